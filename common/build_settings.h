@@ -1,0 +1,32 @@
+// Settings of the build: the directory site's root and the pause after downloads.
+// Each can be overridden at run time by the environment variable of the same name.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace korvel {
+
+// The site root in effect ("http://host:port/"). Validated by ValidateSiteRoot.
+std::string SiteRoot();
+void SetSiteRoot(const std::string& root);  // process-wide override (command line)
+
+// Pause after each download during a run, in milliseconds.
+int PauseMs();
+void SetPauseMs(int ms);
+
+// Pause between address pages of the municipality refresh, in milliseconds.
+int AreaRefreshPauseMs();
+void SetAreaRefreshPauseMs(int ms);
+
+// An error message when root is not an http/https address ending in "/".
+std::optional<std::string> ValidateSiteRoot(const std::string& root);
+
+// Checks the settings in effect at start; an error message when one is invalid.
+std::optional<std::string> CheckSettings();
+
+// Sleeps for ms milliseconds, waking early when *stop becomes true.
+void PauseFor(int ms, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace korvel

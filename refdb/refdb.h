@@ -1,0 +1,68 @@
+// The reference database: one connection (Adocn) and one query object (Adoqry)
+// that carries every statement, one at a time. Text in and out is cp932; the
+// file holds UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace korvel {
+
+// A failing statement; carries the statement text (cp932) and the reason.
+class DbError : public std::runtime_error {
+ public:
+  DbError(std::string statement, const std::string& reason);
+  const std::string& statement() const { return statement_; }
+
+ private:
+  std::string statement_;
+};
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  // Configures the connection when a file exists at path; false (and nothing
+  // configured) when it does not. The file opens with the first statement.
+  bool SetUp(const std::filesystem::path& path);
+  bool Configured() const { return !path_.empty(); }
+  SQLite::Database& Database();  // opens on first use; throws DbError
+
+ private:
+  std::filesystem::path path_;
+  std::unique_ptr<SQLite::Database> db_;
+};
+
+class Query {
+ public:
+  explicit Query(Connection& connection);
+  ~Query();
+  void SetSql(std::string cp932_statement);  // replaces the text held
+  const std::string& Sql() const { return sql_; }
+  void Open();  // runs a read statement and moves to its first row
+  bool Eof() const;
+  void Next();
+  void Close();
+  std::string FieldAsString(std::string_view column) const;  // cp932
+  int FieldAsInteger(std::string_view column) const;
+  void ExecSql();  // runs a write statement
+
+ private:
+  Connection& connection_;
+  std::string sql_;
+  std::unique_ptr<SQLite::Statement> stmt_;
+  bool eof_ = true;
+};
+
+// A text value for a statement: between single quotes, every quote doubled.
+std::string QuoteText(std::string_view cp932);
+
+}  // namespace korvel
