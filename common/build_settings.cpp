@@ -1,0 +1,88 @@
+#include "common/build_settings.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "common/text.h"
+
+#ifndef KORVEL_DEFAULT_SITE_ROOT
+#define KORVEL_DEFAULT_SITE_ROOT "http://127.0.0.1:8931/"
+#endif
+#ifndef KORVEL_DEFAULT_PAUSE_MS
+#define KORVEL_DEFAULT_PAUSE_MS 500
+#endif
+
+namespace korvel {
+
+namespace {
+
+std::optional<std::string> g_site_root;
+std::optional<int> g_pause_ms;
+std::optional<int> g_area_pause_ms;
+
+std::optional<std::string> Env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::string(v);
+}
+
+int EnvInt(const char* name, int fallback) {
+  const auto v = Env(name);
+  if (!v) return fallback;
+  const int n = ReadWholeNumber(*v);
+  return (n > 0 || *v == "0") ? n : fallback;
+}
+
+}  // namespace
+
+std::string SiteRoot() {
+  if (g_site_root) return *g_site_root;
+  if (auto v = Env("KORVEL_SITE_ROOT")) return *v;
+  return KORVEL_DEFAULT_SITE_ROOT;
+}
+
+void SetSiteRoot(const std::string& root) { g_site_root = root; }
+
+int PauseMs() {
+  if (g_pause_ms) return *g_pause_ms;
+  return EnvInt("KORVEL_PAUSE_MS", KORVEL_DEFAULT_PAUSE_MS);
+}
+
+void SetPauseMs(int ms) { g_pause_ms = ms; }
+
+int AreaRefreshPauseMs() {
+  if (g_area_pause_ms) return *g_area_pause_ms;
+  return EnvInt("KORVEL_AREA_PAUSE_MS", 300);
+}
+
+void SetAreaRefreshPauseMs(int ms) { g_area_pause_ms = ms; }
+
+std::optional<std::string> ValidateSiteRoot(const std::string& root) {
+  if (!StartsWith(root, "http://") && !StartsWith(root, "https://"))
+    return "The site root \"" + root + "\" must begin with http:// or https://";
+  const size_t host_start = root.find("://") + 3;
+  if (root.size() <= host_start + 1 || root[host_start] == '/')
+    return "The site root \"" + root + "\" names no host";
+  if (root.back() != '/') return "The site root \"" + root + "\" must end with \"/\"";
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckSettings() {
+  if (auto err = ValidateSiteRoot(SiteRoot())) return err;
+  if (PauseMs() < 0) return std::string("The pause must not be negative");
+  return std::nullopt;
+}
+
+void PauseFor(int ms, const std::atomic<bool>* stop) {
+  using namespace std::chrono;
+  const auto end = steady_clock::now() + milliseconds(ms);
+  for (;;) {
+    if (stop && stop->load()) return;
+    const auto now = steady_clock::now();
+    if (now >= end) return;
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(50)));
+  }
+}
+
+}  // namespace korvel
