@@ -17,13 +17,16 @@ class Statement;
 namespace korvel {
 
 // A failing statement; carries the statement text (cp932) and the reason.
+// what() is cp932 too: the reason, then a line feed and the statement.
 class DbError : public std::runtime_error {
  public:
-  DbError(std::string statement, const std::string& reason);
+  DbError(std::string statement, const std::string& reason);  // reason in UTF-8
   const std::string& statement() const { return statement_; }
+  const std::string& reason() const { return reason_; }  // UTF-8
 
  private:
   std::string statement_;
+  std::string reason_;
 };
 
 class Connection {
@@ -56,6 +59,10 @@ class Query {
   void ExecSql();  // runs a write statement
 
  private:
+  template <typename Step>
+  auto Guarded(Step step) const;
+  int ColumnIndex(std::string_view column) const;
+
   Connection& connection_;
   std::string sql_;
   std::unique_ptr<SQLite::Statement> stmt_;

@@ -1,0 +1,135 @@
+#include "refdb/refdb.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <strings.h>
+
+#include "common/encoding.h"
+
+namespace korvel {
+
+namespace {
+
+std::string Describe(const std::string& statement, const std::string& reason_utf8) {
+  std::string text = Utf8ToCp932(reason_utf8);
+  if (!statement.empty()) text += "\n" + statement;
+  return text;
+}
+
+// Another program may hold the file (shared access); wait for it a while.
+constexpr int kBusyTimeoutMs = 5000;
+
+}  // namespace
+
+DbError::DbError(std::string statement, const std::string& reason)
+    : std::runtime_error(Describe(statement, reason)), statement_(std::move(statement)), reason_(reason) {}
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+bool Connection::SetUp(const std::filesystem::path& path) {
+  db_.reset();
+  path_.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  path_ = path;
+  return true;
+}
+
+SQLite::Database& Connection::Database() {
+  if (!Configured()) throw DbError({}, "the database is not set up");
+  if (!db_) {
+    try {
+      // Read-write but never create: the file ships with the program.
+      db_ = std::make_unique<SQLite::Database>(path_.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+    } catch (const std::exception& e) {
+      throw DbError({}, e.what());
+    }
+  }
+  return *db_;
+}
+
+Query::Query(Connection& connection) : connection_(connection) {}
+
+Query::~Query() { Close(); }
+
+void Query::SetSql(std::string cp932_statement) {
+  Close();
+  sql_ = std::move(cp932_statement);
+}
+
+// Runs one step of work, turning every failure into a DbError with our text.
+template <typename Step>
+auto Query::Guarded(Step step) const {
+  try {
+    return step();
+  } catch (const DbError& e) {
+    throw DbError(sql_, e.reason());
+  } catch (const std::exception& e) {
+    throw DbError(sql_, e.what());
+  }
+}
+
+void Query::Open() {
+  Close();
+  Guarded([this] {
+    stmt_ = std::make_unique<SQLite::Statement>(connection_.Database(), Cp932ToUtf8(sql_));
+    eof_ = !stmt_->executeStep();
+  });
+}
+
+bool Query::Eof() const { return !stmt_ || eof_; }
+
+void Query::Next() {
+  if (Eof()) return;
+  Guarded([this] { eof_ = !stmt_->executeStep(); });
+}
+
+void Query::Close() {
+  stmt_.reset();
+  eof_ = true;
+}
+
+// Column names match without regard to ASCII case, as field names do.
+int Query::ColumnIndex(std::string_view column) const {
+  if (Eof()) throw DbError(sql_, "no current row");
+  const std::string name(column);
+  for (int i = 0; i < stmt_->getColumnCount(); ++i) {
+    if (strcasecmp(stmt_->getColumnName(i), name.c_str()) == 0) return i;
+  }
+  throw DbError(sql_, "no column named " + name);
+}
+
+std::string Query::FieldAsString(std::string_view column) const {
+  const int index = ColumnIndex(column);
+  return Guarded([&] {
+    const SQLite::Column value = stmt_->getColumn(index);
+    return value.isNull() ? std::string() : Utf8ToCp932(value.getString());
+  });
+}
+
+int Query::FieldAsInteger(std::string_view column) const {
+  const int index = ColumnIndex(column);
+  return Guarded([&] { return static_cast<int>(stmt_->getColumn(index).getInt()); });
+}
+
+void Query::ExecSql() {
+  Close();
+  Guarded([this] {
+    SQLite::Statement statement(connection_.Database(), Cp932ToUtf8(sql_));
+    statement.exec();
+  });
+}
+
+std::string QuoteText(std::string_view cp932) {
+  // 0x27 is never the second byte of a cp932 character, so doubling bytes is safe.
+  std::string quoted = "'";
+  for (const char c : cp932) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace korvel
