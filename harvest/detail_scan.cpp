@@ -1,0 +1,175 @@
+#include "harvest/detail_scan.h"
+
+#include <string_view>
+
+#include "common/encoding.h"
+#include "common/text.h"
+#include "harvest/page_fetch.h"
+
+namespace korvel {
+
+namespace {
+
+enum Column {
+  kName,
+  kKana,
+  kGenres,
+  kPostalCode,
+  kAddress,
+  kPhone,
+  kStations,
+  kDistance,
+  kElevation,
+  kLatitude,
+  kLongitude,
+  kMapCode,
+  kPageUrl,
+};
+
+// The site's words, in cp932 like the converted lines they are compared with.
+struct Words {
+  std::string genre = Utf8ToCp932("ジャンル");
+  std::string address = Utf8ToCp932("住所");
+  std::string station = Utf8ToCp932("最寄り駅");
+  std::string reading = Utf8ToCp932("よみがな");
+  std::string phone = Utf8ToCp932("電話番号");
+  std::string distance = Utf8ToCp932("最寄り駅からの距離");
+  std::string elevation = Utf8ToCp932("標高");
+  std::string map_code = Utf8ToCp932("マップコード");
+  std::string wide_space = Utf8ToCp932("　");
+  std::string list_separator = Utf8ToCp932("、");
+  std::string postal_mark = Utf8ToCp932("〒");
+  std::string route_link = Utf8ToCp932("この場所への行き方を見る");
+};
+
+const Words& W() {
+  static const Words words;
+  return words;
+}
+
+struct Page {
+  const std::vector<std::string>& lines;
+  const std::atomic<bool>* stop;
+
+  size_t Count() const { return lines.size(); }
+  bool Has(size_t k) const { return k < lines.size(); }
+  bool Stopped() const { return stop != nullptr && stop->load(); }
+  std::string Trimmed(size_t k) const { return Trim(lines[k]); }
+  std::string Converted(size_t k) const { return Utf8ToCp932(Trimmed(k)); }
+  std::string Cleaned(size_t k) const { return Trim(StripTags(Converted(k))); }
+  bool BeginsWith(size_t k, std::string_view marker) const { return StartsWith(Trimmed(k), marker); }
+};
+
+std::string CleanedName(const Page& page, size_t k) {
+  return Trim(ReplaceAll(page.Cleaned(k), W().wide_space, " "));
+}
+
+// "...|longitude,latitude&..." on the third line below the heading.
+void ReadPosition(const Page& page, size_t k, ResultRow& row) {
+  const std::string line = page.Converted(k);
+  const size_t bar = Pos("|", line);
+  if (bar == 0) return;
+  std::string kept = CopyFrom(line, bar + 1);
+  const size_t amp = Pos("&", kept);
+  if (amp == 0) return;
+  kept = Copy(kept, 1, amp - 1);
+  const size_t comma = Pos(",", kept);
+  if (comma == 0) return;
+  row[kLongitude] = Copy(kept, 1, comma - 1);
+  row[kLatitude] = CopyFrom(kept, comma + 1);
+}
+
+// Joins the link texts below marker line i until an end marker; the last line
+// of the page is never looked at.
+std::string ReadListBlock(const Page& page, size_t i, std::string_view end1, std::string_view end2,
+                          bool drop_nbsp) {
+  std::string collected;
+  for (size_t j = 1; !page.Stopped() && i + j + 1 < page.Count(); ++j) {
+    const std::string line = page.Converted(i + j);
+    const std::string_view head = std::string_view(line).substr(0, 3);
+    if (head == end1 || head == end2) break;
+    if (head != "<a ") continue;
+    std::string item = Trim(StripTags(line));
+    if (drop_nbsp) item = Trim(ReplaceAll(item, "&nbsp;", ""));
+    if (item.empty()) continue;
+    if (!collected.empty()) collected += W().list_separator;
+    collected += item;
+  }
+  return Trim(collected);
+}
+
+// Postal code (with its mark) and address from the line below the label.
+void ReadAddress(const Page& page, size_t i, ResultRow& row) {
+  if (!page.Has(i + 1)) return;
+  std::string text = Trim(StripTags(ReplaceAll(page.Converted(i + 1), "<br>", " ")));
+  if (Contains(text, W().postal_mark)) {
+    row[kPostalCode] = Copy(text, 1, 10);
+    text = CopyFrom(text, 11);
+  }
+  row[kAddress] = Trim(ToHalfWidth(Trim(text)));
+  if (row[kAddress].empty()) row[kAddress] = ReplaceAll(page.Cleaned(i + 1), W().route_link, "");
+}
+
+// Acts on a table header line; false when the scan ends here.
+bool ReadTableRow(const Page& page, size_t i, ResultRow& row) {
+  const std::string label = page.Cleaned(i);
+  const bool has_next = page.Has(i + 1);
+  if (label == W().address) {
+    ReadAddress(page, i, row);
+  } else if (label == W().station) {
+    row[kStations] = ReadListBlock(page, i, "</d", "</t", false);
+  } else if (label == W().reading) {
+    if (has_next && row[kKana].empty()) row[kKana] = page.Cleaned(i + 1);
+  } else if (label == W().phone) {
+    if (has_next) row[kPhone] = page.Cleaned(i + 1);
+  } else if (label == W().distance) {
+    if (has_next) row[kDistance] = page.Cleaned(i + 1);
+  } else if (label == W().elevation) {
+    if (has_next) row[kElevation] = page.Cleaned(i + 1);
+  } else if (label == W().map_code) {
+    if (has_next) row[kMapCode] = page.Cleaned(i + 1);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::string& page_address,
+                         const std::atomic<bool>* stop) {
+  const Page page{lines, stop};
+  ResultRow row;
+  row[kPageUrl] = page_address;
+  for (size_t i = 0; i < page.Count(); ++i) {
+    if (page.BeginsWith(i, "<h1")) {
+      row[kName] = CleanedName(page, i);
+      if (page.Has(i + 1)) row[kKana] = CleanedName(page, i + 1);
+      if (page.Has(i + 3)) ReadPosition(page, i + 3, row);
+    } else if (page.BeginsWith(i, "<dt")) {
+      if (page.Cleaned(i) == W().genre) row[kGenres] = ReadListBlock(page, i, "</d", "<di", true);
+    } else if (page.BeginsWith(i, "<th")) {
+      if (!ReadTableRow(page, i, row)) break;
+    }
+  }
+  return row;
+}
+
+void HarvestDetail(RunContext& ctx, const std::string& link) {
+  const std::string address = ctx.site_root + link;
+  const std::vector<std::string> lines = FetchPage(ctx, address);
+  if (lines.empty()) return;
+  const ResultRow row = ScanDetailPage(lines, address, ctx.stop);
+  if (ctx.result_file == nullptr) {
+    ctx.write_failed = true;
+    ctx.write_error = "no result file is open";
+    return;
+  }
+  if (auto err = ctx.result_file->AppendRow(row)) {
+    ctx.write_failed = true;
+    ctx.write_error = *err;
+    return;
+  }
+  ctx.found_marker = 1;
+}
+
+}  // namespace korvel

@@ -1,0 +1,23 @@
+// A business's detail page turned into one row of the result file.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "harvest/result_file.h"
+#include "harvest/run_context.h"
+
+namespace korvel {
+
+// Reads the thirteen values from the raw (UTF-8) lines of a detail page.
+// Column 13 is page_address. stop, when set, ends a genre or station list early.
+ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::string& page_address,
+                         const std::atomic<bool>* stop = nullptr);
+
+// Downloads ctx.site_root + link, and when the page has lines appends its row to
+// ctx.result_file and sets ctx.found_marker to 1. A failed write sets
+// ctx.write_failed and ctx.write_error instead.
+void HarvestDetail(RunContext& ctx, const std::string& link);
+
+}  // namespace korvel

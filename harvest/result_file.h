@@ -1,0 +1,54 @@
+// The result CSV file of a run: a fixed header, then one row per extracted
+// detail page. Excel on a Japanese Windows opens it as it is: cp932, CR LF,
+// every value quoted, a comma after every value.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace korvel {
+
+// Thirteen values in column order, cp932.
+using ResultRow = std::array<std::string, 13>;
+
+// Encoding of the file. Only cp932 exists; the values arrive in cp932 already.
+enum class CsvEncoding { Cp932 };
+
+class ResultFile {
+ public:
+  ResultFile() = default;
+  ~ResultFile();  // closes quietly; call Close to learn of a failure
+  ResultFile(const ResultFile&) = delete;
+  ResultFile& operator=(const ResultFile&) = delete;
+
+  // Creates the file or empties it, and writes the header line.
+  // Returns an error message on failure; the file is then not open.
+  std::optional<std::string> Open(const std::filesystem::path& path,
+                                  CsvEncoding encoding = CsvEncoding::Cp932);
+
+  // Writes one row in a single write, handed to the OS at once.
+  // Returns an error message on failure; a partly written row is cut off again.
+  std::optional<std::string> AppendRow(const ResultRow& values);
+
+  // Closes the file. Returns an error message when the close fails.
+  std::optional<std::string> Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::filesystem::path& Path() const { return path_; }
+
+  // The header line (145 bytes in cp932) without its line end.
+  static const std::string& HeaderLine();
+  // One row with its line end, as AppendRow writes it.
+  static std::string FormatRow(const ResultRow& values);
+
+ private:
+  std::optional<std::string> WriteAll(const std::string& bytes);
+
+  int fd_ = -1;
+  long long size_ = 0;  // bytes written so far: every one belongs to a complete line
+  std::filesystem::path path_;
+};
+
+}  // namespace korvel

@@ -1,0 +1,45 @@
+// What one harvest run shares with its listing scan and detail extraction.
+// The run owns it; a test or a command-line tool may fill one in by hand.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/download.h"
+#include "harvest/result_file.h"
+
+namespace korvel {
+
+struct RunContext {
+  ResultFile* result_file = nullptr;  // open for the whole run
+  int found_marker = 0;               // 1 once a row has been written
+  const std::atomic<bool>* stop = nullptr;  // the stop request, may be null
+
+  std::filesystem::path page_file;  // every download lands here
+  std::string site_root;            // ends with "/"
+  int pause_ms = 500;               // after every download
+
+  // Listing state of the current pair, shown by the status line.
+  std::string status_text;
+  int listing_count = 0;
+  int entries_done = 0;
+  bool count_is_approximate = false;
+  std::function<void()> show_listing_status;  // may be empty
+
+  // Downloads: how many failed (a stop request does not count) and the last result.
+  int failed_downloads = 0;
+  DownloadResult last_download;
+
+  // Set when a row could not be written; the run must end and say so.
+  bool write_failed = false;
+  std::string write_error;
+
+  bool StopRequested() const { return write_failed || (stop != nullptr && stop->load()); }
+  void ShowListingStatus() const {
+    if (show_listing_status) show_listing_status();
+  }
+};
+
+}  // namespace korvel
