@@ -1,0 +1,85 @@
+// korvel-cli detail LINK --out FILE: one detail page of the directory site
+// turned into a result file holding the header and the page's row.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/command_registry.h"
+#include "common/build_settings.h"
+#include "common/encoding.h"
+#include "common/program_paths.h"
+#include "harvest/detail_scan.h"
+#include "harvest/result_file.h"
+#include "harvest/run_context.h"
+
+namespace korvel::cli {
+namespace {
+
+struct DetailOptions {
+  std::string link;
+  std::string out;
+  std::string site;
+  int pause_ms = -1;
+};
+
+// A site path as the listing pages give it: no leading "/", no spaces or controls.
+std::string CheckLink(const std::string& link) {
+  if (link.empty() || link.front() == '/') return "LINK is a site path without a leading \"/\"";
+  for (unsigned char c : link)
+    if (c <= 0x20 || c == 0x7F) return "LINK must not contain spaces or control characters";
+  if (Utf8ToCp932(link).empty()) return "LINK is not valid UTF-8";
+  return {};
+}
+
+int Fail(const std::string& reason) {
+  std::cerr << "korvel-cli detail: " << reason << "\n";
+  return 1;
+}
+
+int RunDetail(const DetailOptions& options) {
+  if (!options.site.empty()) SetSiteRoot(options.site);
+  if (options.pause_ms >= 0) SetPauseMs(options.pause_ms);
+  if (auto err = CheckSettings()) return Fail(*err);
+  const std::filesystem::path page_file = PageFilePath();
+  if (!std::filesystem::is_directory(page_file.parent_path()))
+    return Fail("the folder " + page_file.parent_path().string() + " is missing");
+
+  ResultFile file;
+  if (auto err = file.Open(options.out)) return Fail(*err);
+  RunContext ctx = NewRunContext(file, nullptr);
+  HarvestDetail(ctx, Utf8ToCp932(options.link));
+  const auto close_error = file.Close();
+  std::error_code ec;
+  std::filesystem::remove(page_file, ec);
+
+  if (ctx.write_failed) return Fail(ctx.write_error);
+  if (close_error) return Fail(*close_error);
+  if (ctx.found_marker == 1) return 0;
+  const std::string address = Cp932ToUtf8(ctx.site_root + Utf8ToCp932(options.link));
+  if (!ctx.last_download.ok()) return Fail("no row: " + address + ": " + ctx.last_download.message);
+  return Fail("no row: the page " + address + " has no lines");
+}
+
+RegisterCommand reg([](CLI::App& app) {
+  auto options = std::make_shared<DetailOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "detail",
+      "Download one detail page (site root + LINK) and write the header and its row to a result file.\n"
+      "Exit 0 when a row was written, 1 when not, 2 on a usage error.");
+  cmd->add_option("LINK", options->link, "Site path of the detail page, without a leading \"/\"")
+      ->required()
+      ->check(CheckLink);
+  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required();
+  cmd->add_option("--site", options->site, "Site root for this run (http(s)://host/), overriding the build's")
+      ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
+  cmd->add_option("--pause", options->pause_ms, "Pause after each download in milliseconds")
+      ->check(CLI::NonNegativeNumber);
+  cmd->callback([options] { SetExitCode(RunDetail(*options)); });
+});
+
+}  // namespace
+}  // namespace korvel::cli

@@ -1,0 +1,33 @@
+// korvel-cli: the command-line front end over the engine.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "command_registry.h"
+#include "common/build_settings.h"
+
+namespace korvel::cli {
+
+std::vector<CommandAdder>& CommandRegistry() {
+  static std::vector<CommandAdder> registry;
+  return registry;
+}
+
+int g_exit_code = 0;
+
+void SetExitCode(int code) { g_exit_code = code; }
+
+}  // namespace korvel::cli
+
+int main(int argc, char** argv) {
+  CLI::App app{"Korvel command line: business lists from the directory site"};
+  app.require_subcommand(1);
+  for (auto& add : korvel::cli::CommandRegistry()) add(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;  // usage errors exit with 2
+  }
+  return korvel::cli::g_exit_code;
+}
