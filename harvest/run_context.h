@@ -42,4 +42,8 @@ struct RunContext {
   }
 };
 
+// A context over an open result file with the settings in effect: the page
+// file in the program's db folder, SiteRoot() and PauseMs().
+RunContext NewRunContext(ResultFile& result_file, const std::atomic<bool>* stop);
+
 }  // namespace korvel

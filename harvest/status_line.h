@@ -1,0 +1,13 @@
+// The status line shown while a listing is walked.
+#pragma once
+
+#include <string>
+
+namespace korvel {
+
+// StatusText cut at 76 bytes (never leaving half a double-byte character) with
+// "..." after a cut, then " : done/[約]count件 取得中...". cp932.
+std::string FormatListingStatus(const std::string& status_text, int entries_done, int listing_count,
+                                bool count_is_approximate);
+
+}  // namespace korvel

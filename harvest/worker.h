@@ -1,0 +1,64 @@
+// The worker thread of a harvest run.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harvest/result_file.h"
+#include "harvest/run_context.h"
+#include "harvest/run_host.h"
+
+namespace korvel {
+
+// What a run reads from its host, copied when the worker is created so the
+// host's controls may change afterwards without touching the run.
+struct RunInputs {
+  std::filesystem::path csv_path;             // CsvPath
+  std::string selected_categories;            // SelectedCategories, e.g. "4,5,"
+  std::vector<CategoryNode> tree;             // category tree by absolute index
+  std::filesystem::path page_file;            // the temporary page file
+  std::string site_root;
+  int pause_ms = 500;
+};
+
+class TMyThread {
+ public:
+  TMyThread(RunHost& host, RunInputs inputs, bool create_suspended = true);
+  ~TMyThread();
+  TMyThread(const TMyThread&) = delete;
+  TMyThread& operator=(const TMyThread&) = delete;
+
+  // When set before Start, the object deletes itself once Execute returns and
+  // must not be touched by the host after NotifyRunEnd.
+  bool FreeOnTerminate = false;
+
+  void Start();
+  void Terminate() { terminated_ = true; }  // the stop request
+  bool Terminated() const { return terminated_; }
+  bool Running() const { return running_; }
+  void WaitFor();  // joins the thread; only without FreeOnTerminate
+
+ private:
+  void ThreadMain();
+  void Execute();
+  void RunHarvest();
+  void Synchronize(const std::function<void()>& call) { host_.RunOnHostThread(call); }
+
+  RunHost& host_;
+  RunInputs inputs_;
+  std::atomic<bool> terminated_{false};
+  std::atomic<bool> running_{false};
+  ResultFile csv_file_;
+  RunContext ctx_;
+  RunReport report_;
+  std::vector<std::string> work_list_;
+  std::thread thread_;
+};
+
+// The category label of a node: "<genre> > <kind>" for a kind, else its own text.
+std::string CategoryLabel(const CategoryNode& node);
+
+}  // namespace korvel
