@@ -1,0 +1,262 @@
+// korvel-cli harvest: a whole run over areas and kinds of business, hosted by
+// the command line instead of the window.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "cli/command_registry.h"
+#include "common/build_settings.h"
+#include "common/encoding.h"
+#include "common/program_paths.h"
+#include "common/text.h"
+#include "harvest/category_tree.h"
+#include "harvest/host_call_queue.h"
+#include "harvest/work_list.h"
+#include "harvest/worker.h"
+#include "refdb/refdb.h"
+#include "refdb/statements.h"
+
+namespace korvel::cli {
+namespace {
+
+struct HarvestOptions {
+  std::string out;
+  std::vector<int> prefs;
+  int pref = 0;
+  std::vector<std::string> cities;
+  std::vector<std::string> kinds;
+  std::vector<std::string> genres;
+  std::string site;
+  int pause_ms = -1;
+  std::string db;
+};
+
+enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
+
+std::atomic<bool>* g_stop_request = nullptr;
+void OnHarvestInterrupt(int) {
+  if (g_stop_request) g_stop_request->store(true);
+}
+
+int UsageError(const std::string& reason) {
+  std::cerr << "korvel-cli harvest: " << reason << "\n";
+  return kExitUsage;
+}
+
+std::vector<std::string> ReadNames(Query& query, const std::string& statement, const char* column) {
+  std::vector<std::string> names;
+  query.SetSql(statement);
+  query.Open();
+  for (; !query.Eof(); query.Next()) names.push_back(query.FieldAsString(column));
+  query.Close();
+  return names;
+}
+
+// The command line as a host of the run: its thread serves the five calls.
+class CliHost : public RunHost {
+ public:
+  CliHost(Query& query, AreaSelection selection) : query_(query), selection_(std::move(selection)) {}
+
+  void RunOnHostThread(const std::function<void()>& call) override { calls_.Invoke(call); }
+  std::vector<std::string> BuildWorkList() override { return korvel::BuildWorkList(query_, selection_); }
+  void ResetProgress(int progress_max) override {
+    progress_max_ = progress_max;
+    position_ = 0;
+    started_ = std::chrono::steady_clock::now();
+  }
+  void StepProgress() override { ++position_; }
+  void ShowListingStatus(const std::string& status_line) override {
+    status_ = Cp932ToUtf8(status_line);
+    Draw();
+  }
+  void NotifyRunEnd(const RunReport& report) override {
+    report_ = report;
+    ended_ = true;
+  }
+
+  // Serves the worker's calls until its last one.
+  void Serve() {
+    calls_.RunUntil([&] { return ended_; }, std::chrono::milliseconds(200));
+    if (tty_) std::cerr << "\r\033[K";
+  }
+  const RunReport& Report() const { return report_; }
+
+ private:
+  void Draw() {
+    if (!tty_) return;
+    std::string eta;
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    if (position_ > 1 && progress_max_ > 0) {
+      const double per_pair = std::chrono::duration<double>(elapsed).count() / (position_ - 1);
+      const int left = static_cast<int>(per_pair * (progress_max_ - position_ + 1));
+      eta = "  about " + std::to_string(left / 60) + "m" + std::to_string(left % 60) + "s left";
+    }
+    std::cerr << "\r\033[K[" << position_ << "/" << progress_max_ << "] " << status_ << eta << std::flush;
+  }
+
+  Query& query_;
+  AreaSelection selection_;
+  HostCallQueue calls_;
+  bool tty_ = ::isatty(STDERR_FILENO);
+  int progress_max_ = 0;
+  int position_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::string status_;
+  RunReport report_;
+  bool ended_ = false;
+};
+
+int RunHarvestCommand(const HarvestOptions& o) {
+  if (!o.site.empty()) SetSiteRoot(o.site);
+  if (o.pause_ms >= 0) SetPauseMs(o.pause_ms);
+  if (auto err = CheckSettings()) return UsageError(*err);
+  if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
+  if (o.pref != 0 && o.cities.empty()) return UsageError("--pref needs at least one --city NAME");
+  if (o.kinds.empty() && o.genres.empty()) return UsageError("give at least one --kind CODE or --genre CODE");
+
+  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
+  Connection connection;
+  if (!connection.SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
+  Query query(connection);
+
+  // Areas, as the window's prefecture box and area list would hold them.
+  AreaSelection selection;
+  const auto prefectures = ReadNames(query, sql::SelectAreaNames(), "AREANAME");
+  if (o.pref == 0) {
+    for (const auto& name : prefectures) selection.items.push_back({false, " " + name});
+    for (int n : o.prefs) {
+      if (n < 1 || n > static_cast<int>(prefectures.size())) return UsageError("no prefecture " + std::to_string(n));
+      selection.items[n - 1].checked = true;
+    }
+  } else {
+    if (o.pref < 1 || o.pref > static_cast<int>(prefectures.size()))
+      return UsageError("no prefecture " + std::to_string(o.pref));
+    selection.prefecture_index = o.pref;
+    selection.prefecture_text = prefectures[o.pref - 1];
+    for (const auto& name : ReadNames(query, sql::SelectCityNames(o.pref), "AREANAME"))
+      selection.items.push_back({false, " " + name});
+    for (const auto& city : o.cities) {
+      const std::string wanted = Utf8ToCp932(city);
+      bool found = false;
+      for (auto& item : selection.items)
+        if (Trim(item.text) == wanted) item.checked = found = true;
+      if (!found) return UsageError("no municipality \"" + city + "\" in " + Cp932ToUtf8(selection.prefecture_text));
+    }
+  }
+
+  // Kinds of business, as node indices in tree order.
+  RunInputs inputs;
+  inputs.tree = ReadCategoryTree(query);
+  const std::set<std::string> kinds(o.kinds.begin(), o.kinds.end());
+  const std::set<std::string> genres(o.genres.begin(), o.genres.end());
+  std::set<std::string> matched;
+  std::string current_genre;
+  for (size_t i = 0; i < inputs.tree.size(); ++i) {
+    const CategoryNode& node = inputs.tree[i];
+    if (node.level == 0) {
+      current_genre = node.code;
+      if (genres.count(node.code)) matched.insert(node.code);
+      continue;
+    }
+    if (kinds.count(node.code) || genres.count(current_genre)) {
+      inputs.selected_categories += std::to_string(i) + ",";
+      if (kinds.count(node.code)) matched.insert(node.code);
+    }
+  }
+  for (const auto& code : kinds)
+    if (!matched.count(code)) return UsageError("no kind of business with code \"" + code + "\"");
+  for (const auto& code : genres)
+    if (!matched.count(code)) return UsageError("no genre with code \"" + code + "\"");
+
+  inputs.csv_path = o.out;
+  inputs.page_file = PageFilePath();
+  inputs.site_root = SiteRoot();
+  inputs.pause_ms = PauseMs();
+  if (!std::filesystem::is_directory(inputs.page_file.parent_path()))
+    return UsageError("the folder " + inputs.page_file.parent_path().string() + " is missing");
+
+  CliHost host(query, selection);
+  TMyThread worker(host, inputs);
+  std::atomic<bool> interrupted{false};
+  g_stop_request = &interrupted;
+  std::signal(SIGINT, OnHarvestInterrupt);
+  std::signal(SIGTERM, OnHarvestInterrupt);
+
+  const auto started = std::chrono::steady_clock::now();
+  worker.Start();
+  std::atomic<bool> running{true};
+  // Forward Ctrl-C to the worker's stop request while serving its calls.
+  std::thread forward([&] {
+    while (running) {
+      if (interrupted) worker.Terminate();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  host.Serve();
+  worker.WaitFor();
+  running = false;
+  forward.join();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  g_stop_request = nullptr;
+
+  const RunReport& r = host.Report();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::string outcome;
+  int code;
+  if (r.file_error) {
+    outcome = "the result file could not be written: " + *r.file_error;
+    code = kExitOutput;
+  } else if (r.run_error) {
+    outcome = "the run failed: " + *r.run_error;
+    code = kExitOutput;
+  } else if (interrupted) {
+    outcome = "interrupted";
+    code = kExitInterrupted;
+  } else if (r.found_marker == 9) {
+    outcome = "site unreachable";
+    code = kExitUnreachable;
+  } else if (r.found_marker == 0) {
+    outcome = "nothing found";
+    code = kExitNothing;
+  } else {
+    outcome = "completed";
+    code = kExitRows;
+  }
+  char time_text[32];
+  std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
+  std::cout << "rows: " << r.rows_written << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
+            << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
+  return code;
+}
+
+RegisterCommand reg([](CLI::App& app) {
+  auto o = std::make_shared<HarvestOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "harvest",
+      "Run a whole harvest: every chosen municipality with every chosen kind of business.\n"
+      "Exit 0 completed with rows, 1 nothing found, 2 usage error, 3 site unreachable,\n"
+      "4 the output cannot be written, 130 interrupted (Ctrl-C; the rows so far stay complete).");
+  cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required();
+  cmd->add_option("--prefs", o->prefs, "Whole prefectures by number (1-47), all-prefectures mode");
+  cmd->add_option("--pref", o->pref, "One prefecture by number (1-47), with --city");
+  cmd->add_option("--city", o->cities, "Municipality of --pref by name (repeatable)");
+  cmd->add_option("--kind", o->kinds, "Kind of business by category code (repeatable)");
+  cmd->add_option("--genre", o->genres, "Every kind of a genre, by genre code (repeatable)");
+  cmd->add_option("--site", o->site, "Site root for this run (http(s)://host/), overriding the build's")
+      ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
+  cmd->add_option("--pause", o->pause_ms, "Pause after each download in milliseconds")->check(CLI::NonNegativeNumber);
+  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
+  cmd->callback([o] { SetExitCode(RunHarvestCommand(*o)); });
+});
+
+}  // namespace
+}  // namespace korvel::cli
