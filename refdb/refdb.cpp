@@ -1,6 +1,7 @@
 #include "refdb/refdb.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <strings.h>
 
@@ -119,6 +120,46 @@ void Query::ExecSql() {
     SQLite::Statement statement(connection_.Database(), Cp932ToUtf8(sql_));
     statement.exec();
   });
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+  Run("BEGIN");
+  open_ = true;
+}
+
+Transaction::~Transaction() {
+  if (!open_) return;
+  try {
+    Rollback();
+  } catch (const DbError&) {
+    // Nothing more can be done here; SQLite ends the transaction with the connection.
+  }
+}
+
+void Transaction::Commit() {
+  if (!open_) return;
+  Run("COMMIT");
+  open_ = false;
+}
+
+void Transaction::Rollback() {
+  if (!open_) return;
+  open_ = false;
+  Run("ROLLBACK");
+}
+
+bool Transaction::Active() {
+  return open_ && sqlite3_get_autocommit(connection_.Database().getHandle()) == 0;
+}
+
+void Transaction::Run(const char* statement) {
+  try {
+    connection_.Database().exec(statement);
+  } catch (const DbError& e) {
+    throw DbError(statement, e.reason());
+  } catch (const std::exception& e) {
+    throw DbError(statement, e.what());
+  }
 }
 
 std::string QuoteText(std::string_view cp932) {

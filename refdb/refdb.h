@@ -57,6 +57,7 @@ class Query {
   std::string FieldAsString(std::string_view column) const;  // cp932
   int FieldAsInteger(std::string_view column) const;
   void ExecSql();  // runs a write statement
+  Connection& connection() const { return connection_; }
 
  private:
   template <typename Step>
@@ -67,6 +68,28 @@ class Query {
   std::string sql_;
   std::unique_ptr<SQLite::Statement> stmt_;
   bool eof_ = true;
+};
+
+// One transaction on the connection: BEGIN at construction, ROLLBACK when it
+// goes out of scope without Commit. Statements of every Query on the same
+// connection run inside it. Throws DbError like any statement.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit();
+  void Rollback();
+  // False once the transaction has ended, also when the database ended it on
+  // its own after an error (a full disk, for one).
+  bool Active();
+
+ private:
+  void Run(const char* statement);
+
+  Connection& connection_;
+  bool open_ = false;
 };
 
 // A text value for a statement: between single quotes, every quote doubled.

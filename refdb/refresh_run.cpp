@@ -1,0 +1,90 @@
+#include "refdb/refresh_run.h"
+
+#include "common/build_settings.h"
+#include "common/download.h"
+#include "common/encoding.h"
+#include "common/page_lines.h"
+#include "platform/debug_output.h"
+
+namespace korvel {
+
+namespace {
+
+// Why a download gave no page of the site, or nothing when it did.
+std::optional<std::string> FetchFailure(const DownloadResult& download) {
+  if (!download.ok()) {
+    std::string reason = DownloadErrorName(download.error);
+    if (!download.message.empty()) reason += ": " + download.message;
+    return reason;
+  }
+  // Error pages are saved like any page; their lines must not become rows.
+  if (download.http_status >= 400) return "HTTP " + std::to_string(download.http_status);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void WriteDiagnostic(const std::string& cp932) {
+#ifdef _WIN32
+  platform::WriteDebugOutput(cp932);
+#else
+  platform::WriteDebugOutput(Cp932ToUtf8(cp932));
+#endif
+}
+
+std::string RefreshFailureMessage(const RefreshResult& result) {
+  return Utf8ToCp932("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
+         result.failed_page + "\n" + result.failure_reason;
+}
+
+RefreshRun::RefreshRun(RefreshContext& ctx, const std::string& empty_table_statement)
+    : ctx_(ctx), transaction_(ctx.query.connection()) {
+  ctx_.query.SetSql(empty_table_statement);
+  ctx_.query.ExecSql();
+}
+
+std::optional<std::vector<std::string>> RefreshRun::Fetch(const std::string& address) {
+  const DownloadResult download = DownloadToFile(Cp932ToUtf8(address), ctx_.page_file);
+  PauseFor(ctx_.pause_ms);
+  if (auto failure = FetchFailure(download)) {
+    fetch_failed_ = true;
+    result_.failed_page = address;
+    result_.failure_reason = Utf8ToCp932(*failure);
+    return std::nullopt;
+  }
+  ++result_.pages_fetched;
+  return ReadPageLines(ctx_.page_file);
+}
+
+void RefreshRun::Insert(const std::string& statement) {
+  ctx_.query.SetSql(statement);
+  try {
+    ctx_.query.ExecSql();
+    ++result_.rows_inserted;
+  } catch (const DbError&) {
+    // Going on without the transaction would commit a half-built table row by row.
+    if (!transaction_.Active()) throw;
+    ++result_.failed_inserts;
+    if (ctx_.hooks.diagnostic)
+      ctx_.hooks.diagnostic(statement);
+    else
+      WriteDiagnostic(statement);
+  }
+}
+
+void RefreshRun::ShowStatus(const std::string& text, bool process_events) {
+  if (ctx_.hooks.show_status) ctx_.hooks.show_status(text);
+  if (process_events && ctx_.hooks.process_events) ctx_.hooks.process_events();
+}
+
+RefreshResult RefreshRun::Finish() {
+  if (fetch_failed_) {
+    transaction_.Rollback();
+  } else {
+    transaction_.Commit();
+    result_.committed = true;
+  }
+  return result_;
+}
+
+}  // namespace korvel

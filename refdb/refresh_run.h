@@ -1,0 +1,75 @@
+// What the two maintenance commands (category and municipality refresh) share:
+// their inputs, their result, and one rebuild run inside a transaction.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "refdb/refdb.h"
+
+namespace korvel {
+
+// How a command reports while it runs. Texts are cp932. Empty hooks do nothing,
+// except an empty diagnostic, which goes to WriteDiagnostic.
+struct RefreshHooks {
+  std::function<void(const std::string&)> show_status;  // set and repaint the status text
+  std::function<void()> process_events;                 // let pending window events run
+  std::function<void(const std::string&)> diagnostic;   // the text of a failed insert
+};
+
+struct RefreshContext {
+  Query& query;
+  std::string site_root;           // "http://host/"
+  std::filesystem::path page_file;  // every download lands here
+  int pause_ms = 0;                 // after each download
+  RefreshHooks hooks;
+};
+
+struct RefreshResult {
+  int rows_inserted = 0;
+  int failed_inserts = 0;
+  int pages_fetched = 0;
+  bool committed = false;
+  std::string failed_page;     // address of the page that could not be fetched (cp932)
+  std::string failure_reason;  // why (cp932)
+};
+
+// The debugger output: the statement as is on Windows, UTF-8 on standard error elsewhere.
+void WriteDiagnostic(const std::string& cp932);
+
+// The maintainer's message for a rebuild that was rolled back (cp932).
+std::string RefreshFailureMessage(const RefreshResult& result);
+
+// One rebuild: empties its table inside a transaction, fetches pages and
+// inserts rows, and commits only when every page it asked for was fetched.
+class RefreshRun {
+ public:
+  // Begins the transaction and runs the emptying statement; a database error
+  // propagates with the table unchanged.
+  RefreshRun(RefreshContext& ctx, const std::string& empty_table_statement);
+
+  // Downloads address into the page file and pauses; the page's raw lines, or
+  // nothing when the download failed (transport error or HTTP status >= 400).
+  // After a failure the run is over: Finish rolls it back.
+  std::optional<std::vector<std::string>> Fetch(const std::string& address);
+
+  // Runs one insert. A failing insert goes to the diagnostic output and the
+  // run goes on, unless the database ended the transaction, which propagates.
+  void Insert(const std::string& statement);
+
+  void ShowStatus(const std::string& text, bool process_events = true);
+
+  // Commits, or rolls back after a failed fetch.
+  RefreshResult Finish();
+
+ private:
+  RefreshContext& ctx_;
+  Transaction transaction_;
+  RefreshResult result_;
+  bool fetch_failed_ = false;
+};
+
+}  // namespace korvel
