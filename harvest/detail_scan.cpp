@@ -170,6 +170,7 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
     return;
   }
   ctx.found_marker = 1;
+  ++ctx.rows_written;
 }
 
 }  // namespace korvel

@@ -14,7 +14,7 @@ namespace korvel {
 
 struct RunContext {
   ResultFile* result_file = nullptr;  // open for the whole run
-  int found_marker = 0;               // 1 once a row has been written
+  int found_marker = 0;  // 1 after a row is written; 9 after a download failed in transport
   const std::atomic<bool>* stop = nullptr;  // the stop request, may be null
 
   std::filesystem::path page_file;  // every download lands here
@@ -31,6 +31,8 @@ struct RunContext {
   // Downloads: how many failed (a stop request does not count) and the last result.
   int failed_downloads = 0;
   DownloadResult last_download;
+  int requests = 0;      // downloads attempted
+  int rows_written = 0;  // rows appended to the result file
 
   // Set when a row could not be written; the run must end and say so.
   bool write_failed = false;

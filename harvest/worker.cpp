@@ -61,6 +61,9 @@ void TMyThread::Execute() {
   std::error_code ec;
   std::filesystem::remove(inputs_.page_file, ec);
   report_.found_marker = ctx_.found_marker;
+  report_.failed_pages = ctx_.failed_downloads;
+  report_.rows_written = ctx_.rows_written;
+  report_.requests = ctx_.requests;
   report_.stopped = terminated_;
   running_ = false;
   Synchronize([this] { host_.NotifyRunEnd(report_); });
@@ -125,7 +128,6 @@ void TMyThread::RunHarvest() {
   // 8. Close the file.
   if (ctx_.write_failed) report_.file_error = ctx_.write_error;
   if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
-  report_.failed_pages = ctx_.failed_downloads;
 }
 
 }  // namespace korvel

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "common/encoding.h"
+#include "harvest/host_call_queue.h"
+#include "harvest/result_file.h"
+#include "harvest/worker.h"
+#include "harvest/harvest_test_support.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+using korvel::testing::TestSite;
+
+// A host that serves the worker's calls on the test's thread and records them.
+class RecordingHost : public RunHost {
+ public:
+  // Work-list entries are given in UTF-8 and handed over in cp932, as the engine holds text.
+  explicit RecordingHost(const std::vector<std::string>& work_list) {
+    for (const auto& entry : work_list) work_list_.push_back(Utf8ToCp932(entry));
+  }
+  void RunOnHostThread(const std::function<void()>& call) override { queue_.Invoke(call); }
+  std::vector<std::string> BuildWorkList() override {
+    calls.push_back("BuildWorkList");
+    return work_list_;
+  }
+  void ResetProgress(int progress_max) override { calls.push_back("ResetProgress " + std::to_string(progress_max)); }
+  void StepProgress() override {
+    calls.push_back("StepProgress");
+    if (on_step) on_step();
+  }
+  void ShowListingStatus(const std::string& line) override { calls.push_back("Status " + Cp932ToUtf8(line)); }
+  void NotifyRunEnd(const RunReport& r) override {
+    calls.push_back("NotifyRunEnd");
+    report = r;
+    ++ends;
+  }
+  void Serve() {
+    queue_.RunUntil([&] { return ends > 0; }, std::chrono::milliseconds(50));
+  }
+
+  std::vector<std::string> calls;
+  RunReport report;
+  int ends = 0;
+  std::function<void()> on_step;
+
+ private:
+  std::vector<std::string> work_list_;
+  HostCallQueue queue_;
+};
+
+std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {
+  std::string page = "<html>\n<body>\n<ul>\n";
+  for (const auto& [city, n] : counts)
+    page += "<li class=\"list-3\"><a href=\"/phonebook/" + cat + "/" + city + "/\">町</a>（" + std::to_string(n) +
+            "）</li>\n";
+  return page + "</ul>\n<h2 class=\"x\">人気スポット</h2>\n</body>\n</html>\n";
+}
+
+std::string ListingPage(const std::vector<std::string>& links) {
+  std::string page = "<table>\n";
+  for (size_t i = 0; i < links.size(); ++i)
+    page += "<tr>\n<td class=\"table-num-bg\">" + std::to_string(i + 1) + "</td>\n<td>\n<a href=\"/" + links[i] +
+            "\">x</a></td></tr>\n";
+  return page + "</table>\n<form action=\"/\">\n";
+}
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  // Tree: 0 genre, 1..2 kinds, 3 genre, 4..5 kinds.
+  RunInputs Inputs(const std::string& selected) {
+    RunInputs in;
+    in.csv_path = scratch_ / "out.csv";
+    in.page_file = scratch_ / "tmp.dat";
+    in.site_root = site_.Root();
+    in.pause_ms = 0;
+    in.selected_categories = selected;
+    const std::pair<int, const char*> nodes[] = {{0, " 飲食"}, {1, " ラーメン"}, {1, " カフェ"},
+                                                 {0, " 生活"}, {1, " 銀行"},     {1, " 病院"}};
+    const char* codes[] = {"gou", "ramen", "cafe", "sei", "bank", "clinic"};
+    std::string genre;
+    for (size_t i = 0; i < std::size(nodes); ++i) {
+      const std::string text = Utf8ToCp932(nodes[i].second);
+      if (nodes[i].first == 0) genre = text;
+      in.tree.push_back({nodes[i].first, nodes[i].first == 1 ? genre : "", text, codes[i]});
+    }
+    return in;
+  }
+  void Run(RecordingHost& host, RunInputs in, const std::function<void(TMyThread&)>& during = {}) {
+    TMyThread worker(host, std::move(in));
+    if (during) host.on_step = [&] { during(worker); };
+    worker.Start();
+    host.Serve();
+    worker.WaitFor();
+  }
+
+  ScratchDir scratch_;
+  TestSite site_;
+};
+
+TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
+  RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区", "bad-entry", "13103,東京都港区"});
+  Run(host, Inputs("4,5,x,"));
+  // Four entries times three category entries; the bad pieces are passed over.
+  ASSERT_GE(host.calls.size(), 2u);
+  EXPECT_EQ(host.calls[0], "BuildWorkList");
+  EXPECT_EQ(host.calls[1], "ResetProgress 12");
+  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/phonebook/bank/13/", "/phonebook/clinic/13/",
+                                                         "/phonebook/bank/13/", "/phonebook/clinic/13/",
+                                                         "/phonebook/bank/13/", "/phonebook/clinic/13/"}));
+  EXPECT_EQ(host.calls[3], "Status 東京都千代田区 - 生活 > 銀行 : 0/0件 取得中...");
+  EXPECT_EQ(host.ends, 1);
+  EXPECT_EQ(host.calls.back(), "NotifyRunEnd");
+  // Every count was 0: the header alone, nothing found.
+  EXPECT_EQ(host.report.found_marker, 0);
+  EXPECT_EQ(ReadBytes(scratch_ / "out.csv"), ResultFile::HeaderLine() + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "tmp.dat"));
+}
+
+TEST_F(WorkerTest, WritesRowsAndEndsWithTheMarkerSet) {
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 2}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/"}));
+  site_.SetPage("/spot/1/", "<h1>一</h1>\n");
+  site_.SetPage("/spot/2/", "<h1>二</h1>\n");
+  RecordingHost host({"13101,東京都千代田区"});
+  Run(host, Inputs("1,"));
+  EXPECT_EQ(host.report.found_marker, 1);
+  EXPECT_FALSE(host.report.file_error);
+  const std::string csv = Cp932ToUtf8(ReadBytes(scratch_ / "out.csv"));
+  EXPECT_NE(csv.find("\"一\",\"\""), std::string::npos);
+  EXPECT_NE(csv.find("\"二\",\"\""), std::string::npos);
+  EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "Status 東京都千代田区 - 飲食 > ラーメン : 2/2件 取得中..."),
+            host.calls.end());
+}
+
+TEST_F(WorkerTest, AStopDuringAListingEndsAfterTheCurrentEntry) {
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 3}, {"13102", 3}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/", "spot/3/"}));
+  site_.SetPage("/spot/1/", "<h1>一</h1>\n");
+  site_.SetPage("/spot/2/", "<h1>二</h1>\n");
+  site_.SetPage("/spot/3/", "<h1>三</h1>\n");
+  RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
+  std::atomic<TMyThread*> worker{nullptr};
+  site_.OnRequest("/spot/2/", [&] {
+    if (worker) worker.load()->Terminate();
+  });
+  Run(host, Inputs("1,"), [&](TMyThread& w) { worker = &w; });
+  EXPECT_EQ(host.ends, 1);
+  EXPECT_TRUE(host.report.stopped);
+  const auto requests = site_.Requests();
+  EXPECT_EQ(requests.back(), "/spot/2/");  // nothing after the stop
+  const std::string csv = ReadBytes(scratch_ / "out.csv");
+  // The header and the first row; the second entry's download may be cut short
+  // by the stop, but whatever was written ends as a complete row.
+  const auto lines = std::count(csv.begin(), csv.end(), '\n');
+  EXPECT_TRUE(lines == 2 || lines == 3) << csv;
+  EXPECT_EQ(csv.substr(csv.size() - 4), "\",\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "tmp.dat"));
+}
+
+TEST_F(WorkerTest, AnUnreachableSiteEndsWithMarkerNine) {
+  RecordingHost host({"13101,東京都千代田区"});
+  RunInputs in = Inputs("1,");
+  in.site_root = "http://127.0.0.1:1/";
+  Run(host, in);
+  EXPECT_EQ(host.report.found_marker, kSiteUnreachable);
+  EXPECT_GE(host.report.failed_pages, 1);
+}
+
+TEST_F(WorkerTest, AnUnwritableResultFileEndsAtOnceAndSaysWhy) {
+  RecordingHost host({"13101,東京都千代田区"});
+  RunInputs in = Inputs("1,");
+  in.csv_path = scratch_ / "no-such-folder" / "out.csv";
+  Run(host, in);
+  ASSERT_TRUE(host.report.file_error);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"NotifyRunEnd"}));
+  EXPECT_TRUE(site_.Requests().empty());
+}
+
+}  // namespace
+}  // namespace korvel
