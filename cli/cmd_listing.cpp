@@ -67,9 +67,6 @@ int RunListing(const ListingOptions& options) {
   if (auto err = file.Open(options.out)) return Fail(*err);
   RunContext ctx = NewRunContext(file, &g_stop);
   ctx.status_text = options.city_id + " - " + options.cat_code;
-  ctx.show_listing_status = [&ctx] {
-    std::cerr << "progress: " << ctx.entries_done << "/" << ctx.listing_count << "\n";
-  };
   const auto previous = std::signal(SIGINT, OnInterrupt);
   HarvestListing(ctx, options.city_id, options.cat_code);
   std::signal(SIGINT, previous);

@@ -1,0 +1,131 @@
+// korvel-cli detail and listing against a local site. Each test runs its own
+// copy of the program, so the page file in its db folder is its own.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "harvest/result_file.h"
+#include "harvest_test_support.h"
+
+namespace korvel {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::TestSite;
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string out;
+};
+
+class HarvestCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "prog" / "db");
+    std::filesystem::copy_file(std::string(KORVEL_BIN_DIR) + "/korvel-cli", program_);
+  }
+
+  CommandResult Run(const std::string& args) {
+    const std::string command = "'" + program_.string() + "' " + args + " 2>'" + (dir_ / "err.txt").string() + "'";
+    CommandResult result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+  std::string Errors() { return ReadBytes(dir_ / "err.txt"); }
+  std::string Site() { return " --site " + site_.Root() + " --pause 0"; }
+  std::string Out() { return " --out '" + (dir_ / "out.csv").string() + "'"; }
+
+  ScratchDir dir_;
+  TestSite site_;
+  std::filesystem::path program_ = dir_ / "prog" / "korvel-cli";
+};
+
+// The fixture's row in cp932, ending with the page address.
+const std::string kFixtureRowBeforeAddress =
+    "\"Caf? \x96k\x93l \x96{\x93X\",\"\x82\xA9\x82\xD3\x82\xA5 \x82\xD9\x82\xAD\x82\xC6 \x82\xD9\x82\xF1\x82\xC4"
+    "\x82\xF1\",\"\x83\x89\x81[\x83\x81\x83\x93\x81" "A\x82\xC2\x82\xAF\x96\xCB\x81" "A\x92\x86\x89\xD8\x97\xBF"
+    "\x97\x9D\",\"\x81\xA7" "100-0005\",\"\x93\x8C\x8B\x9E\x93s\x90\xE7\x91\xE3\x93" "c\x8B\xE6\x8A\xDB\x82\xCC"
+    "\x93\xE0" "1-9-1(\x8A\xDB\x82\xCC\x93\xE0\x83r\x83\x8B \x82" "a1\x82" "e)\",\"03-1234-5678\",\"\x93\x8C\x8B"
+    "\x9E\x89w\x81" "A\x91\xE5\x8E\xE8\x92\xAC\x89w\",\"\x93\x8C\x8B\x9E\x89w\x82\xA9\x82\xE7\x92\xBC\x90\xFC\x8B"
+    "\x97\x97\xA3\x82\xC5" "240m\",\"\x8A" "C\x94\xB2" "3m\",\"35.6812360\",\"139.7671250\",\"1 234 567*89\",";
+
+TEST_F(HarvestCliTest, DetailWritesTheHeaderAndTheRow) {
+  site_.SetPage("/spot/13101-0042/", ReadBytes(std::string(KORVEL_TEST_DATA) + "/detail_page.html"));
+  const auto result = Run("detail spot/13101-0042/" + Out() + Site());
+  EXPECT_EQ(result.exit_code, 0) << Errors();
+  EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + kFixtureRowBeforeAddress + "\"" +
+                                             site_.Root() + "spot/13101-0042/\",\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+}
+
+struct CliCase {
+  const char* name;
+  std::string args;  // after the command name
+  int exit_code;
+  friend void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HarvestCliExitTest : public HarvestCliTest, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(HarvestCliExitTest, ExitCodeAndOneLineReason) {
+  site_.SetPage("/spot/empty/", "");
+  std::string args = GetParam().args;
+  for (size_t p; (p = args.find("$SITE")) != std::string::npos;) args.replace(p, 5, Site());
+  for (size_t p; (p = args.find("$OUT")) != std::string::npos;) args.replace(p, 4, Out());
+  const auto result = Run(args);
+  EXPECT_EQ(result.exit_code, GetParam().exit_code);
+  const std::string errors = Errors();
+  EXPECT_FALSE(errors.empty());
+  if (GetParam().exit_code == 1) {
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+  }
+}
+
+const CliCase kCliCases[] = {
+    {"EmptyPageWritesNoRow", "detail spot/empty/ $OUT $SITE", 1},
+    {"UnreachableSite", "detail spot/1/ $OUT --site http://127.0.0.1:1/ --pause 0", 1},
+    {"MissingOut", "detail spot/1/ $SITE", 2},
+    {"LeadingSlashInLink", "detail /spot/1/ $OUT $SITE", 2},
+    {"BadSiteRoot", "detail spot/1/ $OUT --site http://127.0.0.1:1", 2},
+    {"NegativePause", "detail spot/1/ $OUT --pause -5", 2},
+    {"ListingCityIdNotDigits", "listing 13a01 ramen $OUT $SITE", 2},
+    {"ListingCatCodeWithSlash", "listing 13101 ramen/../x $OUT $SITE", 2},
+    {"ListingCountZero", "listing 13101 ramen $OUT $SITE", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, HarvestCliExitTest, ::testing::ValuesIn(kCliCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
+  site_.SetPage("/phonebook/ramen/13/",
+                "<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n");
+  site_.SetPage("/phonebook/ramen/13101/1.html",
+                "<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
+                "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n</tr>\n"
+                "</table>\n<form>\n");
+  site_.SetPage("/spot/1/", "<h1>one</h1>\n");
+  site_.SetPage("/spot/2/", "<h1>two</h1>\n");
+
+  const auto result = Run("listing 13101 ramen" + Out() + Site());
+
+  EXPECT_EQ(result.exit_code, 0) << Errors();
+  EXPECT_EQ(result.out, "count: 2\napproximate: no\nentries reached: 2\nfailed downloads: 0\n");
+  const std::string empties = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",";
+  EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + "\"one\"," + empties + "\"" +
+                                             site_.Root() + "spot/1/\",\r\n" + "\"two\"," + empties + "\"" +
+                                             site_.Root() + "spot/2/\",\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+}
+
+}  // namespace
+}  // namespace korvel

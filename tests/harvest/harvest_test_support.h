@@ -1,0 +1,134 @@
+// Helpers for the harvest tests: a local directory site, a scratch folder and
+// byte-level file access.
+#pragma once
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace korvel::testing {
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A folder of its own for each test, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    path_ = std::filesystem::temp_directory_path() / ("korvel-harvest-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A directory site on 127.0.0.1: fixed pages by path, 404 with an empty body
+// for the rest, every request path recorded.
+class TestSite {
+ public:
+  TestSite() {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~TestSite() {
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  void SetPage(const std::string& path, const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_[path] = body;
+  }
+  // Runs hook while the request for path is being answered.
+  void OnRequest(const std::string& path, std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hooks_[path] = std::move(hook);
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void Serve(const httplib::Request& req, httplib::Response& res) {
+    std::function<void()> hook;
+    std::string body;
+    bool found = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(req.path);
+      if (auto h = hooks_.find(req.path); h != hooks_.end()) hook = h->second;
+      if (auto p = pages_.find(req.path); p != pages_.end()) {
+        body = p->second;
+        found = true;
+      }
+    }
+    if (hook) hook();
+    res.status = found ? 200 : 404;
+    res.set_content(body, "text/html; charset=utf-8");
+  }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, std::string> pages_;
+  std::map<std::string, std::function<void()>> hooks_;
+  std::vector<std::string> requests_;
+};
+
+// The lines of a text, cut at LF (the fixtures use LF only).
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+inline std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace korvel::testing
