@@ -1,0 +1,48 @@
+// Where a run looks: the prefecture box, the area list and the select-all box.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+
+#include "app/repaint_suspended.h"
+#include "app/text_edge.h"
+#include "app/uniKorvel.h"
+#include "refdb/statements.h"
+
+namespace korvel::app {
+
+void TFrmMain::LoadAreaList() {
+  // Prefecture mode below 1, else the municipalities of the prefecture in the box.
+  const int index = cmbArea->currentIndex();
+  const std::string query = index < 1 ? sql::SelectAreaNames() : sql::SelectCityNames(index);
+
+  lstArea->clear();
+  RepaintSuspended suspended(lstArea);
+
+  Adoqry.SetSql(query);
+  QueryClosed closed(Adoqry);
+  Adoqry.Open();
+  for (; !Adoqry.Eof(); Adoqry.Next()) {
+    auto* row = new QListWidgetItem(FromCp932(Adoqry.FieldAsString("AREANAME")), lstArea);
+    row->setCheckState(Qt::Unchecked);
+  }
+}
+
+void TFrmMain::cmbAreaClick() {
+  LoadAreaList();
+  if (lstArea->count() > 0) {
+    HighlightAreaRow(0);
+    lstArea->setFocus();
+  }
+}
+
+void TFrmMain::chkAreaClick() {
+  const Qt::CheckState state = chkArea->isChecked() ? Qt::Checked : Qt::Unchecked;
+  for (int row = 0; row < lstArea->count(); ++row) lstArea->item(row)->setCheckState(state);
+}
+
+void TFrmMain::HighlightAreaRow(int row) {
+  lstArea->setCurrentRow(row);
+  lstArea->scrollToItem(lstArea->item(row));
+}
+
+}  // namespace korvel::app

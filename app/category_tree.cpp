@@ -1,0 +1,164 @@
+// What a run looks for: genres and their kinds of business as a two-level
+// tree with a check box on every node, and the select-all box.
+#include <QCheckBox>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+#include "app/category_tree_view.h"
+#include "app/repaint_suspended.h"
+#include "app/text_edge.h"
+#include "app/uniKorvel.h"
+#include "refdb/statements.h"
+
+namespace korvel::app {
+namespace {
+
+// A genre's code has at most three bytes; a kind's has four or more.
+constexpr std::size_t kKindCodeLength = 4;
+
+bool IsKindNode(const QTreeWidgetItem* node) { return node->parent() != nullptr; }
+
+}  // namespace
+
+void TFrmMain::LoadCategoryTree() {
+  RepaintSuspended suspended(TreeView);
+  TreeView->clear();
+  HotNode = nullptr;
+
+  QList<QTreeWidgetItem*> top_level;
+  QTreeWidgetItem* genre = nullptr;
+  Adoqry.SetSql(sql::SelectCategories());
+  {
+    QueryClosed closed(Adoqry);
+    Adoqry.Open();
+    for (; !Adoqry.Eof(); Adoqry.Next()) {
+      const std::string code = Adoqry.FieldAsString("CatCode");
+      auto* node = new QTreeWidgetItem(QStringList{QStringLiteral(" ") + FromCp932(Adoqry.FieldAsString("CatName"))});
+      node->setData(0, kCategoryCodeRole, QByteArray::fromStdString(code));
+      node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+      if (code.size() < kKindCodeLength) {
+        top_level.append(node);
+        genre = node;
+      } else if (genre != nullptr) {
+        genre->addChild(node);
+      } else {
+        // A kind before any genre stands on its own at the top.
+        top_level.append(node);
+      }
+    }
+  }
+  TreeView->addTopLevelItems(top_level);
+}
+
+void TFrmMain::ShowNodeCheckBoxes() {
+  for (QTreeWidgetItem* node : NodesInTreeOrder()) node->setCheckState(0, Qt::Unchecked);
+}
+
+std::vector<QTreeWidgetItem*> TFrmMain::NodesInTreeOrder() const {
+  std::vector<QTreeWidgetItem*> nodes;
+  for (QTreeWidgetItemIterator it(TreeView); *it != nullptr; ++it) nodes.push_back(*it);
+  return nodes;
+}
+
+bool TFrmMain::GetNodeChecked(QTreeWidgetItem* node) const { return node->checkState(0) != Qt::Unchecked; }
+
+void TFrmMain::SetNodeChecked(QTreeWidgetItem* node, bool checked) {
+  node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TFrmMain::PropagateToParent(QTreeWidgetItem* node, bool checked) {
+  while (node->parent() != nullptr) {
+    QTreeWidgetItem* parent = node->parent();
+    if (checked) {
+      for (int i = 0; i < parent->childCount(); ++i) {
+        if (!GetNodeChecked(parent->child(i))) return;
+      }
+    }
+    SetNodeChecked(parent, checked);
+    node = parent;
+  }
+}
+
+void TFrmMain::ApplyCheckToGroup(QTreeWidgetItem* node, bool checked) {
+  SetNodeChecked(node, checked);
+  PropagateToParent(node, checked);
+  for (int i = 0; i < node->childCount(); ++i) {
+    SetNodeChecked(node->child(i), checked);
+    ApplyCheckToGroup(node->child(i), checked);
+  }
+}
+
+void TFrmMain::SyncCategoryCheckBox() {
+  const QSignalBlocker detached(chkItem);
+  const std::vector<QTreeWidgetItem*> nodes = NodesInTreeOrder();
+  if (chkItem->isChecked()) {
+    for (QTreeWidgetItem* node : nodes) {
+      if (!GetNodeChecked(node)) {
+        chkItem->setChecked(false);
+        return;
+      }
+    }
+    return;
+  }
+  for (QTreeWidgetItem* node : nodes) {
+    if (IsKindNode(node) && !GetNodeChecked(node)) return;
+  }
+  chkItem->setChecked(true);
+}
+
+void TFrmMain::TreeViewMouseMove(int X, int Y) {
+  HotNode = TreeView->itemAt(X, Y);
+  if (HotNode != nullptr) HotNodeChecked = GetNodeChecked(HotNode);
+}
+
+// Runs after the view has handled a button event; a changed flag on the node
+// under the pointer means the press or release was on its check box.
+void TFrmMain::TreeViewMouseDown() {
+  if (HotNode == nullptr) return;
+  if (GetNodeChecked(HotNode) == HotNodeChecked) return;
+  HotNodeChecked = !HotNodeChecked;
+  ApplyCheckToGroup(HotNode, HotNodeChecked);
+  SyncCategoryCheckBox();
+}
+
+void TFrmMain::TreeViewKeyUp(int Key) {
+  if (Key != Qt::Key_Space) return;
+  QTreeWidgetItem* node = TreeView->currentItem();
+  if (node == nullptr) return;
+  ApplyCheckToGroup(node, GetNodeChecked(node));
+  SyncCategoryCheckBox();
+}
+
+void TFrmMain::TreeViewEnter() {
+  // Space must reach the tree, not an input method.
+  TreeView->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TFrmMain::chkItemClick() {
+  const bool checked = chkItem->isChecked();
+  for (QTreeWidgetItem* node : NodesInTreeOrder()) SetNodeChecked(node, checked);
+}
+
+void TFrmMain::spbExpandClick(QObject* Sender) {
+  auto* button = qobject_cast<QToolButton*>(Sender);
+  if (button == nullptr || TreeView->topLevelItemCount() == 0) return;
+  {
+    RepaintSuspended suspended(TreeView);
+    if (button->property("Tag").toInt() == 1) {
+      TreeView->expandAll();
+    } else {
+      TreeView->collapseAll();
+    }
+  }
+  QTreeWidgetItem* first = TreeView->topLevelItem(0);
+  HighlightNode(first);
+  TreeView->scrollToItem(first, QAbstractItemView::PositionAtTop);
+  TreeView->setFocus();
+}
+
+void TFrmMain::HighlightNode(QTreeWidgetItem* node) {
+  TreeView->setCurrentItem(node);
+  TreeView->scrollToItem(node);
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,189 @@
+// The window's fixed layout: components, places, captions, tab order, initial
+// states, and the wiring of their events to the handlers.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include "app/category_tree_view.h"
+#include "app/prefectures.h"
+#include "app/uniKorvel.h"
+#include "app/window_font.h"
+
+namespace korvel::app {
+namespace {
+
+constexpr int kClientWidth = 592;
+constexpr int kClientHeight = 421;
+constexpr int kStatusRightEdge = 584;
+constexpr int kAreaRowHeight = 16;
+
+// Rows of the area list have one fixed height.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), kAreaRowHeight};
+  }
+};
+
+template <class Control>
+Control* Place(QWidget* window, const char* name, int x, int y, int width, int height) {
+  auto* control = new Control(window);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(x, y, width, height);
+  return control;
+}
+
+QPushButton* PlaceButton(QWidget* window, const char* name, const QString& caption, int x, int y, int width,
+                         int height) {
+  auto* button = Place<QPushButton>(window, name, x, y, width, height);
+  button->setText(caption);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QToolButton* PlaceSpeedButton(QWidget* window, const char* name, const QString& caption, int tag, int x, int y) {
+  auto* button = Place<QToolButton>(window, name, x, y, 15, 15);
+  button->setText(caption);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setFont(WindowFont(20));
+  button->setProperty("Tag", tag);
+  return button;
+}
+
+// The highlighted row or node stays visible while the control has no focus.
+void KeepSelectionVisible(QWidget* view) {
+  QPalette palette = view->palette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+  view->setPalette(palette);
+}
+
+}  // namespace
+
+QString ProductTitle() { return QStringLiteral("コルベル 情報取得"); }
+
+void TFrmMain::CreateComponents() {
+  setObjectName(QStringLiteral("FrmMain"));
+  setWindowTitle(ProductTitle());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  move(0, 0);
+  setFont(WindowFont(12));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+
+  lblStatus = Place<QLabel>(this, "lblStatus", 568, 391, 16, 12);
+  lblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblStatus->setText(QStringLiteral("\u3000\u3000"));
+
+  btnAction = PlaceButton(this, "btnAction", QStringLiteral("取得開始 (&R)"), 8, 329, 128, 29);
+  btnCancel = PlaceButton(this, "btnCancel", QStringLiteral("キャンセル (&C)"), 8, 358, 255, 29);
+  btnCancel->setEnabled(false);
+  btnClear = PlaceButton(this, "btnClear", QStringLiteral("クリア (&N)"), 136, 329, 127, 29);
+  btnGetCtgr = PlaceButton(this, "btnGetCtgr", QStringLiteral("ｶﾃ"), 538, -5, 25, 17);
+  btnGetArea1 = PlaceButton(this, "btnGetArea1", QStringLiteral("ｴﾘｱ"), 565, -5, 25, 17);
+  for (QPushButton* maintenance : {btnGetCtgr, btnGetArea1}) {
+    maintenance->setEnabled(false);
+    maintenance->setVisible(false);
+  }
+
+  cmbArea = Place<QComboBox>(this, "cmbArea", 138, 10, 125, 20);
+  cmbArea->setEditable(false);
+  cmbArea->setMaxVisibleItems(20);
+  cmbArea->addItem(AllPrefecturesItem());
+  cmbArea->addItems(PrefectureNames());
+  cmbArea->setCurrentIndex(0);
+
+  chkItem = Place<QCheckBox>(this, "chkItem", 272, 13, 145, 14);
+  chkItem->setText(QStringLiteral(" ジャンル・業種の選択 :"));
+  chkArea = Place<QCheckBox>(this, "chkArea", 11, 13, 102, 14);
+  chkArea->setText(QStringLiteral(" エリアの選択 : "));
+
+  lstArea = Place<QListWidget>(this, "lstArea", 8, 32, 255, 292);
+  lstArea->setFont(WindowFont(13));
+  lstArea->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstArea->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstArea->setUniformItemSizes(true);
+  lstArea->setItemDelegate(new FixedRowHeightDelegate(lstArea));
+  lstArea->setAttribute(Qt::WA_InputMethodEnabled, false);
+  lstArea->installEventFilter(this);
+  KeepSelectionVisible(lstArea);
+  for (const QString& name : PrefectureNames()) {
+    auto* row = new QListWidgetItem(name, lstArea);
+    row->setCheckState(Qt::Unchecked);
+  }
+
+  TreeView = Place<TCategoryTreeView>(this, "TreeView", 269, 32, 315, 356);
+  TreeView->setFont(WindowFont(13));
+  TreeView->setColumnCount(1);
+  TreeView->setHeaderHidden(true);
+  TreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  TreeView->header()->setStretchLastSection(false);
+  TreeView->setIndentation(15);
+  TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
+  TreeView->setUniformRowHeights(true);
+  TreeView->setMouseTracking(true);
+  TreeView->setAttribute(Qt::WA_InputMethodEnabled, false);
+  KeepSelectionVisible(TreeView);
+
+  spbExpand = PlaceSpeedButton(this, "spbExpand", QStringLiteral("-"), 1, 569, 15);
+  spbCollapse = PlaceSpeedButton(this, "spbCollapse", QStringLiteral("+"), 2, 553, 15);
+
+  prgBar = Place<QProgressBar>(this, "prgBar", 0, 405, kClientWidth, 16);
+  prgBar->setRange(0, 100);
+  prgBar->setValue(0);
+  prgBar->setTextVisible(false);
+
+  // Tab order: chkArea, cmbArea, lstArea, chkItem, TreeView, btnAction, btnClear,
+  // btnCancel, prgBar, btnGetCtgr, btnGetArea1.
+  const QList<QWidget*> tab_order = {chkArea, cmbArea,   lstArea, chkItem,    TreeView,   btnAction,
+                                     btnClear, btnCancel, prgBar,  btnGetCtgr, btnGetArea1};
+  for (qsizetype i = 0; i + 1 < tab_order.size(); ++i) setTabOrder(tab_order[i], tab_order[i + 1]);
+
+  saveDlg.Title = QStringLiteral("取得情報の保存先を指定してください");
+  saveDlg.Filter = QStringLiteral("CSVファイル (*.csv)|*.csv");
+  saveDlg.OverwritePrompt = true;
+  saveDlg.HideReadOnly = true;
+  saveDlg.EnableSizing = true;
+}
+
+void TFrmMain::ConnectHandlers() {
+  // A check box's click handler runs whenever its state changes, also from the
+  // program; the prefecture box's runs only when the user picks an item.
+  connect(chkArea, &QCheckBox::toggled, this, [this] { Guarded([this] { chkAreaClick(); }); });
+  connect(chkItem, &QCheckBox::toggled, this, [this] { Guarded([this] { chkItemClick(); }); });
+  connect(cmbArea, &QComboBox::activated, this, [this] { Guarded([this] { cmbAreaClick(); }); });
+
+  connect(TreeView, &TCategoryTreeView::MouseMoved, this, [this](int x, int y) { TreeViewMouseMove(x, y); });
+  connect(TreeView, &TCategoryTreeView::MouseButtonHandled, this, [this] { TreeViewMouseDown(); });
+  connect(TreeView, &TCategoryTreeView::KeyUp, this, [this](int key) { TreeViewKeyUp(key); });
+  connect(TreeView, &TCategoryTreeView::Entered, this, [this] { TreeViewEnter(); });
+  for (QToolButton* button : {spbExpand, spbCollapse}) {
+    connect(button, &QToolButton::clicked, this, [this, button] { spbExpandClick(button); });
+  }
+
+  connect(btnAction, &QPushButton::clicked, this, [this] { Guarded([this] { btnActionClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { Guarded([this] { btnCancelClick(btnCancel); }); });
+  connect(btnClear, &QPushButton::clicked, this, [this] { Guarded([this] { btnClearClick(); }); });
+  connect(btnGetCtgr, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetCtgrClick(); }); });
+  connect(btnGetArea1, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetArea1Click(); }); });
+}
+
+void TFrmMain::SetStatusText(const QString& text) {
+  lblStatus->setText(text);
+  lblStatus->adjustSize();
+  lblStatus->move(kStatusRightEdge - lblStatus->width(), lblStatus->y());
+}
+
+}  // namespace korvel::app

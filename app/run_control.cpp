@@ -1,0 +1,17 @@
+// Starting, cancelling and finishing a run, and the two maintenance commands.
+// The idle window only needs the handlers to exist; the run control fills them.
+#include "app/uniKorvel.h"
+
+namespace korvel::app {
+
+void TFrmMain::btnActionClick() {}
+
+void TFrmMain::btnCancelClick(QObject* /*Sender*/) {}
+
+void TFrmMain::btnClearClick() {}
+
+void TFrmMain::btnGetCtgrClick() {}
+
+void TFrmMain::btnGetArea1Click() {}
+
+}  // namespace korvel::app

@@ -1,0 +1,52 @@
+#include "app/save_dialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+#include <utility>
+
+namespace korvel::app {
+namespace {
+
+SaveDialogHandler& InstalledHandler() {
+  static SaveDialogHandler handler;
+  return handler;
+}
+
+std::optional<QString> ShowDialog(QWidget* parent, const SaveDialogRequest& request) {
+  QFileDialog dialog(parent, request.title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(ToQtNameFilters(request.filter));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwrite_prompt);
+  dialog.setSizeGripEnabled(request.resizable);
+  dialog.selectFile(request.file_name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+void SetSaveDialogHandler(SaveDialogHandler handler) { InstalledHandler() = std::move(handler); }
+
+QString ToQtNameFilters(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (description.contains(QLatin1Char('(')) ? description
+                                                       : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+bool TSaveDialog::Execute(QWidget* parent) {
+  const SaveDialogRequest request{Title, Filter, FileName, OverwritePrompt, HideReadOnly, EnableSizing};
+  const std::optional<QString> chosen =
+      InstalledHandler() ? InstalledHandler()(request) : ShowDialog(parent, request);
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,129 @@
+// The user's last selections in db/krv.ini, section Config: Area, SelArea, Category.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <optional>
+#include <system_error>
+
+#include "app/category_tree_view.h"
+#include "app/prefectures.h"
+#include "app/settings_file.h"
+#include "app/uniKorvel.h"
+#include "common/program_paths.h"
+
+namespace korvel::app {
+namespace {
+
+const std::string kSection = "Config";
+
+// One character per entry: "1" checked, "0" not.
+bool MarkedChecked(const std::string& marks, std::size_t index) {
+  return index < marks.size() && marks[index] == '1';
+}
+
+}  // namespace
+
+void TFrmMain::LoadSettings() {
+  // 1. Without a settings file only the first row and the first node are highlighted.
+  const std::filesystem::path path = SettingsPath();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    if (lstArea->count() > 0) HighlightAreaRow(0);
+    if (TreeView->topLevelItemCount() > 0) HighlightNode(TreeView->topLevelItem(0));
+    return;
+  }
+  const IniFile ini(path);
+
+  // 2. Only a prefecture's number selects it; anything else keeps prefecture mode.
+  const int area = ini.ReadInteger(kSection, "Area", 0);
+  if (area >= 1 && area <= kPrefectureCount) {
+    cmbArea->setCurrentIndex(area);
+    LoadAreaList();
+  }
+
+  // 3. Row i takes character i + 1; rows beyond the marks stay unchecked.
+  const std::string sel_area = ini.ReadString(kSection, "SelArea", "");
+  bool all_rows_checked = true;
+  if (!sel_area.empty()) {
+    for (int row = 0; row < lstArea->count(); ++row) {
+      const bool checked = MarkedChecked(sel_area, static_cast<std::size_t>(row));
+      lstArea->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+      if (!checked) all_rows_checked = false;
+    }
+  }
+
+  // 4. and 5. Highlight the first checked row; all checked goes through chkArea.
+  int row_to_highlight = 0;
+  if (!all_rows_checked) {
+    for (int row = 0; row < lstArea->count(); ++row) {
+      if (lstArea->item(row)->checkState() == Qt::Checked) {
+        row_to_highlight = row;
+        break;
+      }
+    }
+  } else {
+    chkArea->setChecked(true);
+  }
+  if (lstArea->count() > 0) HighlightAreaRow(row_to_highlight);
+
+  // 6. No marks: nothing checked and no node highlighted.
+  const std::string category = ini.ReadString(kSection, "Category", "");
+  if (category.empty()) return;
+
+  // 7. Node i takes character i + 1, without propagation.
+  const std::vector<QTreeWidgetItem*> nodes = NodesInTreeOrder();
+  bool all_nodes_checked = true;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (MarkedChecked(category, i)) {
+      SetNodeChecked(nodes[i], true);
+    } else {
+      all_nodes_checked = false;
+    }
+  }
+
+  // 8. Open the genres holding checked kinds, highlight the first checked node.
+  QTreeWidgetItem* node_to_highlight = nodes.empty() ? nullptr : nodes.front();
+  if (!all_nodes_checked) {
+    for (QTreeWidgetItem* node : nodes) {
+      QTreeWidgetItem* genre = node->parent();
+      if (genre != nullptr && GetNodeChecked(node) && !GetNodeChecked(genre)) {
+        TreeView->expandRecursively(TreeView->indexFromItem(genre));
+      }
+    }
+    for (QTreeWidgetItem* node : nodes) {
+      if (GetNodeChecked(node)) {
+        node_to_highlight = node;
+        break;
+      }
+    }
+  } else {
+    chkItem->setChecked(true);
+  }
+
+  // 9.
+  if (node_to_highlight != nullptr) HighlightNode(node_to_highlight);
+}
+
+void TFrmMain::SaveSettings() {
+  // A missing settings folder means the settings are silently not saved.
+  const std::filesystem::path path = SettingsPath();
+  std::error_code error;
+  if (!std::filesystem::is_directory(path.parent_path(), error)) return;
+  IniFile ini(path);
+
+  ini.WriteInteger(kSection, "Area", cmbArea->currentIndex());
+
+  std::string sel_area;
+  for (int row = 0; row < lstArea->count(); ++row) {
+    sel_area += lstArea->item(row)->checkState() == Qt::Checked ? '1' : '0';
+  }
+  ini.WriteString(kSection, "SelArea", sel_area);
+
+  std::string category;
+  for (QTreeWidgetItem* node : NodesInTreeOrder()) category += GetNodeChecked(node) ? '1' : '0';
+  ini.WriteString(kSection, "Category", category);
+
+  ini.Save();
+}
+
+}  // namespace korvel::app

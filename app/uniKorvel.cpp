@@ -1,0 +1,109 @@
+// The window's life: creation, deferred start, error display and closing.
+#include "app/uniKorvel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "app/category_tree_view.h"
+#include "app/message_box.h"
+#include "app/text_edge.h"
+#include "common/program_paths.h"
+#include "platform/taskbar.h"
+
+namespace korvel::app {
+
+TFrmMain* FrmMain = nullptr;
+
+TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Adoqry(Adocn) {
+  CreateComponents();
+  ConnectHandlers();
+  Guarded([this] { FormCreate(); });
+}
+
+TFrmMain::~TFrmMain() {
+  if (FrmMain == this) FrmMain = nullptr;
+}
+
+void TFrmMain::FormCreate() {
+  // Qt draws accelerator underlines itself, so nothing repairs them here.
+  TaskbarProgress = false;
+  DbReady = false;
+  const std::filesystem::path database = DatabasePath();
+  TaskbarProgress = platform::InitializeTaskbarAPI();
+  // Without the file nothing is configured: the tree stays empty, no check boxes.
+  if (!Adocn.SetUp(database)) return;
+  DbReady = true;
+  LoadCategoryTree();
+  ShowNodeCheckBoxes();
+}
+
+void TFrmMain::FormShow() { QCoreApplication::postEvent(this, new QEvent(WM_DEFERRED_START)); }
+
+void TFrmMain::DeferredStart() {
+  if (DbReady) {
+    LoadSettings();
+    return;
+  }
+  ShowMessageBox(this, {QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
+                        QStringLiteral("設定エラー"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true});
+  emit terminateRequested();
+}
+
+void TFrmMain::FormCloseQuery(bool& CanClose) {
+  // A disabled cancel button means no run exists.
+  if (!btnCancel->isEnabled()) {
+    SaveSettings();
+    return;
+  }
+  const MsgResult answer =
+      ShowMessageBox(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+                            MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
+  if (answer == MsgResult::Yes) {
+    RunOutcome = RunOutcome == CloseRequested ? Closing : CloseRequested;
+    btnCancelClick(btnCancel);
+  }
+  // The program ends once the worker has stopped and its end is handled.
+  CanClose = false;
+}
+
+bool TFrmMain::event(QEvent* event) {
+  if (event->type() == WM_DEFERRED_START) {
+    Guarded([this] { DeferredStart(); });
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+  // Space must reach the list, not an input method, to toggle the highlighted row.
+  if (watched == lstArea && event->type() == QEvent::FocusIn) {
+    lstArea->setAttribute(Qt::WA_InputMethodEnabled, false);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Restoring from the taskbar is not a new showing.
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) {
+  bool can_close = true;
+  Guarded([this, &can_close] { FormCloseQuery(can_close); });
+  if (can_close) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TFrmMain::ShowException(const std::exception& error) {
+  ShowMessageBox(this, {FromCp932(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
+}
+
+}  // namespace korvel::app

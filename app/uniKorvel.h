@@ -1,0 +1,152 @@
+// The one window of the program: area selection, category tree, run control.
+#pragma once
+
+#include <QEvent>
+#include <QWidget>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/save_dialog.h"
+#include "refdb/refdb.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace korvel::app {
+
+class TCategoryTreeView;
+
+// Outcome of the current or last run, as the window handles it.
+enum RunOutcomeCode { Completed = 0, NothingFound = 1, Cancelled = 2, CloseRequested = 5, Closing = 6 };
+
+// Node data role holding the node's category code (cp932 bytes).
+inline constexpr int kCategoryCodeRole = Qt::UserRole;
+
+class TFrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The private message that runs DeferredStart once the window is on screen.
+  static constexpr QEvent::Type WM_DEFERRED_START = static_cast<QEvent::Type>(QEvent::User + 100);
+
+  explicit TFrmMain(QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  // Components, in declaration order; all owned by the window.
+  QLabel* lblStatus = nullptr;
+  QPushButton* btnAction = nullptr;
+  QPushButton* btnCancel = nullptr;
+  QPushButton* btnClear = nullptr;
+  QPushButton* btnGetCtgr = nullptr;
+  QPushButton* btnGetArea1 = nullptr;
+  QComboBox* cmbArea = nullptr;
+  QCheckBox* chkItem = nullptr;
+  QCheckBox* chkArea = nullptr;
+  QListWidget* lstArea = nullptr;
+  TCategoryTreeView* TreeView = nullptr;
+  QToolButton* spbExpand = nullptr;
+  QToolButton* spbCollapse = nullptr;
+  QProgressBar* prgBar = nullptr;
+  korvel::Connection Adocn;
+  korvel::Query Adoqry;
+  TSaveDialog saveDlg;
+
+  // Window-wide state.
+  bool DbReady = false;
+  int RunOutcome = Completed;
+  QTreeWidgetItem* HotNode = nullptr;
+  bool HotNodeChecked = false;
+
+  // Run state shared with the worker.
+  std::atomic<int> FoundMarker{0};
+  bool TaskbarProgress = false;
+  std::atomic<bool> Running{false};
+  std::string CsvPath;             // cp932
+  std::string SelectedCategories;  // node indices, each followed by ","
+
+  // Start-up, settings and closing.
+  void FormCreate();
+  void FormShow();
+  void DeferredStart();
+  void FormCloseQuery(bool& CanClose);
+  void LoadSettings();
+  void SaveSettings();
+
+  // Area selection.
+  void LoadAreaList();
+  void cmbAreaClick();
+  void chkAreaClick();
+
+  // Category tree.
+  void LoadCategoryTree();
+  bool GetNodeChecked(QTreeWidgetItem* node) const;
+  void SetNodeChecked(QTreeWidgetItem* node, bool checked);
+  void PropagateToParent(QTreeWidgetItem* node, bool checked);
+  void ApplyCheckToGroup(QTreeWidgetItem* node, bool checked);
+  void SyncCategoryCheckBox();
+  void TreeViewMouseMove(int X, int Y);
+  void TreeViewMouseDown();
+  void TreeViewKeyUp(int Key);
+  void TreeViewEnter();
+  void chkItemClick();
+  void spbExpandClick(QObject* Sender);
+
+  // Run control and maintenance commands.
+  void btnActionClick();
+  void btnCancelClick(QObject* Sender);
+  void btnClearClick();
+  void btnGetCtgrClick();
+  void btnGetArea1Click();
+
+  // Every node in tree order (each genre followed by its kinds).
+  std::vector<QTreeWidgetItem*> NodesInTreeOrder() const;
+  // Highlights (makes current) without checking; scrolls it into view.
+  void HighlightAreaRow(int row);
+  void HighlightNode(QTreeWidgetItem* node);
+  // Status line text; the label keeps its right edge where the layout put it.
+  void SetStatusText(const QString& text);
+
+ signals:
+  // The application is to end now, without asking the window to close.
+  void terminateRequested();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void ConnectHandlers();
+  void ShowNodeCheckBoxes();
+  // Runs a handler; an error escaping it is shown in a message box and the
+  // handler is abandoned, while the window stays usable.
+  template <class Handler>
+  void Guarded(Handler&& handler);
+  void ShowException(const std::exception& error);
+};
+
+// The one window; set by the program entry.
+extern TFrmMain* FrmMain;
+
+// The product title: application title and window caption.
+QString ProductTitle();
+
+template <class Handler>
+void TFrmMain::Guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+}  // namespace korvel::app

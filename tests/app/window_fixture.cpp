@@ -1,0 +1,161 @@
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <fstream>
+#include <sstream>
+
+#include "app/category_tree_view.h"
+#include "app/prefectures.h"
+#include "common/program_paths.h"
+
+namespace korvel::app::testing {
+namespace {
+
+struct CityRow {
+  int area;
+  std::string code;
+  std::string name;
+};
+
+std::vector<CityRow> SmallCityTable() {
+  return {{13, "13104", "新宿区"}, {13, "13101", "千代田区"}, {13, "13103", "港区"}, {13, "13102", "中央区"},
+          {27, "27102", "大阪市都島区"}};
+}
+
+void CreateDatabase(const std::filesystem::path& file, const std::vector<CategoryRow>& categories) {
+  SQLite::Database db(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  db.exec("CREATE TABLE T01_AREA (AreaID INTEGER, AreaName TEXT)");
+  db.exec("CREATE TABLE T02_CITY (AreaID INTEGER, CityID TEXT, CityName TEXT)");
+  db.exec("CREATE TABLE T03_CATEGORY (ID INTEGER PRIMARY KEY AUTOINCREMENT, CatCode TEXT, CatName TEXT)");
+  SQLite::Transaction transaction(db);
+  SQLite::Statement area(db, "INSERT INTO T01_AREA (AreaID, AreaName) VALUES (?, ?)");
+  for (int id = 1; id <= kPrefectureCount; ++id) {
+    area.bind(1, id);
+    area.bind(2, PrefectureNames()[id - 1].toStdString());
+    area.exec();
+    area.reset();
+  }
+  SQLite::Statement city(db, "INSERT INTO T02_CITY (AreaID, CityID, CityName) VALUES (?, ?, ?)");
+  for (const CityRow& row : SmallCityTable()) {
+    city.bind(1, row.area);
+    city.bind(2, row.code);
+    city.bind(3, row.name);
+    city.exec();
+    city.reset();
+  }
+  SQLite::Statement category(db, "INSERT INTO T03_CATEGORY (CatCode, CatName) VALUES (?, ?)");
+  for (const CategoryRow& row : categories) {
+    category.bind(1, row.code);
+    category.bind(2, row.name);
+    category.exec();
+    category.reset();
+  }
+  transaction.commit();
+}
+
+}  // namespace
+
+std::vector<CategoryRow> SmallCategoryTree() {
+  return {{"001", "グルメ"}, {"0011", "ラーメン"}, {"0012", "寿司"}, {"002", "買い物"},
+          {"0021", "書店"},   {"0022", "花屋"},     {"0023", "家電"}, {"003", "空ジャンル"}};
+}
+
+QStringList TokyoMunicipalities() {
+  return {QStringLiteral("千代田区"), QStringLiteral("中央区"), QStringLiteral("港区"), QStringLiteral("新宿区")};
+}
+
+ProgramFolder::ProgramFolder(Database database, const std::vector<CategoryRow>& categories) {
+  const std::filesystem::path db_folder = Folder() / "db";
+  std::filesystem::create_directories(db_folder);
+  if (database == Database::Present) CreateDatabase(db_folder / "krv_data.db", categories);
+  if (database == Database::Damaged) std::ofstream(db_folder / "krv_data.db") << "not a database file\n";
+  SetProgramFolderForTesting(Folder());
+}
+
+ProgramFolder::~ProgramFolder() { SetProgramFolderForTesting({}); }
+
+std::filesystem::path ProgramFolder::Folder() const { return dir_.path().toStdString(); }
+
+std::filesystem::path ProgramFolder::SettingsFile() const { return Folder() / "db" / "krv.ini"; }
+
+void ProgramFolder::WriteSettings(const std::string& text) const {
+  std::ofstream(SettingsFile(), std::ios::binary) << text;
+}
+
+std::string ProgramFolder::ReadSettings() const {
+  std::ifstream in(SettingsFile(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+MessageBoxes::MessageBoxes() {
+  SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+    shown.push_back(request);
+    if (!answers.empty()) {
+      const MsgResult answer = answers.front();
+      answers.pop_front();
+      return answer;
+    }
+    return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+  });
+}
+
+MessageBoxes::~MessageBoxes() { SetMessageBoxHandler({}); }
+
+std::unique_ptr<TFrmMain> OpenWindow() {
+  auto window = std::make_unique<TFrmMain>();
+  window->show();
+  QCoreApplication::sendPostedEvents();
+  return window;
+}
+
+QString AreaMarks(const TFrmMain& window) {
+  QString marks;
+  for (int row = 0; row < window.lstArea->count(); ++row) {
+    marks += window.lstArea->item(row)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+  }
+  return marks;
+}
+
+QString NodeMarks(const TFrmMain& window) {
+  QString marks;
+  for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
+    marks += window.GetNodeChecked(node) ? QLatin1Char('1') : QLatin1Char('0');
+  }
+  return marks;
+}
+
+int CurrentNodeIndex(const TFrmMain& window) {
+  const std::vector<QTreeWidgetItem*> nodes = window.NodesInTreeOrder();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i] == window.TreeView->currentItem()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QTreeWidgetItem* Node(const TFrmMain& window, int index) {
+  return window.NodesInTreeOrder().at(static_cast<std::size_t>(index));
+}
+
+QPoint CheckBoxPoint(QTreeWidget* tree, QTreeWidgetItem* node) {
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  option.rect = tree->visualItemRect(node);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+  option.text = node->text(0);
+  option.checkState = node->checkState(0);
+  return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
+}
+
+QPoint LabelPoint(QTreeWidget* tree, QTreeWidgetItem* node) {
+  const QRect row = tree->visualItemRect(node);
+  return {CheckBoxPoint(tree, node).x() + 40, row.center().y()};
+}
+
+}  // namespace korvel::app::testing
