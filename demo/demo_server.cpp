@@ -1,0 +1,134 @@
+#include "demo/demo_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace korvel::demo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kHtml = "text/html; charset=UTF-8";
+
+// Per-request bookkeeping between the routing hooks and the logger; the library
+// answers each connection's requests on one pool thread from start to end.
+thread_local Clock::time_point t_started;
+thread_local const char* t_fault = "-";
+thread_local bool t_logged = false;
+
+long long MicrosSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+DemoServer::DemoServer(SiteData data, ServerOptions options)
+    : data_(std::move(data)),
+      options_(std::move(options)),
+      model_(data_, options_.seed),
+      routes_(model_),
+      faults_(options_.seed, options_.fail_rate, options_.fail_kind),
+      http_(std::make_unique<httplib::Server>()) {
+  const size_t threads = options_.threads > 0 ? size_t(options_.threads) : 1;
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  http_->set_keep_alive_timeout(2);  // idle connections give their pool thread back soon
+
+  http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    t_started = Clock::now();
+    t_fault = "-";
+    t_logged = false;
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+  http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (!t_logged) log_.Write(req.path, res.status, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
+    t_logged = true;
+  });
+}
+
+DemoServer::~DemoServer() { Stop(); }
+
+int DemoServer::Bind(int port, std::string* error) {
+  if (!options_.log_file.empty() && !log_.enabled() && !log_.Open(options_.log_file, error)) return -1;
+  int bound = -1;
+  if (port == 0)
+    bound = http_->bind_to_any_port("127.0.0.1");
+  else if (http_->bind_to_port("127.0.0.1", port))
+    bound = port;
+  if (bound <= 0) {
+    if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port);
+    return -1;
+  }
+  return bound;
+}
+
+void DemoServer::Serve() {
+  serving_ = true;
+  if (!stopping_) http_->listen_after_bind();
+  serving_ = false;
+}
+
+int DemoServer::Start(int port, std::string* error) {
+  const int bound = Bind(port, error);
+  if (bound < 0) return -1;
+  thread_ = std::thread([this] { Serve(); });
+  while (!http_->is_running() && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return bound;
+}
+
+void DemoServer::Stop() {
+  stopping_ = true;  // also ends stalled answers
+  // The library ignores a stop that comes before its accept loop runs.
+  while (serving_ && !http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  http_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
+  if (options_.latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latency_ms));
+
+  const std::optional<FailKind> fault = faults_.Next(req.path);
+  if (fault) t_fault = FailKindName(*fault);
+
+  if (fault == FailKind::Status500 || fault == FailKind::Status503 || fault == FailKind::Status429) {
+    res.status = fault == FailKind::Status500 ? 500 : fault == FailKind::Status503 ? 503 : 429;
+    if (res.status != 500) res.set_header("Retry-After", "1");
+    res.set_content(routes_.pages().ErrorPage(res.status), kHtml);
+    return;
+  }
+  if (fault == FailKind::Reset) {
+    const int fd = FindConnectionSocket(req.local_port, req.remote_port);
+    if (fd >= 0) {
+      log_.Write(req.path, 0, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
+      t_logged = true;
+      ResetConnection(fd);
+      return;
+    }
+    // Socket not found: the answer is cut short instead, below.
+  }
+
+  demo::Answer answer = routes_.Get(req.path);
+  res.status = answer.status;
+  if (!fault) {
+    res.set_content(std::move(answer.body), kHtml);
+    return;
+  }
+
+  // A cut-off answer: the headers announce the whole body, half of it follows.
+  const bool stall = fault == FailKind::Stall;
+  const int fd = stall ? FindConnectionSocket(req.local_port, req.remote_port) : -1;
+  auto body = std::make_shared<std::string>(std::move(answer.body));
+  const size_t cut = body->size() / 2;
+  res.set_content_provider(body->size(), kHtml,
+                           [this, body, cut, stall, fd](size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (offset < cut) return sink.write(body->data() + offset, std::min(length, cut - offset));
+                             if (stall) WaitWhileConnected(fd, options_.stall_ms, stopping_);
+                             return false;
+                           });
+}
+
+}  // namespace korvel::demo

@@ -1,0 +1,70 @@
+// The demo directory site: an HTTP server on 127.0.0.1 that answers the page
+// kinds of the directory site from the reference database's municipalities and
+// categories, with optional delay and faults.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "demo/faults.h"
+#include "demo/request_log.h"
+#include "demo/site_data.h"
+#include "demo/site_model.h"
+#include "demo/site_routes.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace korvel::demo {
+
+struct ServerOptions {
+  uint64_t seed = 1;
+  int latency_ms = 0;       // delay before each answer
+  double fail_rate = 0;     // share of requests that fail with fail_kind
+  FailKind fail_kind = FailKind::Status500;
+  std::filesystem::path log_file;  // empty: no request log
+  int threads = 8;
+  int stall_ms = 120000;    // longest time a stalled answer holds the connection
+};
+
+class DemoServer {
+ public:
+  DemoServer(SiteData data, ServerOptions options);
+  ~DemoServer();
+  DemoServer(const DemoServer&) = delete;
+  DemoServer& operator=(const DemoServer&) = delete;
+
+  // Binds 127.0.0.1:port (0: any free port) and opens the log. Returns the
+  // port, or -1 with *error set.
+  int Bind(int port, std::string* error);
+  void Serve();  // answers until Stop()
+  // Bind, then Serve on a thread of its own (tests, benchmarks).
+  int Start(int port, std::string* error);
+  void Stop();
+
+  const SiteModel& model() const { return model_; }
+  const SiteData& data() const { return data_; }
+
+ private:
+  void Handle(const httplib::Request& req, httplib::Response& res);
+
+  SiteData data_;
+  ServerOptions options_;
+  SiteModel model_;
+  SiteRoutes routes_;
+  FaultPlan faults_;
+  RequestLog log_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> serving_{false};
+  std::unique_ptr<httplib::Server> http_;
+  std::thread thread_;
+};
+
+}  // namespace korvel::demo

@@ -1,0 +1,105 @@
+#include "demo/faults.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "demo/hashing.h"
+
+namespace korvel::demo {
+
+std::optional<FailKind> ParseFailKind(std::string_view text) {
+  if (text == "500") return FailKind::Status500;
+  if (text == "503") return FailKind::Status503;
+  if (text == "429") return FailKind::Status429;
+  if (text == "reset") return FailKind::Reset;
+  if (text == "stall") return FailKind::Stall;
+  if (text == "truncate") return FailKind::Truncate;
+  return std::nullopt;
+}
+
+const char* FailKindName(FailKind kind) {
+  switch (kind) {
+    case FailKind::Status500: return "500";
+    case FailKind::Status503: return "503";
+    case FailKind::Status429: return "429";
+    case FailKind::Reset: return "reset";
+    case FailKind::Stall: return "stall";
+    case FailKind::Truncate: return "truncate";
+  }
+  return "?";
+}
+
+bool FaultPlan::Fails(uint64_t seed, double rate, std::string_view path, uint64_t attempt) {
+  return rate > 0 && Hash(seed).Add("fault").Add(path).Add(attempt).Unit() < rate;
+}
+
+std::optional<FailKind> FaultPlan::Next(const std::string& path) {
+  if (rate_ <= 0) return std::nullopt;
+  uint64_t attempt;
+  {
+    std::lock_guard lock(mutex_);
+    attempt = ++attempts_[path];
+  }
+  if (Fails(seed_, rate_, path, attempt)) return kind_;
+  return std::nullopt;
+}
+
+namespace {
+
+int PortOf(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+  return -1;
+}
+
+}  // namespace
+
+int FindConnectionSocket(int local_port, int remote_port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    sockaddr_storage local{}, peer{};
+    socklen_t local_len = sizeof local, peer_len = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
+    if (PortOf(local) == local_port && PortOf(peer) == remote_port) return fd;
+  }
+  return -1;
+}
+
+void ResetConnection(int fd) {
+  linger hard{1, 0};  // close with RST instead of FIN
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  int placeholder = socket(AF_INET, SOCK_STREAM, 0);
+  if (placeholder < 0) {
+    shutdown(fd, SHUT_RDWR);
+    return;
+  }
+  dup2(placeholder, fd);  // drops the last reference to the connection: the reset goes out
+  close(placeholder);
+}
+
+void WaitWhileConnected(int fd, int ms, const std::atomic<bool>& stop) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!stop && std::chrono::steady_clock::now() < until) {
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    pollfd p{fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 50) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return;
+  }
+}
+
+}  // namespace korvel::demo

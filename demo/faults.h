@@ -1,0 +1,53 @@
+// Faults the demo site can be told to produce, for fault tests and benchmarks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace korvel::demo {
+
+enum class FailKind {
+  Status500,  // an error page with status 500
+  Status503,  // status 503 with Retry-After: 1
+  Status429,  // status 429 with Retry-After: 1
+  Reset,      // the connection is reset before any byte of an answer
+  Stall,      // headers and half the body, then nothing until the client gives up
+  Truncate,   // headers announcing the whole body, half of it, then the connection closes
+};
+
+std::optional<FailKind> ParseFailKind(std::string_view text);  // "500", "503", "429", "reset", "stall", "truncate"
+const char* FailKindName(FailKind kind);
+
+// Decides which requests fail. Request number k (from 1) of a path fails when a
+// hash of the seed, the path and k falls below the rate, so a run repeats
+// exactly and a retried request gets a fresh draw.
+class FaultPlan {
+ public:
+  FaultPlan(uint64_t seed, double rate, FailKind kind) : seed_(seed), rate_(rate), kind_(kind) {}
+
+  std::optional<FailKind> Next(const std::string& path);
+  static bool Fails(uint64_t seed, double rate, std::string_view path, uint64_t attempt);
+
+ private:
+  uint64_t seed_;
+  double rate_;
+  FailKind kind_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, uint64_t> attempts_;
+};
+
+// Connection-level faults work on the socket of the request being answered,
+// which the HTTP library does not hand out; it is found by its two ports.
+int FindConnectionSocket(int local_port, int remote_port);
+// Closes the connection with a TCP reset. The descriptor stays open (on a
+// fresh unconnected socket) so that its owner can close it as usual.
+void ResetConnection(int fd);
+// Waits up to ms milliseconds, ending early when the peer closes or *stop is set.
+void WaitWhileConnected(int fd, int ms, const std::atomic<bool>& stop);
+
+}  // namespace korvel::demo

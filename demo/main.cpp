@@ -1,0 +1,82 @@
+// korvel-demo-site: the local stand-in for the directory site.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+#include "demo/demo_server.h"
+#include "platform/executable_path.h"
+
+int main(int argc, char** argv) {
+  using korvel::demo::FailKind;
+
+  CLI::App app{"Local demo of the directory site: serves its page kinds on 127.0.0.1 from the reference database."};
+  int port = 8931;
+  std::string db = (korvel::platform::ExecutablePath().parent_path() / "db" / "krv_data.db").string();
+  korvel::demo::ServerOptions options;
+  std::string fail_kind = "500";
+  std::string log_file;
+  app.add_option("--port", port, "Port to listen on; 0 picks a free one (printed on the first line)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--db", db, "Reference database to take municipalities and categories from")->capture_default_str();
+  app.add_option("--seed", options.seed, "Seed of the made-up counts and businesses")->capture_default_str();
+  app.add_option("--latency-ms", options.latency_ms, "Delay before each answer, in milliseconds")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 600000));
+  app.add_option("--fail-rate", options.fail_rate, "Share of requests that fail (0 to 1)")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--fail-kind", fail_kind, "How requests fail: 500, 503, 429, reset, stall or truncate")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"500", "503", "429", "reset", "stall", "truncate"}));
+  app.add_option("--stall-ms", options.stall_ms, "Longest time a stalled answer holds its connection")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 3600000));
+  app.add_option("--log", log_file, "Append one line per request: path, status, user agent, microseconds, fault");
+  app.add_option("--threads", options.threads, "Worker threads")->capture_default_str()->check(CLI::Range(1, 256));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  options.fail_kind = *korvel::demo::ParseFailKind(fail_kind);
+  options.log_file = log_file;
+
+  std::string error;
+  std::optional<korvel::demo::SiteData> data = korvel::demo::LoadSiteData(db, &error);
+  if (!data) {
+    std::cerr << "korvel-demo-site: " << error << "\n";
+    return 1;
+  }
+  const size_t cities = data->cities.size(), kinds = data->kinds.size(), genres = data->genres.size();
+
+  // Signals are taken by one thread that stops the server; every other thread blocks them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  korvel::demo::DemoServer server(std::move(*data), options);
+  const int bound = server.Bind(port, &error);
+  if (bound < 0) {
+    std::cerr << "korvel-demo-site: " << error << "\n";
+    return 1;
+  }
+  std::printf("%d\n", bound);
+  std::printf("korvel-demo-site: serving http://127.0.0.1:%d/ (%zu municipalities, %zu genres, %zu kinds of business, seed %llu)\n",
+              bound, cities, genres, kinds, static_cast<unsigned long long>(options.seed));
+  std::fflush(stdout);
+
+  std::thread([&server, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+  }).detach();
+  server.Serve();
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The page templates of the demo site, all in one place: this file pair is the
+// project's own record of the lines the scanners look for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "demo/site_model.h"
+
+namespace korvel::demo {
+
+class Pages {
+ public:
+  explicit Pages(const SiteModel& model);
+
+  std::string Top() const;                                   // /
+  std::string CategoryIndex() const;                         // phonebook/
+  std::string GenrePage(int genre) const;                    // phonebook/GENRE/
+  std::string KindPage(int kind) const;                      // phonebook/KIND/
+  std::string CategoryPage(int kind, int area) const;        // phonebook/KIND/PP/
+  std::string ListingPage(int city, int kind, int page) const;  // phonebook/KIND/CITYID/N.html
+  std::string AddressPage(int area) const;                   // address/PP/
+  std::string CityPage(int city) const;                      // address/CITYID/
+  std::string DetailPage(const Business& b) const;           // spot/ID/
+  std::string NotFound() const;
+  std::string ErrorPage(int status) const;                   // 500, 503, 429
+
+ private:
+  class Html;
+  Html Begin(std::string_view title, std::string_view body_class) const;
+  std::string Finish(Html& page) const;
+  void SpotRow(Html& page, int row_number, int city, int kind, int number) const;
+
+  const SiteModel& model_;
+  const SiteData& data_;
+  std::string header_;   // after <body>: logo, search box, genre navigation
+  std::string sidebar_;  // prefectures by region, notices
+  std::string footer_;
+};
+
+}  // namespace korvel::demo

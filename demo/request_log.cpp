@@ -1,0 +1,40 @@
+#include "demo/request_log.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace korvel::demo {
+
+namespace {
+
+// Tabs and line ends inside a field would break the one-line-per-request form.
+std::string Field(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
+RequestLog::~RequestLog() {
+  if (file_) std::fclose(file_);
+}
+
+bool RequestLog::Open(const std::filesystem::path& file, std::string* error) {
+  file_ = std::fopen(file.c_str(), "a");
+  if (!file_ && error) *error = "cannot open log file " + file.string() + ": " + std::strerror(errno);
+  return file_ != nullptr;
+}
+
+void RequestLog::Write(std::string_view path, int status, std::string_view user_agent, long long micros,
+                       std::string_view fault) {
+  if (!file_) return;
+  const std::string line = Field(path) + '\t' + std::to_string(status) + '\t' + Field(user_agent) + '\t' +
+                           std::to_string(micros) + '\t' + Field(fault) + '\n';
+  std::lock_guard lock(mutex_);
+  std::fputs(line.c_str(), file_);
+  std::fflush(file_);  // readers look at the file while the server runs
+}
+
+}  // namespace korvel::demo

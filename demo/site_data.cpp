@@ -1,0 +1,78 @@
+#include "demo/site_data.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <exception>
+
+namespace korvel::demo {
+
+namespace {
+
+int Lookup(const auto& index, const auto& key) {
+  auto it = index.find(key);
+  return it == index.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+int SiteData::FindArea(int area_id) const { return Lookup(area_index_, area_id); }
+int SiteData::FindCity(std::string_view code) const { return Lookup(city_index_, std::string(code)); }
+int SiteData::FindGenre(std::string_view code) const { return Lookup(genre_index_, std::string(code)); }
+int SiteData::FindKind(std::string_view code) const { return Lookup(kind_index_, std::string(code)); }
+
+void SiteData::BuildIndex() {
+  area_index_.clear();
+  city_index_.clear();
+  genre_index_.clear();
+  kind_index_.clear();
+  for (int i = 0; i < static_cast<int>(areas.size()); ++i) {
+    areas[i].cities.clear();
+    area_index_.emplace(areas[i].id, i);
+  }
+  for (int i = 0; i < static_cast<int>(cities.size()); ++i) {
+    city_index_.emplace(cities[i].code, i);  // the first of a duplicated code wins
+    int a = FindArea(cities[i].area_id);
+    if (a >= 0) areas[a].cities.push_back(i);
+  }
+  for (int i = 0; i < static_cast<int>(genres.size()); ++i) genre_index_.emplace(genres[i].code, i);
+  for (int i = 0; i < static_cast<int>(kinds.size()); ++i) kind_index_.emplace(kinds[i].code, i);
+}
+
+std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(db, ec)) {
+    if (error) *error = "database not found: " + db.string();
+    return std::nullopt;
+  }
+  try {
+    SQLite::Database conn(db.string(), SQLite::OPEN_READONLY);
+    SiteData data;
+
+    SQLite::Statement areas(conn, "SELECT AreaID, AreaName FROM T01_AREA ORDER BY AreaID");
+    while (areas.executeStep()) data.areas.push_back({areas.getColumn(0).getInt(), areas.getColumn(1).getString(), {}});
+
+    SQLite::Statement cities(conn, "SELECT AreaID, CityID, CityName FROM T02_CITY ORDER BY AreaID, CityID");
+    while (cities.executeStep())
+      data.cities.push_back({cities.getColumn(0).getInt(), cities.getColumn(1).getString(), cities.getColumn(2).getString()});
+
+    // Kinds before the first genre have no genre page to be listed on; they are left out.
+    SQLite::Statement cats(conn, "SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID");
+    while (cats.executeStep()) {
+      std::string code = cats.getColumn(0).getString();
+      std::string name = cats.getColumn(1).getString();
+      if (IsGenreCode(code)) {
+        data.genres.push_back({std::move(code), std::move(name), {}});
+      } else if (!data.genres.empty()) {
+        data.genres.back().kinds.push_back(static_cast<int>(data.kinds.size()));
+        data.kinds.push_back({std::move(code), std::move(name), static_cast<int>(data.genres.size()) - 1});
+      }
+    }
+    data.BuildIndex();
+    return data;
+  } catch (const std::exception& e) {
+    if (error) *error = "cannot read database " + db.string() + ": " + e.what();
+    return std::nullopt;
+  }
+}
+
+}  // namespace korvel::demo

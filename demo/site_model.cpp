@@ -1,0 +1,248 @@
+#include "demo/site_model.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "demo/hashing.h"
+
+namespace korvel::demo {
+
+namespace {
+
+struct Word {
+  const char* text;
+  const char* kana;
+};
+
+constexpr Word kStems[] = {
+    {"さくら", "さくら"},   {"山田", "やまだ"},       {"田中", "たなか"},     {"鈴木", "すずき"},
+    {"佐藤", "さとう"},     {"高橋", "たかはし"},     {"中村", "なかむら"},   {"小林", "こばやし"},
+    {"加藤", "かとう"},     {"吉田", "よしだ"},       {"松本", "まつもと"},   {"井上", "いのうえ"},
+    {"木村", "きむら"},     {"林", "はやし"},         {"清水", "しみず"},     {"森", "もり"},
+    {"池田", "いけだ"},     {"橋本", "はしもと"},     {"石川", "いしかわ"},   {"前田", "まえだ"},
+    {"藤田", "ふじた"},     {"岡田", "おかだ"},       {"後藤", "ごとう"},     {"長谷川", "はせがわ"},
+    {"村上", "むらかみ"},   {"みどり", "みどり"},     {"ひまわり", "ひまわり"}, {"あおば", "あおば"},
+    {"富士", "ふじ"},       {"大和", "やまと"},       {"丸福", "まるふく"},   {"一番", "いちばん"},
+    {"朝日", "あさひ"},     {"若竹", "わかたけ"},     {"千代田", "ちよだ"},   {"平和", "へいわ"},
+    {"日の出", "ひので"},   {"福寿", "ふくじゅ"},     {"光", "ひかり"},       {"東洋", "とうよう"},
+};
+
+constexpr Word kShapes[] = {
+    {"商店", "しょうてん"},     {"本店", "ほんてん"},   {"堂", "どう"},         {"屋", "や"},
+    {"本舗", "ほんぽ"},         {"亭", "てい"},         {"館", "かん"},         {"会館", "かいかん"},
+    {"センター", "せんたー"},   {"事務所", "じむしょ"}, {"工房", "こうぼう"},   {"企画", "きかく"},
+    {"サービス", "さーびす"},   {"産業", "さんぎょう"}, {"商会", "しょうかい"}, {"製作所", "せいさくしょ"},
+    {"クリニック", "くりにっく"}, {"スタジオ", "すたじお"}, {"ハウス", "はうす"}, {"苑", "えん"},
+};
+
+constexpr Word kTowns[] = {
+    {"中央", "ちゅうおう"},     {"本町", "ほんまち"},       {"栄町", "さかえまち"},   {"緑町", "みどりちょう"},
+    {"旭町", "あさひまち"},     {"東町", "ひがしまち"},     {"西町", "にしまち"},     {"南町", "みなみまち"},
+    {"北町", "きたまち"},       {"新町", "しんまち"},       {"大通", "おおどおり"},   {"駅前", "えきまえ"},
+    {"幸町", "さいわいちょう"}, {"若葉", "わかば"},         {"桜木町", "さくらぎちょう"}, {"宮前", "みやまえ"},
+    {"元町", "もとまち"},       {"港町", "みなとまち"},     {"寿町", "ことぶきちょう"}, {"松原", "まつばら"},
+    {"春日", "かすが"},         {"青葉", "あおば"},         {"錦町", "にしきちょう"}, {"末広町", "すえひろちょう"},
+    {"八幡町", "やはたまち"},   {"昭和町", "しょうわちょう"}, {"住吉町", "すみよしちょう"}, {"花園", "はなぞの"},
+    {"日吉町", "ひよしちょう"}, {"城東", "じょうとう"},     {"城西", "じょうさい"},   {"山手町", "やまてちょう"},
+};
+
+// Rough position of each prefecture's seat, by prefecture number (latitude, longitude).
+constexpr double kSeats[48][2] = {
+    {35.690, 139.692},  // unknown prefectures sit in Tokyo
+    {43.064, 141.347}, {40.824, 140.740}, {39.704, 141.153}, {38.269, 140.872}, {39.719, 140.102},
+    {38.240, 140.364}, {37.750, 140.468}, {36.342, 140.447}, {36.566, 139.884}, {36.391, 139.061},
+    {35.857, 139.649}, {35.605, 140.123}, {35.690, 139.692}, {35.448, 139.642}, {37.902, 139.023},
+    {36.695, 137.211}, {36.594, 136.626}, {36.065, 136.222}, {35.664, 138.568}, {36.651, 138.181},
+    {35.391, 136.722}, {34.977, 138.383}, {35.180, 136.907}, {34.730, 136.509}, {35.004, 135.869},
+    {35.021, 135.756}, {34.686, 135.520}, {34.691, 135.183}, {34.685, 135.833}, {34.226, 135.168},
+    {35.504, 134.238}, {35.472, 133.051}, {34.662, 133.935}, {34.397, 132.460}, {34.186, 131.471},
+    {34.066, 134.559}, {34.340, 134.043}, {33.842, 132.766}, {33.560, 133.531}, {33.606, 130.418},
+    {33.249, 130.299}, {32.745, 129.874}, {32.790, 130.742}, {33.238, 131.613}, {31.911, 131.424},
+    {31.560, 130.558}, {26.212, 127.681},
+};
+
+template <typename T, size_t N>
+const T& Pick(const T (&list)[N], const Hash& h) {
+  return list[h.Below(N)];
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Decimal digits in full width ("１２").
+std::string FullWidth(long n) {
+  std::string out;
+  for (char c : std::to_string(n)) {
+    out += "\xEF\xBC";
+    out += static_cast<char>(0x90 + (c - '0'));  // U+FF10 + digit
+  }
+  return out;
+}
+
+std::string Format(const char* fmt, auto... args) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  return buf;
+}
+
+constexpr uint64_t kMask24 = 0xFFFFFF;
+
+}  // namespace
+
+SiteModel::SiteModel(const SiteData& data, uint64_t seed) : data_(data), seed_(seed) {
+  for (const City& c : data_.cities) {
+    double size = Hash(seed_).Add("city-size").Add(c.code).Unit();
+    if (EndsWith(c.name, "村"))
+      size *= 0.25;
+    else if (EndsWith(c.name, "町"))
+      size *= 0.55;
+    city_size_.push_back(size);
+  }
+  for (const Kind& k : data_.kinds) kind_pop_.push_back(Hash(seed_).Add("kind-pop").Add(k.code).Unit());
+}
+
+// Many pairs have none, many a few, some more than one listing page holds.
+int SiteModel::Count(int city, int kind) const {
+  const double w = city_size_[city] * kind_pop_[kind];
+  const double none = 0.92 - 0.7 * std::sqrt(w);
+  const double u = Hash(seed_).Add("count").Add(data_.cities[city].code).Add(data_.kinds[kind].code).Unit();
+  if (u < none) return 0;
+  const double v = (u - none) / (1 - none);
+  return 1 + static_cast<int>((3 + 140 * std::pow(w, 1.5)) * v * v * v);
+}
+
+int SiteModel::PrefectureTotal(int area, int kind) const {
+  int total = 0;
+  for (int city : data_.areas[area].cities) total += Count(city, kind);
+  return total;
+}
+
+bool SiteModel::ListsSpotsDirectly(int area, int kind) const {
+  const int total = PrefectureTotal(area, kind);
+  return total > 0 && total <= kDirectListMax;
+}
+
+int SiteModel::ListingPages(int city, int kind) const {
+  const int count = Count(city, kind);
+  return count == 0 ? 1 : (count + kEntriesPerPage - 1) / kEntriesPerPage;
+}
+
+// A four-round Feistel permutation of 48 bits, so detail ids look opaque but
+// decode back to (municipality, kind, number).
+uint64_t SiteModel::PermuteId(uint64_t v, bool inverse) const {
+  uint64_t left = (v >> 24) & kMask24, right = v & kMask24;
+  auto round = [&](uint64_t r, uint64_t x) { return Hash(seed_).Add("spot-id").Add(r).Add(x).Value() & kMask24; };
+  if (!inverse) {
+    for (uint64_t r = 0; r < 4; ++r) {
+      uint64_t next = left ^ round(r, right);
+      left = right;
+      right = next;
+    }
+  } else {
+    for (uint64_t r = 4; r-- > 0;) {
+      uint64_t prev = right ^ round(r, left);
+      right = left;
+      left = prev;
+    }
+  }
+  return (left << 24) | right;
+}
+
+std::string SiteModel::SpotPath(int city, int kind, int number) const {
+  const uint64_t packed = (uint64_t(city) << 32) | (uint64_t(kind) << 16) | uint64_t(number);
+  return "spot/" + std::to_string(PermuteId(packed, false)) + "/";
+}
+
+bool SiteModel::ParseSpotId(std::string_view id, int* city, int* kind, int* number) const {
+  if (id.empty() || id.size() > 15 || (id.size() > 1 && id[0] == '0')) return false;
+  uint64_t v = 0;
+  for (char c : id) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  if (v >> 48) return false;
+  const uint64_t packed = PermuteId(v, true);
+  const int c = int(packed >> 32), k = int((packed >> 16) & 0xFFFF), n = int(packed & 0xFFFF);
+  if (c >= int(data_.cities.size()) || k >= int(data_.kinds.size()) || n < 1 || n > Count(c, k)) return false;
+  *city = c;
+  *kind = k;
+  *number = n;
+  return true;
+}
+
+Business SiteModel::MakeBusiness(int city, int kind, int number) const {
+  const City& c = data_.cities[city];
+  const Kind& k = data_.kinds[kind];
+  auto h = [&](std::string_view what) { return Hash(seed_).Add("spot").Add(c.code).Add(k.code).Add(number).Add(what); };
+
+  Business b;
+  b.city = city;
+  b.kind = kind;
+  b.number = number;
+  b.path = SpotPath(city, kind, number);
+
+  const Word& stem = Pick(kStems, h("stem"));
+  const Word& shape = Pick(kShapes, h("shape"));
+  const Word& town = Pick(kTowns, h("town"));
+  b.name = std::string(stem.text) + shape.text;
+  b.kana = std::string(stem.kana) + shape.kana;
+  if (h("branch").Unit() < 0.35) {
+    const Word& branch = Pick(kTowns, h("branch-town"));
+    b.name += std::string("　") + branch.text + "店";
+    b.kana += std::string("　") + branch.kana + "てん";
+  }
+
+  b.kinds.push_back(kind);
+  const auto& siblings = data_.genres[k.genre].kinds;
+  if (siblings.size() > 1 && h("second-kind").Unit() < 0.4) {
+    int other = siblings[h("second-kind-pick").Below(siblings.size())];
+    if (other != kind) b.kinds.push_back(other);
+  }
+
+  b.postal = Format("〒%03d-%04d", int(h("postal-a").Below(1000)), int(h("postal-b").Below(10000)));
+
+  const int area = data_.FindArea(c.area_id);
+  std::string address = (area >= 0 ? data_.areas[area].name : std::string()) + c.name + town.text;
+  const long block = 1 + long(h("block").Below(30)), lot = 1 + long(h("lot").Below(25));
+  switch (h("address-form").Below(3)) {
+    case 0: address += FullWidth(1 + long(h("chome").Below(9))) + "丁目" + FullWidth(block) + "－" + FullWidth(lot); break;
+    case 1: address += FullWidth(block) + "－" + FullWidth(lot); break;
+    default: address += FullWidth(1 + long(h("chome").Below(9))) + "丁目" + FullWidth(block) + "番" + FullWidth(lot) + "号"; break;
+  }
+  const double building = h("building").Unit();
+  const Word& owner = Pick(kStems, h("building-name"));
+  const long floor = 1 + long(h("floor").Below(8));
+  if (building < 0.2)
+    address += std::string("　") + owner.text + "ビル" + FullWidth(floor) + "Ｆ";
+  else if (building < 0.35)
+    address += std::string("（") + owner.text + "ビル" + FullWidth(floor) + "階）";
+  b.address = std::move(address);
+
+  switch (h("phone-form").Below(3)) {
+    case 0: b.phone = Format("0%d-%04d-%04d", 1 + int(h("p1").Below(9)), int(h("p2").Below(10000)), int(h("p3").Below(10000))); break;
+    case 1: b.phone = Format("0%02d-%03d-%04d", 10 + int(h("p1").Below(90)), int(h("p2").Below(1000)), int(h("p3").Below(10000))); break;
+    default: b.phone = Format("0%03d-%02d-%04d", 100 + int(h("p1").Below(900)), int(h("p2").Below(100)), int(h("p3").Below(10000))); break;
+  }
+
+  const int stations = 1 + int(h("stations").Below(3));
+  for (int i = 0; i < stations; ++i) {
+    std::string station = std::string(Pick(kTowns, Hash(h("station").Value()).Add(uint64_t(i))).text) + "駅";
+    if (i == 0 || station != b.stations.front()) b.stations.push_back(std::move(station));
+  }
+  b.distance = "約" + std::to_string(50 + 10 * h("distance").Below(240)) + "m";
+  b.elevation = "約" + std::to_string(h("elevation").Below(400)) + "m";
+
+  const int seat = (c.area_id >= 1 && c.area_id <= 47) ? c.area_id : 0;
+  const auto jitter = [&](std::string_view what, double span) { return (h(what).Unit() - 0.5) * span; };
+  const double city_lat = (Hash(seed_).Add("city-lat").Add(c.code).Unit() - 0.5) * 0.5;
+  const double city_lon = (Hash(seed_).Add("city-lon").Add(c.code).Unit() - 0.5) * 0.5;
+  b.latitude = Format("%.6f", kSeats[seat][0] + city_lat + jitter("lat", 0.04));
+  b.longitude = Format("%.6f", kSeats[seat][1] + city_lon + jitter("lon", 0.04));
+
+  b.map_code = Format("%d %03d %03d*%02d", 1 + int(h("mc1").Below(999)), int(h("mc2").Below(1000)),
+                      int(h("mc3").Below(1000)), int(h("mc4").Below(100)));
+  return b;
+}
+
+}  // namespace korvel::demo

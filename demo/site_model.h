@@ -1,0 +1,61 @@
+// The made-up contents of the demo site: how many businesses each
+// (municipality, kind of business) pair has, and each business's details.
+// Everything is a pure function of the seed and the names involved.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/site_data.h"
+
+namespace korvel::demo {
+
+struct Business {
+  int city = 0, kind = 0, number = 0;
+  std::string path;        // site path of the detail page, "spot/<id>/"
+  std::string name;        // may hold a full-width space before the branch name
+  std::string kana;
+  std::vector<int> kinds;  // its kinds of business, the listed one first
+  std::string postal;      // "〒" and the code in ASCII: "〒060-0042"
+  std::string address;     // prefecture, municipality, then full-width digits, hyphens, brackets
+  std::string phone;
+  std::vector<std::string> stations;
+  std::string distance;    // "約450m"
+  std::string elevation;   // "約18m"
+  std::string latitude, longitude;  // "43.062096", "141.354376"
+  std::string map_code;    // "9 522 345*12"
+};
+
+class SiteModel {
+ public:
+  static constexpr int kEntriesPerPage = 20;
+  // A prefecture with at most this many businesses of a kind shows them on its
+  // category page as numbered rows instead of one line per municipality.
+  static constexpr int kDirectListMax = 3;
+
+  SiteModel(const SiteData& data, uint64_t seed);
+
+  const SiteData& data() const { return data_; }
+
+  int Count(int city, int kind) const;
+  int PrefectureTotal(int area, int kind) const;  // area: index into data().areas
+  bool ListsSpotsDirectly(int area, int kind) const;
+  int ListingPages(int city, int kind) const;  // at least 1, also for an empty listing
+
+  std::string SpotPath(int city, int kind, int number) const;
+  // Reads the <id> of "spot/<id>/"; false unless it names an existing business.
+  bool ParseSpotId(std::string_view id, int* city, int* kind, int* number) const;
+  Business MakeBusiness(int city, int kind, int number) const;
+
+ private:
+  uint64_t PermuteId(uint64_t v, bool inverse) const;
+
+  const SiteData& data_;
+  uint64_t seed_;
+  std::vector<double> city_size_;   // 0..1, small for towns and villages
+  std::vector<double> kind_pop_;    // 0..1, how common a kind of business is
+};
+
+}  // namespace korvel::demo
