@@ -145,10 +145,9 @@ void TFrmMain::CreateComponents() {
   prgBar->setValue(0);
   prgBar->setTextVisible(false);
 
-  // Tab order: chkArea, cmbArea, lstArea, chkItem, TreeView, btnAction, btnClear,
-  // btnCancel, prgBar, btnGetCtgr, btnGetArea1.
-  const QList<QWidget*> tab_order = {chkArea, cmbArea,   lstArea, chkItem,    TreeView,   btnAction,
-                                     btnClear, btnCancel, prgBar,  btnGetCtgr, btnGetArea1};
+  // Tab order of the controls that take the focus (the progress bar never does).
+  const QList<QWidget*> tab_order = {chkArea,   cmbArea,  lstArea,   chkItem,    TreeView,
+                                     btnAction, btnClear, btnCancel, btnGetCtgr, btnGetArea1};
   for (qsizetype i = 0; i + 1 < tab_order.size(); ++i) setTabOrder(tab_order[i], tab_order[i + 1]);
 
   saveDlg.Title = QStringLiteral("取得情報の保存先を指定してください");

@@ -1,0 +1,175 @@
+// The settings file db/krv.ini: restoring the selections at start and storing
+// them when the idle window closes.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/category_tree_view.h"
+#include "window_fixture.h"
+
+using namespace korvel::app;
+using namespace korvel::app::testing;
+
+namespace {
+
+const QString kNoFile = QStringLiteral("<no file>");
+const QString k47Unchecked(47, QLatin1Char('0'));
+
+QString ExpandedGenres(const TFrmMain& window) {
+  QString genres;
+  for (int i = 0; i < window.TreeView->topLevelItemCount(); ++i) {
+    if (window.TreeView->topLevelItem(i)->isExpanded()) genres += QString::number(i);
+  }
+  return genres;
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void restoresSelections_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<int>("area");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("chkArea");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("nodes");
+    QTest::addColumn<bool>("chkItem");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("expanded");  // top-level positions of the open genres
+
+    const QString none = QStringLiteral("00000000");
+    QTest::newRow("no settings file") << kNoFile << 0 << k47Unchecked << false << 0 << none << false << 0 << "";
+    QTest::newRow("Area 13 SelArea 0110") << "[Config]\nArea=13\nSelArea=0110\n"
+                                          << 13 << "0110" << false << 1 << none << false << -1 << "";
+    QTest::newRow("CR LF lines, other case and blanks") << "[config]\r\narea = 13\r\nSELAREA= 0110 \r\n"
+                                                        << 13 << "0110" << false << 1 << none << false << -1 << "";
+    QTest::newRow("all 1") << "[Config]\nArea=13\nSelArea=1111\nCategory=11111111\n"
+                           << 13 << "1111" << true << 0 << "11111111" << true << 0 << "";
+    QTest::newRow("empty SelArea") << "[Config]\nArea=13\nSelArea=\n" << 13 << "1111" << true << 0 << none << false
+                                   << -1 << "";
+    QTest::newRow("missing SelArea") << "[Config]\nArea=13\n" << 13 << "1111" << true << 0 << none << false << -1 << "";
+    QTest::newRow("short SelArea") << "[Config]\nArea=13\nSelArea=01\n" << 13 << "0100" << false << 1 << none << false
+                                   << -1 << "";
+    QTest::newRow("long SelArea") << "[Config]\nArea=13\nSelArea=0011111\n" << 13 << "0011" << false << 2 << none
+                                  << false << -1 << "";
+    QTest::newRow("nothing checked") << "[Config]\nArea=13\nSelArea=0000\n" << 13 << "0000" << false << 0 << none
+                                     << false << -1 << "";
+    QTest::newRow("prefecture rows") << "[Config]\nArea=0\nSelArea=0000000000001\n" << 0
+                                     << QString(k47Unchecked).replace(12, 1, QLatin1Char('1')) << false << 12 << none
+                                     << false << -1 << "";
+    QTest::newRow("Area 48") << "[Config]\nArea=48\nSelArea=0\n" << 0 << k47Unchecked << false << 0 << none << false
+                             << -1 << "";
+    QTest::newRow("Area -13") << "[Config]\nArea=-13\nSelArea=0\n" << 0 << k47Unchecked << false << 0 << none
+                              << false << -1 << "";
+    QTest::newRow("Area not a number") << "[Config]\nArea=13x\nSelArea=0\n" << 0 << k47Unchecked << false << 0 << none
+                                       << false << -1 << "";
+    QTest::newRow("empty Category") << "[Config]\nArea=13\nSelArea=0110\nCategory=\n"
+                                    << 13 << "0110" << false << 1 << none << false << -1 << "";
+    QTest::newRow("kind without its genre") << "[Config]\nSelArea=0\nCategory=00001\n" << 0 << k47Unchecked << false
+                                            << 0 << "00001000" << false << 4 << "1";
+    QTest::newRow("genre with its kinds") << "[Config]\nSelArea=0\nCategory=00011110\n" << 0 << k47Unchecked << false
+                                          << 0 << "00011110" << false << 3 << "";
+    QTest::newRow("marks set without propagation") << "[Config]\nSelArea=0\nCategory=1\n" << 0 << k47Unchecked
+                                                   << false << 0 << "10000000" << false << 0 << "";
+    QTest::newRow("long Category") << "[Config]\nSelArea=0\nCategory=0100000011\n" << 0 << k47Unchecked << false << 0
+                                   << "01000000" << false << 1 << "0";
+  }
+  void restoresSelections() {
+    QFETCH(QString, ini);
+    QFETCH(int, area);
+    QFETCH(QString, rows);
+    QFETCH(bool, chkArea);
+    QFETCH(int, row);
+    QFETCH(QString, nodes);
+    QFETCH(bool, chkItem);
+    QFETCH(int, node);
+    QFETCH(QString, expanded);
+    ProgramFolder folder;
+    if (ini != kNoFile) folder.WriteSettings(ini.toStdString());
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    QCOMPARE(window->cmbArea->currentIndex(), area);
+    QCOMPARE(AreaMarks(*window), rows);
+    QCOMPARE(window->chkArea->isChecked(), chkArea);
+    QCOMPARE(window->lstArea->currentRow(), row);
+    QCOMPARE(NodeMarks(*window), nodes);
+    QCOMPARE(window->chkItem->isChecked(), chkItem);
+    QCOMPARE(CurrentNodeIndex(*window), node);
+    QCOMPARE(ExpandedGenres(*window), expanded);
+    QVERIFY(boxes.shown.empty());
+  }
+
+  void closingWritesAllThreeKeys() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    QVERIFY(window->close());
+    QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + k47Unchecked.toStdString() +
+                                        "\r\nCategory=00000000\r\n");
+  }
+
+  void closingStoresTheSelectionAndKeepsOtherLines() {
+    ProgramFolder folder;
+    folder.WriteSettings("; kept\n[Other]\nArea=5\n\n[Config]\nArea=13\nSelArea=0110\nExtra=x\n");
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    window->HighlightNode(Node(*window, 3));
+    QTest::keyClick(window->TreeView, Qt::Key_Space);
+    QVERIFY(window->close());
+    QCOMPARE(folder.ReadSettings(),
+             "; kept\r\n[Other]\r\nArea=5\r\n\r\n[Config]\r\nArea=13\r\nSelArea=0110\r\nExtra=x\r\n"
+             "Category=00011110\r\n");
+  }
+
+  void missingSettingsFolderAtCloseSavesNothing() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    std::filesystem::remove_all(folder.Folder() / "db");
+    QVERIFY(window->close());
+    QVERIFY(!std::filesystem::exists(folder.Folder() / "db"));
+    QVERIFY(boxes.shown.empty());
+  }
+
+  void closingDuringARunAsksAndRefuses_data() {
+    QTest::addColumn<int>("outcomeBefore");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("outcomeAfter");
+    QTest::newRow("No") << int(Completed) << false << int(Completed);
+    QTest::newRow("Yes") << int(Completed) << true << int(CloseRequested);
+    QTest::newRow("Yes after a cancel") << int(Cancelled) << true << int(CloseRequested);
+    QTest::newRow("Yes again") << int(CloseRequested) << true << int(Closing);
+  }
+  void closingDuringARunAsksAndRefuses() {
+    QFETCH(int, outcomeBefore);
+    QFETCH(bool, yes);
+    QFETCH(int, outcomeAfter);
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    window->btnCancel->setEnabled(true);  // a run exists
+    window->RunOutcome = outcomeBefore;
+    boxes.answers.push_back(yes ? MsgResult::Yes : MsgResult::No);
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->RunOutcome, outcomeAfter);
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    const MessageBoxRequest& asked = boxes.shown.front();
+    QCOMPARE(asked.text, QStringLiteral("取得処理の実行中ですが終了しますか？"));
+    QCOMPARE(asked.caption, QStringLiteral("終了確認"));
+    QCOMPARE(asked.icon, MsgIcon::Question);
+    QCOMPARE(asked.buttons, MsgButtons::YesNo);
+    QCOMPARE(asked.default_button, MsgResult::Yes);
+    QVERIFY(asked.topmost);
+    QVERIFY(!std::filesystem::exists(folder.SettingsFile()));
+  }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"

@@ -1,0 +1,167 @@
+// Start-up: the single-instance rule, the window's layout, and a missing or
+// damaged reference database.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/category_tree_view.h"
+#include "app/window_font.h"
+#include "platform/single_instance.h"
+#include "window_fixture.h"
+
+using namespace korvel::app;
+using namespace korvel::app::testing;
+
+class StartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void secondInstanceExitsWithOneAndShowsNothing() {
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    korvel::platform::SingleInstanceLock first("Korvel_Search");
+    QVERIFY(first.Acquire());
+    QCOMPARE(QString::fromStdString(korvel::platform::LockFilePath("Korvel_Search").string()),
+             runtime.path() + QStringLiteral("/Korvel_Search.lock"));
+
+    QProcess second;
+    second.start(QStringLiteral(KORVEL_APP_EXE), {});
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(second.readAllStandardOutput().isEmpty());
+    QVERIFY(second.readAllStandardError().isEmpty());
+
+    // Another holder fails while the lock is held, and succeeds once it is gone.
+    korvel::platform::SingleInstanceLock other("Korvel_Search");
+    QVERIFY(!other.Acquire());
+    first.Release();
+    QVERIFY(other.Acquire());
+    qunsetenv("XDG_RUNTIME_DIR");
+  }
+
+  void missingDatabaseShowsMessageAndEnds() {
+    ProgramFolder folder(ProgramFolder::Database::Missing);
+    const std::string settings = "[Config]\nArea=13\nSelArea=1\n";
+    folder.WriteSettings(settings);
+    MessageBoxes boxes;
+    TFrmMain window;
+    QSignalSpy ended(&window, &TFrmMain::terminateRequested);
+    QVERIFY(!window.DbReady);
+    QCOMPARE(window.TreeView->topLevelItemCount(), 0);
+
+    window.show();
+    QVERIFY(boxes.shown.empty());  // only once the window is on screen
+    QCoreApplication::sendPostedEvents();
+
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    const MessageBoxRequest& shown = boxes.shown.front();
+    QCOMPARE(shown.text, QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
+    QCOMPARE(shown.caption, QStringLiteral("設定エラー"));
+    QCOMPARE(shown.icon, MsgIcon::Information);
+    QCOMPARE(shown.buttons, MsgButtons::Ok);
+    QVERIFY(shown.topmost);
+    QCOMPARE(ended.count(), 1);
+    // The settings are neither read nor written.
+    QCOMPARE(window.cmbArea->currentIndex(), 0);
+    QCOMPARE(AreaMarks(window), QString(47, QLatin1Char('0')));
+    QCOMPARE(folder.ReadSettings(), settings);
+  }
+
+  void damagedDatabaseIsReportedAndTheWindowStaysUsable() {
+    ProgramFolder folder(ProgramFolder::Database::Damaged);
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    QVERIFY(window->DbReady);
+    QCOMPARE(window->TreeView->topLevelItemCount(), 0);
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    QCOMPARE(boxes.shown.front().icon, MsgIcon::Error);
+    QCOMPARE(boxes.shown.front().caption, ProductTitle());
+    QVERIFY(!boxes.shown.front().text.isEmpty());
+    QVERIFY(window->isVisible());
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("chkArea") << "chkArea" << QRect(11, 13, 102, 14) << " エリアの選択 : " << true << true;
+    QTest::newRow("cmbArea") << "cmbArea" << QRect(138, 10, 125, 20) << "（全都道府県）" << true << true;
+    QTest::newRow("lstArea") << "lstArea" << QRect(8, 32, 255, 292) << "" << true << true;
+    QTest::newRow("chkItem") << "chkItem" << QRect(272, 13, 145, 14) << " ジャンル・業種の選択 :" << true << true;
+    QTest::newRow("TreeView") << "TreeView" << QRect(269, 32, 315, 356) << "" << true << true;
+    QTest::newRow("spbCollapse") << "spbCollapse" << QRect(553, 15, 15, 15) << "+" << true << true;
+    QTest::newRow("spbExpand") << "spbExpand" << QRect(569, 15, 15, 15) << "-" << true << true;
+    QTest::newRow("btnAction") << "btnAction" << QRect(8, 329, 128, 29) << "取得開始 (&R)" << true << true;
+    QTest::newRow("btnClear") << "btnClear" << QRect(136, 329, 127, 29) << "クリア (&N)" << true << true;
+    QTest::newRow("btnCancel") << "btnCancel" << QRect(8, 358, 255, 29) << "キャンセル (&C)" << false << true;
+    QTest::newRow("lblStatus") << "lblStatus" << QRect(568, 391, 16, 12) << "\u3000\u3000" << true << true;
+    QTest::newRow("prgBar") << "prgBar" << QRect(0, 405, 592, 16) << "" << true << true;
+    QTest::newRow("btnGetCtgr") << "btnGetCtgr" << QRect(538, -5, 25, 17) << "ｶﾃ" << false << false;
+    QTest::newRow("btnGetArea1") << "btnGetArea1" << QRect(565, -5, 25, 17) << "ｴﾘｱ" << false << false;
+  }
+  void layout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    QFETCH(bool, shown);
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    auto* control = window->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->isEnabled(), enabled);
+    QCOMPARE(control->isVisible(), shown);
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control)) text = combo->currentText();
+    QCOMPARE(text, caption);
+  }
+
+  void windowAndTabOrder() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    QCOMPARE(window->size(), QSize(592, 421));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->pos(), QPoint(0, 0));
+    QCOMPARE(window->windowTitle(), ProductTitle());
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->font().family(), WindowFontFamily());
+    QCOMPARE(window->font().pixelSize(), 12);
+    QCOMPARE(window->lstArea->font().pixelSize(), 13);
+    QCOMPARE(window->TreeView->font().pixelSize(), 13);
+    QCOMPARE(window->TreeView->indentation(), 15);
+    QCOMPARE(window->spbExpand->property("Tag").toInt(), 1);
+    QCOMPARE(window->spbCollapse->property("Tag").toInt(), 2);
+
+    const QStringList expected = {"chkArea", "cmbArea", "lstArea", "chkItem", "TreeView", "btnAction",
+                                  "btnClear", "btnCancel", "btnGetCtgr", "btnGetArea1"};
+    // The chain also runs through the controls' own parts and controls that take no
+    // focus; only the components that take it count.
+    QStringList order;
+    QWidget* control = window->chkArea;
+    do {
+      if (expected.contains(control->objectName())) order << control->objectName();
+      control = control->nextInFocusChain();
+    } while (control != window->chkArea && order.size() < expected.size());
+    QCOMPARE(order, expected);
+  }
+};
+
+QTEST_MAIN(StartTest)
+#include "start_test.moc"
