@@ -108,6 +108,9 @@ void TFrmMain::CreateComponents() {
   chkItem->setText(QStringLiteral(" ジャンル・業種の選択 :"));
   chkArea = Place<QCheckBox>(this, "chkArea", 11, 13, 102, 14);
   chkArea->setText(QStringLiteral(" エリアの選択 : "));
+  // The captions begin with a blank of their own; Qt's default gap on top of it
+  // would push the end of " ジャンル・業種の選択 :" out of its 145 pixels.
+  for (QCheckBox* box : {chkItem, chkArea}) box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
 
   lstArea = Place<QListWidget>(this, "lstArea", 8, 32, 255, 292);
   lstArea->setFont(WindowFont(13));
