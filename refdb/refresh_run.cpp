@@ -13,9 +13,7 @@ namespace {
 // Why a download gave no page of the site, or nothing when it did.
 std::optional<std::string> FetchFailure(const DownloadResult& download) {
   if (!download.ok()) {
-    std::string reason = DownloadErrorName(download.error);
-    if (!download.message.empty()) reason += ": " + download.message;
-    return reason;
+    return download.message.empty() ? std::string(DownloadErrorName(download.error)) : download.message;
   }
   // Error pages are saved like any page; their lines must not become rows.
   if (download.http_status >= 400) return "HTTP " + std::to_string(download.http_status);

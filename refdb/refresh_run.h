@@ -21,6 +21,7 @@ struct RefreshHooks {
 };
 
 struct RefreshContext {
+  explicit RefreshContext(Query& q) : query(q) {}
   Query& query;
   std::string site_root;           // "http://host/"
   std::filesystem::path page_file;  // every download lands here

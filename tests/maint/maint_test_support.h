@@ -1,0 +1,200 @@
+// Helpers for the maintenance command tests: a scratch copy of the shipped
+// database, the demo site program, a small site with fixed pages, and a
+// harness that runs a refresh and records what it reports.
+#pragma once
+
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "common/encoding.h"
+#include "refdb/refdb.h"
+#include "refdb/refresh_run.h"
+
+extern char** environ;
+
+namespace korvel::testing {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kBinDir = KORVEL_BIN_DIR;
+inline const fs::path kShippedDb = kBinDir / "db" / "krv_data.db";
+
+inline const char* kCategoryRows = "SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID";
+inline const char* kCityRows = "SELECT AreaID, CityID, CityName FROM T02_CITY ORDER BY rowid";
+
+// Every row of a read statement, columns joined by "|" (UTF-8, as stored).
+inline std::vector<std::string> Rows(const fs::path& db_file, const std::string& statement) {
+  SQLite::Database db(db_file.string(), SQLite::OPEN_READONLY);
+  SQLite::Statement query(db, statement);
+  std::vector<std::string> rows;
+  while (query.executeStep()) {
+    std::string row;
+    for (int i = 0; i < query.getColumnCount(); ++i) row += (i ? "|" : "") + query.getColumn(i).getString();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+inline void Exec(const fs::path& db_file, const std::string& statements) {
+  SQLite::Database db(db_file.string(), SQLite::OPEN_READWRITE);
+  db.exec(statements);
+}
+
+// A folder of its own for each test, holding a copy of the shipped database.
+class ScratchDb {
+ public:
+  ScratchDb() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+    dir_ = fs::temp_directory_path() / ("korvel-maint-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(kShippedDb, db_file());
+  }
+  ~ScratchDb() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path db_file() const { return dir_ / "krv_data.db"; }
+  fs::path page_file() const { return dir_ / "tmp.dat"; }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+// The korvel-demo-site program on a free port, serving from a copy of the
+// shipped database. Not started when the program has not been built.
+class DemoSiteProgram {
+ public:
+  static fs::path Program() { return kBinDir / "korvel-demo-site"; }
+  static bool Built() { return fs::exists(Program()); }
+
+  DemoSiteProgram(const fs::path& db_file, std::vector<std::string> extra_args = {}) {
+    std::vector<std::string> args = {Program().string(), "--port", "0", "--db", db_file.string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+      ::close(fds[0]);
+      throw std::runtime_error("cannot start " + args[0]);
+    }
+    // The first line is the port.
+    std::string line;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(fds[0]);
+    port_ = std::atoi(line.c_str());
+    if (port_ <= 0) throw std::runtime_error("the demo site printed no port: " + line);
+  }
+  ~DemoSiteProgram() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A site on 127.0.0.1 with fixed pages by path ("/phonebook/"); any other path
+// answers 404. Every request path is recorded.
+class FixtureSite {
+ public:
+  FixtureSite() {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(req.path);
+      const auto page = pages_.find(req.path);
+      if (page == pages_.end()) {
+        res.status = 404;
+        res.set_content("<html>\n<h2><a href=\"/phonebook/nf/\">404</a></h2>\n</html>", "text/html");
+        return;
+      }
+      res.status = page->second.first;
+      res.set_content(page->second.second, "text/html; charset=UTF-8");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FixtureSite() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  void SetPage(const std::string& path, const std::string& body, int status = 200) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_[path] = {status, body};
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, std::pair<int, std::string>> pages_;
+  std::vector<std::string> requests_;
+};
+
+// Runs a refresh on a database file and keeps its status texts and
+// diagnostics (UTF-8).
+class RefreshHarness {
+ public:
+  RefreshHarness(const fs::path& db_file, const fs::path& page_file, const std::string& site_root) {
+    if (!connection_.SetUp(db_file)) throw std::runtime_error("no database at " + db_file.string());
+    ctx_.site_root = site_root;
+    ctx_.page_file = page_file;
+    ctx_.hooks.show_status = [this](const std::string& text) { statuses.push_back(Cp932ToUtf8(text)); };
+    ctx_.hooks.process_events = [this] { ++events_let_run; };
+    ctx_.hooks.diagnostic = [this](const std::string& text) { diagnostics.push_back(Cp932ToUtf8(text)); };
+  }
+  RefreshResult Run(RefreshResult (*command)(RefreshContext&)) { return command(ctx_); }
+  RefreshContext& context() { return ctx_; }
+
+  std::vector<std::string> statuses;
+  std::vector<std::string> diagnostics;
+  int events_let_run = 0;
+
+ private:
+  Connection connection_;
+  Query query_{connection_};
+  RefreshContext ctx_{query_};
+};
+
+}  // namespace korvel::testing
