@@ -20,6 +20,7 @@ namespace {
 std::optional<std::string> g_site_root;
 std::optional<int> g_pause_ms;
 std::optional<int> g_area_pause_ms;
+std::optional<int> g_retry_base_ms;
 
 std::optional<std::string> Env(const char* name) {
   const char* v = std::getenv(name);
@@ -57,6 +58,13 @@ int AreaRefreshPauseMs() {
 }
 
 void SetAreaRefreshPauseMs(int ms) { g_area_pause_ms = ms; }
+
+int RetryBaseMs() {
+  if (g_retry_base_ms) return *g_retry_base_ms;
+  return EnvInt("KORVEL_RETRY_BASE_MS", 2000);
+}
+
+void SetRetryBaseMs(int ms) { g_retry_base_ms = ms; }
 
 std::optional<std::string> ValidateSiteRoot(const std::string& root) {
   if (!StartsWith(root, "http://") && !StartsWith(root, "https://"))

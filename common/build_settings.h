@@ -20,6 +20,11 @@ void SetPauseMs(int ms);
 int AreaRefreshPauseMs();
 void SetAreaRefreshPauseMs(int ms);
 
+// First wait before retrying a failed page, in milliseconds; doubles for each
+// further try. Tests shorten it.
+int RetryBaseMs();
+void SetRetryBaseMs(int ms);
+
 // An error message when root is not an http/https address ending in "/".
 std::optional<std::string> ValidateSiteRoot(const std::string& root);
 

@@ -156,7 +156,8 @@ ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::strin
 
 void HarvestDetail(RunContext& ctx, const std::string& link) {
   const std::string address = ctx.site_root + link;
-  const std::vector<std::string> lines = FetchPage(ctx, address);
+  // An error page would give a row of empty values: it counts as a failed page.
+  const std::vector<std::string> lines = FetchPage(ctx, address, ErrorStatus::Failed);
   if (lines.empty()) return;
   const ResultRow row = ScanDetailPage(lines, address, ctx.stop);
   if (ctx.result_file == nullptr) {

@@ -8,9 +8,29 @@
 
 namespace korvel {
 
-// Downloads address into ctx.page_file, pauses ctx.pause_ms (cut short by a
-// stop request) and returns the page's raw lines. A failed download gives no
-// lines and is recorded in ctx.
-std::vector<std::string> FetchPage(RunContext& ctx, const std::string& address);
+// What a final HTTP error status (400 and above) makes of a page that is not
+// retried: listing pages read the error page like any other page; a detail
+// page would turn it into a row of empty values, so it counts as failed.
+enum class ErrorStatus { ReadAsPage, Failed };
+
+// Downloads address into ctx.page_file and returns the page's raw lines.
+// A transport failure or a transient status (408, 429, 500, 502, 503, 504) is
+// tried again, at most three tries in all, after the wait of RetryWaitMs.
+// Every try is followed by at least ctx.pause_ms (cut short by a
+// stop request). A page that fails for good gives no lines and is recorded in
+// ctx (failed_downloads, failed_addresses).
+std::vector<std::string> FetchPage(RunContext& ctx, const std::string& address,
+                                   ErrorStatus error_status = ErrorStatus::ReadAsPage);
+
+constexpr int kMaxTries = 3;
+constexpr long long kMaxRetryAfterS = 60;
+
+// Whether a download's outcome is worth another try.
+bool IsTransient(const DownloadResult& result);
+
+// The wait before try number try_number (2 or 3): the longer of the answer's
+// Retry-After (capped at 60 s) and base_ms doubled per earlier retry with
+// +-25 % jitter, and never less than pause_ms. jitter is in [0, 1).
+int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int pause_ms, double jitter);
 
 }  // namespace korvel

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "common/build_settings.h"
 #include "common/download.h"
 #include "harvest/result_file.h"
 
@@ -20,6 +22,7 @@ struct RunContext {
   std::filesystem::path page_file;  // every download lands here
   std::string site_root;            // ends with "/"
   int pause_ms = 500;               // after every download
+  int retry_base_ms = RetryBaseMs();  // first wait before trying a failed page again
 
   // Listing state of the current pair, shown by the status line.
   std::string status_text;
@@ -28,8 +31,10 @@ struct RunContext {
   bool count_is_approximate = false;
   std::function<void()> show_listing_status;  // may be empty
 
-  // Downloads: how many failed (a stop request does not count) and the last result.
+  // Pages that failed for good (a stop request does not count), their
+  // addresses, and the result of the last download.
   int failed_downloads = 0;
+  std::vector<std::string> failed_addresses;
   DownloadResult last_download;
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file

@@ -35,6 +35,7 @@ struct RunReport {
   int rows_written = 0;
   int requests = 0;
   int failed_pages = 0;
+  std::vector<std::string> failed_addresses;  // the pages that failed for good
   bool stopped = false;  // ended by a stop request
 };
 

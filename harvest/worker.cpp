@@ -62,6 +62,7 @@ void TMyThread::Execute() {
   std::filesystem::remove(inputs_.page_file, ec);
   report_.found_marker = ctx_.found_marker;
   report_.failed_pages = ctx_.failed_downloads;
+  report_.failed_addresses = ctx_.failed_addresses;
   report_.rows_written = ctx_.rows_written;
   report_.requests = ctx_.requests;
   report_.stopped = terminated_;

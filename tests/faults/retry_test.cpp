@@ -1,0 +1,162 @@
+// Pages that fail for a moment are tried again; pages that keep failing are
+// counted and give nothing to scan.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "harvest/detail_scan.h"
+#include "harvest/harvest_test_support.h"
+#include "harvest/page_fetch.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+
+// Answers /page with `status` for the first `failures` requests, then 200.
+class FlakySite {
+ public:
+  FlakySite(int status, int failures, const char* retry_after = nullptr) {
+    server_.Get("/page", [=, this](const httplib::Request&, httplib::Response& res) {
+      if (++requests_ <= failures) {
+        res.status = status;
+        if (retry_after) res.set_header("Retry-After", retry_after);
+        res.set_content("<h1>error</h1>\n", "text/html");
+        return;
+      }
+      res.set_content("<h1>line one</h1>\nline two\n", "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~FlakySite() {
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.stop();
+    thread_.join();
+  }
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/page"; }
+  int requests() const { return requests_; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<int> requests_{0};
+};
+
+class RetryTest : public ::testing::Test {
+ protected:
+  RetryTest() {
+    ctx_.page_file = dir_ / "tmp.dat";
+    ctx_.pause_ms = 0;
+    ctx_.retry_base_ms = 1;
+  }
+  ScratchDir dir_;
+  RunContext ctx_;
+};
+
+struct RetryCase {
+  const char* name;
+  int status;
+  int failures;
+  int expected_requests;
+  bool page_read;
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class RetryStatusTest : public RetryTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
+  const RetryCase& c = GetParam();
+  FlakySite site(c.status, c.failures);
+  const auto lines = FetchPage(ctx_, site.Address(), ErrorStatus::Failed);
+  EXPECT_EQ(site.requests(), c.expected_requests);
+  EXPECT_EQ(ctx_.requests, c.expected_requests);
+  if (c.page_read) {
+    EXPECT_EQ(lines, (std::vector<std::string>{"<h1>line one</h1>", "line two"}));
+    EXPECT_EQ(ctx_.failed_downloads, 0);
+    EXPECT_TRUE(ctx_.failed_addresses.empty());
+  } else {
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(ctx_.failed_downloads, 1);
+    EXPECT_EQ(ctx_.failed_addresses, (std::vector<std::string>{site.Address()}));
+    EXPECT_NE(ctx_.found_marker, 9);  // the site answered
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, RetryStatusTest,
+    ::testing::Values(RetryCase{"Once503", 503, 1, 2, true}, RetryCase{"Twice429", 429, 2, 3, true},
+                      RetryCase{"Twice408", 408, 2, 3, true}, RetryCase{"Once502", 502, 1, 2, true},
+                      RetryCase{"Once504", 504, 1, 2, true}, RetryCase{"Always500", 500, 99, 3, false},
+                      RetryCase{"NotFoundIsFinal", 404, 99, 1, false}, RetryCase{"ForbiddenIsFinal", 403, 99, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RetryTest, ListingPagesReadAFinalErrorPage) {
+  FlakySite site(404, 99);
+  EXPECT_EQ(FetchPage(ctx_, site.Address()), (std::vector<std::string>{"<h1>error</h1>"}));
+  EXPECT_EQ(site.requests(), 1);
+  EXPECT_EQ(ctx_.failed_downloads, 0);
+}
+
+TEST_F(RetryTest, ATransientStatusThatPersistsIsNoPageEvenForAListing) {
+  FlakySite site(503, 99);
+  EXPECT_TRUE(FetchPage(ctx_, site.Address()).empty());
+  EXPECT_EQ(ctx_.failed_downloads, 1);
+}
+
+TEST_F(RetryTest, AnUnreachableSiteIsTriedThreeTimesAndMarked) {
+  const auto lines = FetchPage(ctx_, "http://127.0.0.1:1/page");
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(ctx_.requests, 3);
+  EXPECT_EQ(ctx_.failed_downloads, 1);
+  EXPECT_EQ(ctx_.found_marker, 9);
+}
+
+TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {
+  std::atomic<bool> stop{false};
+  ctx_.stop = &stop;
+  ctx_.retry_base_ms = 60'000;
+  FlakySite site(503, 99);
+  std::thread stopper([&] {
+    while (site.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+  });
+  EXPECT_TRUE(FetchPage(ctx_, site.Address()).empty());
+  stopper.join();
+  EXPECT_EQ(site.requests(), 1);
+  EXPECT_EQ(ctx_.failed_downloads, 0);
+}
+
+TEST(RetryWait, TakesTheLongerOfBackoffRetryAfterAndPause) {
+  DownloadResult r;
+  r.http_status = 503;
+  EXPECT_EQ(RetryWaitMs(r, 2, 2000, 500, 0.5), 2000);
+  EXPECT_EQ(RetryWaitMs(r, 3, 2000, 500, 0.5), 4000);
+  EXPECT_EQ(RetryWaitMs(r, 2, 2000, 500, 0.0), 1500);  // jitter stays within a quarter
+  EXPECT_EQ(RetryWaitMs(r, 2, 2000, 500, 0.999), 2499);
+  EXPECT_EQ(RetryWaitMs(r, 2, 10, 500, 0.5), 500);  // never below the pause
+  r.retry_after_s = 7;
+  EXPECT_EQ(RetryWaitMs(r, 2, 2000, 500, 0.5), 7000);
+  r.retry_after_s = 3600;
+  EXPECT_EQ(RetryWaitMs(r, 2, 2000, 500, 0.5), 60'000);  // capped
+}
+
+// An error answer to a detail page must not become a row of empty values.
+TEST_F(RetryTest, AFailedDetailPageWritesNoRow) {
+  FlakySite site(500, 99);
+  ResultFile file;
+  ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
+  ctx_.result_file = &file;
+  ctx_.site_root = site.Address().substr(0, site.Address().size() - 4);
+  HarvestDetail(ctx_, "page");
+  ASSERT_EQ(file.Close(), std::nullopt);
+  EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n");
+  EXPECT_EQ(ctx_.rows_written, 0);
+  EXPECT_EQ(ctx_.failed_downloads, 1);
+}
+
+}  // namespace
+}  // namespace korvel
