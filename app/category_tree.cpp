@@ -60,6 +60,19 @@ std::vector<QTreeWidgetItem*> TFrmMain::NodesInTreeOrder() const {
   return nodes;
 }
 
+std::vector<CategoryNode> TFrmMain::CategoryTreeNodes() const {
+  std::vector<CategoryNode> nodes;
+  for (QTreeWidgetItem* item : NodesInTreeOrder()) {
+    CategoryNode node;
+    node.level = IsKindNode(item) ? 1 : 0;
+    if (item->parent() != nullptr) node.parent_text = ToCp932(item->parent()->text(0));
+    node.text = ToCp932(item->text(0));
+    node.code = item->data(0, kCategoryCodeRole).toByteArray().toStdString();
+    nodes.push_back(std::move(node));
+  }
+  return nodes;
+}
+
 bool TFrmMain::GetNodeChecked(QTreeWidgetItem* node) const { return node->checkState(0) != Qt::Unchecked; }
 
 void TFrmMain::SetNodeChecked(QTreeWidgetItem* node, bool checked) {

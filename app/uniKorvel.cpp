@@ -63,7 +63,7 @@ void TFrmMain::FormCloseQuery(bool& CanClose) {
       ShowMessageBox(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
                             MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
   if (answer == MsgResult::Yes) {
-    RunOutcome = RunOutcome == CloseRequested ? Closing : CloseRequested;
+    RunOutcome = RunOutcome == kCloseRequested ? kClosing : kCloseRequested;
     btnCancelClick(btnCancel);
   }
   // The program ends once the worker has stopped and its end is handled.

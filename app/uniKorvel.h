@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/save_dialog.h"
+#include "harvest/run_host.h"
 #include "refdb/refdb.h"
 
 class QCheckBox;
@@ -19,12 +20,13 @@ class QPushButton;
 class QToolButton;
 class QTreeWidgetItem;
 
+namespace korvel {
+class TMyThread;
+}
+
 namespace korvel::app {
 
 class TCategoryTreeView;
-
-// Outcome of the current or last run, as the window handles it.
-enum RunOutcomeCode { Completed = 0, NothingFound = 1, Cancelled = 2, CloseRequested = 5, Closing = 6 };
 
 // Node data role holding the node's category code (cp932 bytes).
 inline constexpr int kCategoryCodeRole = Qt::UserRole;
@@ -60,11 +62,12 @@ class TFrmMain : public QWidget {
 
   // Window-wide state.
   bool DbReady = false;
-  int RunOutcome = Completed;
+  int RunOutcome = kCompleted;  // RunOutcomeCode of the current or last run
   QTreeWidgetItem* HotNode = nullptr;
   bool HotNodeChecked = false;
 
   // Run state shared with the worker.
+  TMyThread* WorkerThread = nullptr;  // not owned: the worker frees itself
   std::atomic<int> FoundMarker{0};
   bool TaskbarProgress = false;
   std::atomic<bool> Running{false};
@@ -107,6 +110,8 @@ class TFrmMain : public QWidget {
 
   // Every node in tree order (each genre followed by its kinds).
   std::vector<QTreeWidgetItem*> NodesInTreeOrder() const;
+  // The same nodes as a run reads them: level, genre text, own text, code (cp932).
+  std::vector<CategoryNode> CategoryTreeNodes() const;
   // Highlights (makes current) without checking; scrolls it into view.
   void HighlightAreaRow(int row);
   void HighlightNode(QTreeWidgetItem* node);

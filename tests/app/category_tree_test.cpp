@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "app/category_tree_view.h"
+#include "common/encoding.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -42,6 +43,16 @@ class CategoryTreeTest : public QObject {
     QCOMPARE(tree->topLevelItem(2)->data(0, kCategoryCodeRole).toByteArray(), QByteArray("002"));
     QCOMPARE(NodeMarks(*window), QStringLiteral("0000"));
     QVERIFY(boxes.shown.empty());
+
+    // What a run reads of the tree: level, genre text, own text and code, in cp932.
+    const std::vector<korvel::CategoryNode> nodes = window->CategoryTreeNodes();
+    QCOMPARE(nodes.size(), std::size_t{4});
+    QCOMPARE(nodes[0].level, 0);
+    QCOMPARE(nodes[2].level, 1);
+    QCOMPARE(nodes[2].parent_text, korvel::Utf8ToCp932(" グルメ"));
+    QCOMPARE(nodes[2].text, korvel::Utf8ToCp932(" ラーメン"));
+    QCOMPARE(nodes[2].code, std::string("0011"));
+    QVERIFY(nodes[3].parent_text.empty());
   }
 
   // Steps: a node index clicks that node's check box; "all" clicks chkItem.

@@ -141,10 +141,10 @@ class SettingsTest : public QObject {
     QTest::addColumn<int>("outcomeBefore");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<int>("outcomeAfter");
-    QTest::newRow("No") << int(Completed) << false << int(Completed);
-    QTest::newRow("Yes") << int(Completed) << true << int(CloseRequested);
-    QTest::newRow("Yes after a cancel") << int(Cancelled) << true << int(CloseRequested);
-    QTest::newRow("Yes again") << int(CloseRequested) << true << int(Closing);
+    QTest::newRow("No") << int(korvel::kCompleted) << false << int(korvel::kCompleted);
+    QTest::newRow("Yes") << int(korvel::kCompleted) << true << int(korvel::kCloseRequested);
+    QTest::newRow("Yes after a cancel") << int(korvel::kCancelled) << true << int(korvel::kCloseRequested);
+    QTest::newRow("Yes again") << int(korvel::kCloseRequested) << true << int(korvel::kClosing);
   }
   void closingDuringARunAsksAndRefuses() {
     QFETCH(int, outcomeBefore);
