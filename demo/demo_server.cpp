@@ -45,6 +45,13 @@ DemoServer::DemoServer(SiteData data, ServerOptions options)
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+  // Other methods and unreadable requests still get an HTML page.
+  http_->set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        res.set_content(res.status == 404 ? routes_.pages().NotFound() : routes_.pages().ErrorPage(res.status), kHtml);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (!t_logged) log_.Write(req.path, res.status, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
     t_logged = true;

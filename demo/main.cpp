@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-answer must not end the server
 
   korvel::demo::DemoServer server(std::move(*data), options);
   const int bound = server.Bind(port, &error);

@@ -615,9 +615,10 @@ std::string Pages::NotFound() const {
 }
 
 std::string Pages::ErrorPage(int status) const {
-  const char* title = status == 429   ? "429 Too Many Requests"
-                      : status == 503 ? "503 Service Unavailable"
-                                      : "500 Internal Server Error";
+  const std::string title = status == 429   ? "429 Too Many Requests"
+                            : status == 503 ? "503 Service Unavailable"
+                            : status == 500 ? "500 Internal Server Error"
+                                            : std::to_string(status) + " Error";
   // Short and without the shared layout, like a front server's own error page.
   Html h;
   h.L(0, "<!DOCTYPE html>");

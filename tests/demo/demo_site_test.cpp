@@ -213,6 +213,11 @@ TEST_F(DemoSiteTest, UnknownPathsAnswer404WithAnHtmlBody) {
     EXPECT_EQ(page.status, 404) << path;
     EXPECT_NE(page.body.find("<html"), std::string::npos) << path;
   }
+  httplib::Client client("127.0.0.1", site_->port());
+  auto posted = client.Post("/phonebook/", "x=1", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 404);
+  EXPECT_NE(posted->body.find("<html"), std::string::npos);
 }
 
 }  // namespace
