@@ -89,6 +89,30 @@ class StartTest : public QObject {
     QVERIFY(window->isVisible());
   }
 
+  void saveDialogIsAnsweredThroughItsSeam() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    std::vector<SaveDialogRequest> asked;
+    SetSaveDialogHandler([&asked](const SaveDialogRequest& request) -> std::optional<QString> {
+      asked.push_back(request);
+      return asked.size() == 1 ? std::optional<QString>(QStringLiteral("/tmp/out.csv")) : std::nullopt;
+    });
+    window->saveDlg.FileName = QStringLiteral("コルベル一覧_東京都.csv");
+    QVERIFY(window->saveDlg.Execute(window.get()));
+    QCOMPARE(window->saveDlg.FileName, QStringLiteral("/tmp/out.csv"));
+    QVERIFY(!window->saveDlg.Execute(window.get()));  // cancelled
+    SetSaveDialogHandler({});
+
+    const SaveDialogRequest& first = asked.front();
+    QCOMPARE(first.title, QStringLiteral("取得情報の保存先を指定してください"));
+    QCOMPARE(first.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
+    QCOMPARE(first.file_name, QStringLiteral("コルベル一覧_東京都.csv"));
+    QVERIFY(first.overwrite_prompt && first.hide_read_only && first.resizable);
+    QCOMPARE(ToQtNameFilters(first.filter), QStringLiteral("CSVファイル (*.csv)"));
+    QCOMPARE(ToQtNameFilters(QStringLiteral("Text|*.txt;*.log")), QStringLiteral("Text (*.txt *.log)"));
+  }
+
   void layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
