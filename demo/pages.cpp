@@ -37,6 +37,25 @@ using Crumbs = std::vector<std::pair<std::string, std::string>>;  // (site path,
 
 std::string N(long n) { return std::to_string(n); }
 
+// Breadcrumbs; an empty path marks the current page.
+void PutCrumbs(auto& h, const Crumbs& crumbs) {
+  h.L(2, "<ol class=\"breadcrumb\">");
+  h.L(3, "<li class=\"breadcrumb-item\"><a href=\"/\">トップ</a></li>");
+  for (const auto& [path, label] : crumbs) {
+    if (path.empty())
+      h.L(3, "<li class=\"breadcrumb-item current\">", label, "</li>");
+    else
+      h.L(3, "<li class=\"breadcrumb-item\"><a href=\"/", path, "\">", label, "</a></li>");
+  }
+  h.L(2, "</ol>");
+}
+
+std::string TwoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
 constexpr const char* kSiteName = "まちナビ電話帳";
 
 constexpr struct {
@@ -147,9 +166,7 @@ Pages::Pages(const SiteModel& model) : model_(model), data_(model.data()) {
     s.L(3, "<ul class=\"side-prefs\">");
     for (const Area& a : data_.areas) {
       if (a.id < region.first || a.id > region.last) continue;
-      char nn[16];
-      std::snprintf(nn, sizeof nn, "%02d", a.id);
-      s.L(4, "<li class=\"side-pref\"><a href=\"/address/", nn, "/\">", a.name, "</a></li>");
+      s.L(4, "<li class=\"side-pref\"><a href=\"/address/", TwoDigits(a.id), "/\">", a.name, "</a></li>");
     }
     s.L(3, "</ul>");
   }
@@ -226,28 +243,6 @@ std::string Pages::Finish(Html& page) const {
   page.out += footer_;
   return std::move(page.out);
 }
-
-namespace {
-
-void PutCrumbs(auto& h, const Crumbs& crumbs) {
-  h.L(2, "<ol class=\"breadcrumb\">");
-  h.L(3, "<li class=\"breadcrumb-item\"><a href=\"/\">トップ</a></li>");
-  for (const auto& [path, label] : crumbs) {
-    if (path.empty())
-      h.L(3, "<li class=\"breadcrumb-item current\">", label, "</li>");
-    else
-      h.L(3, "<li class=\"breadcrumb-item\"><a href=\"/", path, "\">", label, "</a></li>");
-  }
-  h.L(2, "</ol>");
-}
-
-std::string TwoDigits(int n) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
-
-}  // namespace
 
 std::string Pages::Top() const {
   Html h = Begin("全国の電話帳", "page-top");
