@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -37,6 +38,7 @@ struct HarvestOptions {
   std::string site;
   int pause_ms = -1;
   std::string db;
+  std::string failed;
 };
 
 enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
@@ -44,6 +46,15 @@ enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachabl
 std::atomic<bool>* g_stop_request = nullptr;
 void OnHarvestInterrupt(int) {
   if (g_stop_request) g_stop_request->store(true);
+}
+
+// One address a line, so that the pages a run missed can be looked at or fetched again.
+std::optional<std::string> WriteFailedAddresses(const std::string& path, const std::vector<std::string>& addresses) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const auto& address : addresses) out << Cp932ToUtf8(address) << "\n";
+  out.close();
+  if (!out) return "cannot write the list of failed pages to " + path;
+  return std::nullopt;
 }
 
 int UsageError(const std::string& reason) {
@@ -231,6 +242,12 @@ int RunHarvestCommand(const HarvestOptions& o) {
     outcome = "completed";
     code = kExitRows;
   }
+  if (!o.failed.empty()) {
+    if (auto err = WriteFailedAddresses(o.failed, r.failed_addresses)) {
+      std::cerr << "korvel-cli harvest: " << *err << "\n";
+      if (code == kExitRows || code == kExitNothing) code = kExitOutput;
+    }
+  }
   char time_text[32];
   std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
   std::cout << "rows: " << r.rows_written << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
@@ -254,6 +271,7 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--site", o->site, "Site root for this run (http(s)://host/), overriding the build's")
       ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
   cmd->add_option("--pause", o->pause_ms, "Pause after each download in milliseconds")->check(CLI::NonNegativeNumber);
+  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
   cmd->callback([o] { SetExitCode(RunHarvestCommand(*o)); });
 });
