@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/category_tree_view.h"
+#include "app/maintenance_commands.h"
 #include "app/prefectures.h"
 #include "app/uniKorvel.h"
 #include "app/window_font.h"
@@ -92,9 +93,11 @@ void TFrmMain::CreateComponents() {
   btnClear = PlaceButton(this, "btnClear", QStringLiteral("クリア (&N)"), 136, 329, 127, 29);
   btnGetCtgr = PlaceButton(this, "btnGetCtgr", QStringLiteral("ｶﾃ"), 538, -5, 25, 17);
   btnGetArea1 = PlaceButton(this, "btnGetArea1", QStringLiteral("ｴﾘｱ"), 565, -5, 25, 17);
+  // Hidden and disabled unless a maintainer asks for them (KORVEL_MAINTENANCE=1).
+  const bool maintenance_mode = MaintenanceModeRequested();
   for (QPushButton* maintenance : {btnGetCtgr, btnGetArea1}) {
-    maintenance->setEnabled(false);
-    maintenance->setVisible(false);
+    maintenance->setEnabled(maintenance_mode);
+    maintenance->setVisible(maintenance_mode);
   }
 
   cmbArea = Place<QComboBox>(this, "cmbArea", 138, 10, 125, 20);

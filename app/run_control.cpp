@@ -10,8 +10,6 @@ void TFrmMain::btnCancelClick(QObject* /*Sender*/) {}
 
 void TFrmMain::btnClearClick() {}
 
-void TFrmMain::btnGetCtgrClick() {}
-
-void TFrmMain::btnGetArea1Click() {}
+// btnGetCtgrClick and btnGetArea1Click live in maintenance_commands.cpp.
 
 }  // namespace korvel::app

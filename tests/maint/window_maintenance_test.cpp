@@ -1,0 +1,193 @@
+// The window's two maintenance buttons: shown only in maintenance mode, kept
+// apart from a run and from each other, and ending with their message.
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "common/build_settings.h"
+#include "window_fixture.h"
+
+using namespace korvel::app;
+using namespace korvel::app::testing;
+
+namespace {
+
+// Fixed pages by path on 127.0.0.1; any other path answers 404.
+class PageSite {
+ public:
+  PageSite() {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(req.path);
+      const auto page = pages_.find(req.path);
+      res.status = page == pages_.end() ? 404 : page->second.first;
+      if (page != pages_.end()) res.set_content(page->second.second, "text/html; charset=UTF-8");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~PageSite() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  void SetPage(const std::string& path, const std::string& body, int status = 200) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_[path] = {status, body};
+  }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, std::pair<int, std::string>> pages_;
+  std::vector<std::string> requests_;
+};
+
+void ServeTwoGenres(PageSite& site) {
+  site.SetPage("/phonebook/",
+               "<html>\n<h2><a href=\"/phonebook/g1/\">G1</a></h2>\n<h2><a href=\"/phonebook/g2/\">G2</a></h2>\n");
+  site.SetPage("/phonebook/g1/", "<html>\n<li class=\"list-3\"><a href=\"/phonebook/k1a/\">K1A</a></li>\n");
+  site.SetPage("/phonebook/g2/", "<html>\n<li class=\"list-3\"><a href=\"/phonebook/k2a/\">K2A</a></li>\n");
+}
+
+QStringList Rows(const ProgramFolder& folder, const char* statement) {
+  SQLite::Database db((folder.Folder() / "db" / "krv_data.db").string(), SQLite::OPEN_READONLY);
+  SQLite::Statement query(db, statement);
+  QStringList rows;
+  while (query.executeStep())
+    rows << QString::fromStdString(query.getColumn(0).getString() + "|" + query.getColumn(1).getString());
+  return rows;
+}
+
+const char* kCategories = "SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID";
+const char* kCities = "SELECT CityID, CityName FROM T02_CITY ORDER BY rowid";
+
+bool HasAddressRequest(const std::vector<std::string>& requests) {
+  for (const std::string& path : requests)
+    if (path.rfind("/address/", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+class WindowMaintenanceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    setenv("KORVEL_MAINTENANCE", "1", 1);
+    korvel::SetAreaRefreshPauseMs(0);
+  }
+  void cleanup() { unsetenv("KORVEL_MAINTENANCE"); }
+
+  void buttonsAppearOnlyInMaintenanceMode_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("unset") << QByteArray() << false;
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("1") << QByteArray("1") << true;
+  }
+  void buttonsAppearOnlyInMaintenanceMode() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, shown);
+    if (value.isNull())
+      unsetenv("KORVEL_MAINTENANCE");
+    else
+      setenv("KORVEL_MAINTENANCE", value.constData(), 1);
+    ProgramFolder folder;
+    auto window = OpenWindow();
+    for (QPushButton* button : {window->btnGetCtgr, window->btnGetArea1}) {
+      QCOMPARE(button->isVisible(), shown);
+      QCOMPARE(button->isEnabled(), shown);
+    }
+  }
+
+  // While the category command runs, pending events run between pages: the
+  // other command, the start button and closing the window are all held off.
+  void categoryCommandRebuildsTheTableAndSaysDone() {
+    ProgramFolder folder;
+    PageSite site;
+    ServeTwoGenres(site);
+    korvel::SetSiteRoot(site.Root());
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    bool start_enabled_during = true, closed_during = true;
+    QTimer::singleShot(0, window.get(), [&] {
+      start_enabled_during = window->btnAction->isEnabled();
+      window->btnGetArea1Click();
+      closed_during = window->close();
+    });
+
+    window->btnGetCtgr->click();
+
+    QVERIFY(!start_enabled_during);
+    QVERIFY(!closed_during);
+    QVERIFY(window->isVisible());
+    QVERIFY(!HasAddressRequest(site.Requests()));
+    QCOMPARE(Rows(folder, kCategories), QStringList({"g1|G1", "k1a|K1A", "g2|G2", "k2a|K2A"}));
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("完了"));
+    QCOMPARE(boxes.shown[0].caption, ProductTitle());
+    QCOMPARE(window->lblStatus->text(), QString());
+    QVERIFY(window->btnAction->isEnabled());
+    QVERIFY(window->btnGetCtgr->isEnabled() && window->btnGetArea1->isEnabled());
+  }
+
+  void noCommandStartsWhileARunExists() {
+    ProgramFolder folder;
+    PageSite site;
+    ServeTwoGenres(site);
+    korvel::SetSiteRoot(site.Root());
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    const QStringList before = Rows(folder, kCategories);
+    window->btnCancel->setEnabled(true);  // a run exists
+
+    window->btnGetCtgr->click();
+    window->btnGetArea1->click();
+
+    QVERIFY(site.Requests().empty());
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(Rows(folder, kCategories), before);
+  }
+
+  void failedPageKeepsTheTableAndNamesThePage() {
+    ProgramFolder folder;
+    PageSite site;
+    for (int n = 1; n <= 47; ++n)
+      site.SetPage("/address/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/", "");
+    site.SetPage("/address/02/", "", 500);
+    korvel::SetSiteRoot(site.Root());
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    const QStringList before = Rows(folder, kCities);
+
+    window->btnGetArea1->click();
+
+    QCOMPARE(Rows(folder, kCities), before);
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    QCOMPARE(boxes.shown[0].icon, MsgIcon::Warning);
+    QVERIFY2(boxes.shown[0].text.contains(QString::fromStdString(site.Root() + "address/02/")),
+             qPrintable(boxes.shown[0].text));
+    QCOMPARE(window->lblStatus->text(), QStringLiteral("1/47 取得中..."));
+    QVERIFY(window->btnAction->isEnabled());
+  }
+};
+
+QTEST_MAIN(WindowMaintenanceTest)
+#include "window_maintenance_test.moc"
