@@ -1,0 +1,107 @@
+// Helpers for the fault tests: a host that serves a run on the test's thread,
+// the selection of a small run against the demo site, and the check that a
+// result file holds complete rows only.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/encoding.h"
+#include "harvest/host_call_queue.h"
+#include "harvest/worker.h"
+
+namespace korvel::testing {
+
+// Serves the worker's calls and counts its ends.
+class CountingHost : public RunHost {
+ public:
+  explicit CountingHost(std::vector<std::string> work_list) : work_list_(std::move(work_list)) {}
+  void RunOnHostThread(const std::function<void()>& call) override { queue_.Invoke(call); }
+  std::vector<std::string> BuildWorkList() override { return work_list_; }
+  void ResetProgress(int) override {}
+  void StepProgress() override {}
+  void ShowListingStatus(const std::string&) override {}
+  void NotifyRunEnd(const RunReport& r) override {
+    report = r;
+    ++ends;
+  }
+  void Serve() {
+    queue_.RunUntil([&] { return ends > 0; }, std::chrono::milliseconds(20));
+  }
+
+  RunReport report;
+  int ends = 0;
+
+ private:
+  std::vector<std::string> work_list_;
+  HostCallQueue queue_;
+};
+
+// Two municipalities of Tokyo and two kinds of business the demo site lists.
+inline RunInputs DemoRunInputs(const std::string& site_root, const std::filesystem::path& dir) {
+  RunInputs in;
+  in.csv_path = dir / "out.csv";
+  in.page_file = dir / "tmp.dat";
+  in.site_root = site_root;
+  in.pause_ms = 0;
+  in.selected_categories = "1,2,";
+  const std::string genre = Utf8ToCp932("飲食");
+  in.tree = {{0, "", genre, "gou"}, {1, genre, Utf8ToCp932("ラーメン"), "ramen"},
+             {1, genre, Utf8ToCp932("寿司"), "sushi"}};
+  return in;
+}
+
+inline std::vector<std::string> DemoWorkList() {
+  return {Utf8ToCp932("13101,東京都千代田区"), Utf8ToCp932("13102,東京都中央区")};
+}
+
+// Runs the worker to its end; during, when given, runs on a thread of its own
+// with the worker while the host serves.
+inline RunReport RunToEnd(CountingHost& host, RunInputs in,
+                          const std::function<void(TMyThread&)>& during = {}) {
+  TMyThread worker(host, std::move(in));
+  worker.Start();
+  std::thread side;
+  if (during) side = std::thread([&] { during(worker); });
+  host.Serve();
+  worker.WaitFor();
+  if (side.joinable()) side.join();
+  return host.report;
+}
+
+// The number of rows after the header when every line of bytes is a complete
+// row of thirteen quoted values ending in CR LF; -1 otherwise.
+inline int CompleteRows(const std::string& bytes) {
+  int rows = -1;  // the header is not counted
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (rows >= 0) {
+      for (int value = 0; value < 13; ++value) {
+        if (i >= bytes.size() || bytes[i] != '"') return -1;
+        for (++i;; ++i) {
+          if (i >= bytes.size()) return -1;
+          if (bytes[i] != '"') continue;
+          if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
+            ++i;
+            continue;
+          }
+          break;
+        }
+        if (++i >= bytes.size() || bytes[i] != ',') return -1;
+        ++i;
+      }
+      if (bytes.compare(i, 2, "\r\n") != 0) return -1;
+      i += 2;
+    } else {
+      const size_t end = bytes.find("\r\n", i);
+      if (end == std::string::npos) return -1;
+      i = end + 2;
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+}  // namespace korvel::testing

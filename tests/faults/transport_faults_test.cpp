@@ -1,0 +1,226 @@
+// Each way a site can misbehave on the wire, as a single download meets it:
+// the kind of failure, and no page file left to be read as a page.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "common/download.h"
+#include "harvest/detail_scan.h"
+#include "harvest/harvest_test_support.h"
+#include "harvest/page_fetch.h"
+#include "tests/faults/fault_test_support.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::CompleteRows;
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+
+// A listening socket on 127.0.0.1 that answers each connection with `answer`
+// (given the socket), one connection at a time. Without an answer it never
+// accepts: the connection is made by the kernel and then nothing comes.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(int fd)> answer = {}) : answer_(std::move(answer)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    if (answer_) thread_ = std::thread([this] { Loop(); });
+  }
+  ~RawServer() {
+    stopping_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(fd_);
+  }
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/page"; }
+
+ private:
+  void Loop() {
+    while (!stopping_) {
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      char request[4096];
+      (void)::recv(client, request, sizeof request, 0);
+      answer_(client);
+      ::close(client);
+    }
+  }
+  std::function<void(int)> answer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+void Send(int fd, const std::string& bytes) { (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+const std::string kHalfAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10000\r\n\r\n" +
+                                std::string(5000, 'x');
+
+// An httplib server with one route per fault.
+class FaultSite {
+ public:
+  FaultSite() {
+    server_.Get("/forever", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/html", [](size_t, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, 'y');
+        return sink.write(block.data(), block.size());
+      });
+    });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("ftp://127.0.0.1/page");
+    });
+    server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("file:///etc/passwd");
+    });
+    server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
+    server_.Get("/bad-utf8", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<h1>\xE3\x81</h1>\n<th>\xFF\xFE\xC0\x80</th>\n<td>\xED\xA0\x80</td>\n\x80\x80\x80\n",
+                      "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~FaultSite() {
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.stop();
+    thread_.join();
+  }
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+class TransportFaultTest : public ::testing::Test {
+ protected:
+  TransportFaultTest() : saved_(CurrentDownloadLimits()) {
+    CurrentDownloadLimits().stall_timeout_s = 1;
+    CurrentDownloadLimits().max_bytes = 1u << 20;
+    ctx_.page_file = dir_ / "tmp.dat";
+    ctx_.pause_ms = 0;
+    ctx_.retry_base_ms = 1;
+  }
+  ~TransportFaultTest() override { CurrentDownloadLimits() = saved_; }
+
+  // Downloads over an old page file, which must not survive a failure.
+  DownloadResult Download(const std::string& address) {
+    korvel::testing::WriteBytes(ctx_.page_file, "<h1>an earlier page</h1>\n");
+    const DownloadResult result = DownloadToFile(address, ctx_.page_file);
+    if (!result.ok()) {
+      EXPECT_FALSE(std::filesystem::exists(ctx_.page_file)) << result.message;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp.dat.part"));
+    return result;
+  }
+
+  DownloadLimits saved_;
+  ScratchDir dir_;
+  RunContext ctx_;
+  FaultSite site_;
+};
+
+TEST_F(TransportFaultTest, AServerThatNeverAnswersIsAbandonedAtTheStallTimeOut) {
+  RawServer silent;
+  EXPECT_EQ(Download(silent.Address()).error, DownloadError::Timeout);
+}
+
+TEST_F(TransportFaultTest, AResetMidBodyIsACutShortPage) {
+  RawServer server([](int fd) {
+    Send(fd, kHalfAnswer);
+    const linger hard{1, 0};  // close with a reset
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  });
+  EXPECT_EQ(Download(server.Address()).error, DownloadError::Truncated);
+}
+
+TEST_F(TransportFaultTest, FewerBytesThanAnnouncedIsACutShortPage) {
+  RawServer server([](int fd) { Send(fd, kHalfAnswer); });
+  EXPECT_EQ(Download(server.Address()).error, DownloadError::Truncated);
+}
+
+TEST_F(TransportFaultTest, ABodyWithoutEndStopsAtTheSizeCap) {
+  EXPECT_EQ(Download(site_.Root() + "forever").error, DownloadError::TooLarge);
+}
+
+TEST_F(TransportFaultTest, RedirectsInALoopOrToOtherSchemesAreRefused) {
+  for (const char* path : {"loop", "to-ftp", "to-file"}) {
+    EXPECT_EQ(Download(site_.Root() + path).error, DownloadError::BadRedirect) << path;
+  }
+}
+
+// A page that fails on the wire is tried again, then counted; the run goes on.
+TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
+  std::atomic<int> answers{0};
+  RawServer server([&](int fd) {
+    ++answers;
+    Send(fd, kHalfAnswer);
+  });
+  EXPECT_TRUE(FetchPage(ctx_, server.Address()).empty());
+  EXPECT_EQ(answers, 3);
+  EXPECT_EQ(ctx_.failed_addresses, (std::vector<std::string>{server.Address()}));
+  ctx_.site_root = site_.Root();
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "bad-utf8").size(), 4u);  // the next page is read
+}
+
+TEST_F(TransportFaultTest, AnEmptyBodyIsAPageWithoutLinesAndGivesNoRow) {
+  ResultFile file;
+  ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
+  ctx_.result_file = &file;
+  ctx_.site_root = site_.Root();
+  HarvestDetail(ctx_, "empty");
+  ASSERT_EQ(file.Close(), std::nullopt);
+  EXPECT_EQ(CompleteRows(ReadBytes(dir_ / "out.csv")), 0);
+}
+
+// Lines that are not UTF-8 convert to empty texts; the row stays well formed.
+TEST_F(TransportFaultTest, InvalidUtf8GivesAWellFormedRow) {
+  ResultFile file;
+  ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
+  ctx_.result_file = &file;
+  ctx_.site_root = site_.Root();
+  HarvestDetail(ctx_, "bad-utf8");
+  ASSERT_EQ(file.Close(), std::nullopt);
+  EXPECT_EQ(CompleteRows(ReadBytes(dir_ / "out.csv")), 1);
+}
+
+// A certificate the client does not trust: refused, and the site counts as unreachable.
+TEST_F(TransportFaultTest, AnUntrustedCertificateIsRefusedAsUnreachable) {
+  const auto cert = dir_ / "cert.pem";
+  const auto key = dir_ / "key.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                           key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a test certificate";
+  httplib::SSLServer tls(cert.c_str(), key.c_str());
+  ASSERT_TRUE(tls.is_valid());
+  tls.Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content("<h1>x</h1>\n", "text/html"); });
+  const int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/page";
+  EXPECT_EQ(Download(address).error, DownloadError::Tls);
+  EXPECT_TRUE(FetchPage(ctx_, address).empty());
+  EXPECT_EQ(ctx_.found_marker, 9);
+  while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  tls.stop();
+  serving.join();
+}
+
+}  // namespace
+}  // namespace korvel
