@@ -68,6 +68,14 @@ std::string PairMarker(const std::string& city_id, const std::string& cat_code) 
   return "/" + cat_code + "/" + city_id + "/";
 }
 
+CountLineKind ClassifyCountLine(const std::string& line) {
+  const std::string trimmed = Trim(line);
+  if (HasTag(trimmed, "li ")) return Contains(line, "list-3\"") ? CountLineKind::Municipality : CountLineKind::Other;
+  if (IsNumberedRow(line, trimmed)) return CountLineKind::NumberedRow;
+  if (HasTag(trimmed, "h2 ") && Contains(Utf8ToCp932(trimmed), PopularSpotsHeading())) return CountLineKind::End;
+  return CountLineKind::Other;
+}
+
 ListingCountScan ScanListingCount(const std::vector<std::string>& lines, const std::string& pair_marker,
                                   const std::atomic<bool>* stop) {
   ListingCountScan result;
@@ -117,10 +125,19 @@ int WalkListingPage(const std::vector<std::string>& lines, int listing_count,
 int GetListingCount(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
   ctx.count_is_approximate = false;
   const std::string marker = PairMarker(city_id, cat_code);
-  const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + Copy(city_id, 1, 2) + "/";
-  const std::vector<std::string> lines = FetchPage(ctx, address);
-  if (lines.empty()) return 0;
-  const ListingCountScan scan = ScanListingCount(lines, marker, ctx.stop);
+  const std::string prefecture = Copy(city_id, 1, 2);
+  // The page depends on the prefecture and the kind only: fetch it once per run.
+  const std::vector<std::string>* lines = ctx.count_pages.Find(prefecture, cat_code);
+  std::vector<std::string> fetched;
+  if (lines == nullptr) {
+    const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
+    const int failed_before = ctx.failed_downloads;
+    fetched = FetchPage(ctx, address);
+    const bool failed = ctx.failed_downloads != failed_before || ctx.StopRequested();
+    lines = failed ? &fetched : &ctx.count_pages.Store(prefecture, cat_code, fetched);
+  }
+  if (lines->empty()) return 0;
+  const ListingCountScan scan = ScanListingCount(*lines, marker, ctx.stop);
   ctx.count_is_approximate = scan.approximate;
   return scan.count;
 }

@@ -16,6 +16,15 @@ struct ListingCountScan {
   bool approximate = false;  // taken from numbered rows
 };
 
+// What a line of a prefecture's category page is to the count scan.
+enum class CountLineKind {
+  Municipality,  // "li " line with list-3": a municipality's own count
+  NumberedRow,   // "<td" line with table-num-bg"
+  End,           // "h2 " heading holding the popular-spots title
+  Other,         // anything else: no scan acts on it
+};
+CountLineKind ClassifyCountLine(const std::string& raw_line);
+
 // The "/" + category code + "/" + municipality code + "/" of a pair.
 std::string PairMarker(const std::string& city_id, const std::string& cat_code);
 

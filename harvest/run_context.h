@@ -10,6 +10,7 @@
 
 #include "common/build_settings.h"
 #include "common/download.h"
+#include "harvest/count_page_cache.h"
 #include "harvest/result_file.h"
 
 namespace korvel {
@@ -38,6 +39,9 @@ struct RunContext {
   DownloadResult last_download;
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file
+
+  // Category pages of the current prefecture, read once per run.
+  CountPageCache count_pages;
 
   // Set when a row could not be written; the run must end and say so.
   bool write_failed = false;

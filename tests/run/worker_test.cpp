@@ -109,9 +109,9 @@ TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
   ASSERT_GE(host.calls.size(), 2u);
   EXPECT_EQ(host.calls[0], "BuildWorkList");
   EXPECT_EQ(host.calls[1], "ResetProgress 12");
-  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/phonebook/bank/13/", "/phonebook/clinic/13/",
-                                                         "/phonebook/bank/13/", "/phonebook/clinic/13/",
-                                                         "/phonebook/bank/13/", "/phonebook/clinic/13/"}));
+  // One category page per (prefecture, kind): the later municipalities reuse it.
+  EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/phonebook/bank/13/", "/phonebook/clinic/13/"}));
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "StepProgress"), 6);
   EXPECT_EQ(host.calls[3], "Status 東京都千代田区 - 生活 > 銀行 : 0/0件 取得中...");
   EXPECT_EQ(host.ends, 1);
   EXPECT_EQ(host.calls.back(), "NotifyRunEnd");
