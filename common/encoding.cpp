@@ -1,10 +1,14 @@
 #include "common/encoding.h"
 
+#include "common/text.h"
+
 #include <iconv.h>
 
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace korvel {
 
@@ -68,7 +72,12 @@ const Tables& GetTables() {
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
+  if (cp >= 0x10000) {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x80) {
     out += char(cp);
   } else if (cp < 0x800) {
     out += char(0xC0 | (cp >> 6));
@@ -81,6 +90,53 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+
+// Characters kept in cp932's user-defined area: 10 lead bytes (F0 to F9) with
+// 188 trail bytes each (40 to 7E, 80 to FC).
+constexpr int kKeptSlots = 10 * 188;
+
+struct KeptCharacters {
+  int scopes = 0;
+  std::unordered_map<char32_t, int> slot_of;
+  std::vector<char32_t> char_of_slot;
+};
+
+KeptCharacters& Kept() {
+  thread_local KeptCharacters kept;
+  return kept;
+}
+
+// Appends the user-defined code kept for cp, or "?" when no scope is active
+// or every slot is taken.
+void AppendUnrepresentable(std::string& out, char32_t cp) {
+  KeptCharacters& kept = Kept();
+  if (kept.scopes == 0) {
+    out += '?';
+    return;
+  }
+  auto it = kept.slot_of.find(cp);
+  if (it == kept.slot_of.end()) {
+    if (static_cast<int>(kept.char_of_slot.size()) >= kKeptSlots) {
+      out += '?';
+      return;
+    }
+    it = kept.slot_of.emplace(cp, static_cast<int>(kept.char_of_slot.size())).first;
+    kept.char_of_slot.push_back(cp);
+  }
+  const int slot = it->second;
+  const int trail = slot % 188;
+  out += char(0xF0 + slot / 188);
+  out += char(trail < 63 ? 0x40 + trail : 0x80 + (trail - 63));
+}
+
+// The kept character of a user-defined code, or 0.
+char32_t KeptCharacter(unsigned char lead, unsigned char trail) {
+  const KeptCharacters& kept = Kept();
+  if (kept.char_of_slot.empty() || lead < 0xF0 || lead > 0xF9 || trail < 0x40 || trail == 0x7F || trail > 0xFC)
+    return 0;
+  const int slot = (lead - 0xF0) * 188 + (trail < 0x7F ? trail - 0x40 : trail - 0x80 + 63);
+  return slot < static_cast<int>(kept.char_of_slot.size()) ? kept.char_of_slot[slot] : 0;
+}
 
 }  // namespace
 
@@ -120,17 +176,46 @@ std::string Utf8ToCp932(std::string_view utf8) {
     if ((len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
       return {};
     i += len;
-    if (len == 4) {
-      out += '?';
-      continue;
-    }
-    const uint8_t m = t.to_cp932_len[cp];
+    const uint8_t m = len == 4 ? 0 : t.to_cp932_len[cp];
     if (m == 0) {
-      out += '?';
+      AppendUnrepresentable(out, cp);
     } else {
       out.append(t.to_cp932[cp].data(), m);
     }
   }
+  return out;
+}
+
+LosslessConversionScope::LosslessConversionScope() { ++Kept().scopes; }
+
+LosslessConversionScope::~LosslessConversionScope() {
+  KeptCharacters& kept = Kept();
+  if (--kept.scopes == 0) {
+    kept.slot_of.clear();
+    kept.char_of_slot.clear();
+  }
+}
+
+std::string Cp932ToUtf8Lossless(std::string_view cp932) {
+  if (Kept().char_of_slot.empty()) return Cp932ToUtf8(cp932);
+  std::string out;
+  out.reserve(cp932.size() * 3 / 2);
+  size_t plain_start = 0;
+  for (size_t i = 0; i < cp932.size();) {
+    const unsigned char c = cp932[i];
+    if (!IsCp932LeadByte(c) || i + 1 >= cp932.size()) {
+      ++i;
+      continue;
+    }
+    const char32_t kept = KeptCharacter(c, static_cast<unsigned char>(cp932[i + 1]));
+    if (kept != 0) {
+      out += Cp932ToUtf8(cp932.substr(plain_start, i - plain_start));
+      AppendUtf8(out, kept);
+      plain_start = i + 2;
+    }
+    i += 2;
+  }
+  out += Cp932ToUtf8(cp932.substr(plain_start));
   return out;
 }
 

@@ -13,4 +13,19 @@ std::string Utf8ToCp932(std::string_view utf8);
 // cp932 to UTF-8 for the edges. Invalid bytes become U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
 
+// While one of these lives on a thread, Utf8ToCp932 on that thread keeps each
+// character cp932 cannot hold as a code of cp932's user-defined area (F040 to
+// F9FC) instead of "?", and Cp932ToUtf8Lossless gives the character back. The
+// scans keep working on cp932 bytes; a UTF-8 result file loses nothing.
+class LosslessConversionScope {
+ public:
+  LosslessConversionScope();
+  ~LosslessConversionScope();
+  LosslessConversionScope(const LosslessConversionScope&) = delete;
+  LosslessConversionScope& operator=(const LosslessConversionScope&) = delete;
+};
+
+// Cp932ToUtf8, giving back the characters kept by the scope on this thread.
+std::string Cp932ToUtf8Lossless(std::string_view cp932);
+
 }  // namespace korvel

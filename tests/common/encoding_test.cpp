@@ -40,3 +40,24 @@ TEST(EncodingTest, RoundTripOfCp932Text) {
 
 }  // namespace
 }  // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST(EncodingTest, LosslessScopeKeepsWhatCp932CannotHold) {
+  const std::string utf8 = "Caf\xc3\xa9 \xf0\x9f\x98\x80 東京 \xc3\xa9";
+  {
+    LosslessConversionScope scope;
+    const std::string cp932 = Utf8ToCp932(utf8);
+    // Each such character is one double-byte code, the same one each time.
+    EXPECT_EQ(cp932.size(), std::string("Caf").size() + 2 + 1 + 2 + 1 + 4 + 1 + 2);
+    EXPECT_EQ(cp932.substr(3, 2), cp932.substr(cp932.size() - 2));
+    EXPECT_EQ(Cp932ToUtf8Lossless(cp932), utf8);
+    EXPECT_EQ(Utf8ToCp932("a\xe3\x81"), "");  // still strict
+  }
+  EXPECT_EQ(Utf8ToCp932(utf8), "Caf? ? \x93\x8c\x8b\x9e ?");
+  EXPECT_EQ(Cp932ToUtf8Lossless("abc"), "abc");
+}
+
+}  // namespace
+}  // namespace korvel
