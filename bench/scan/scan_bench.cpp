@@ -1,0 +1,167 @@
+// CPU per page: the detail scan, the count scan and the listing walk on pages
+// as the demo site serves them, the UTF-8 to cp932 conversion beside iconv on
+// the same bytes, and StripTags.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/encoding.h"
+#include "common/page_lines.h"
+#include "common/text.h"
+#include "demo/pages.h"
+#include "demo/site_data.h"
+#include "demo/site_model.h"
+#include "harvest/detail_scan.h"
+#include "harvest/listing_scan.h"
+#include "platform/executable_path.h"
+
+namespace {
+
+using korvel::demo::SiteModel;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Pages of the demo site for a pair whose listing page is full, built once.
+struct DemoPages {
+  std::string detail, listing, category;
+  std::string detail_address, pair_marker;
+  int listing_count = 0;
+
+  DemoPages() {
+    const auto db = korvel::platform::ExecutablePath().parent_path() / "db" / "krv_data.db";
+    std::string error;
+    data = korvel::demo::LoadSiteData(db, &error);
+    if (!data) throw std::runtime_error(error);
+    model.emplace(*data, 1);
+    korvel::demo::Pages pages(*model);
+    // The first pair of the sixth prefecture's list with a full listing page
+    // whose category page lists municipalities (not numbered rows).
+    for (int city = 0; city < int(data->cities.size()) && listing_count == 0; ++city) {
+      for (int kind = 0; kind < int(data->kinds.size()); ++kind) {
+        const int area = data->cities[size_t(city)].area_id - 1;
+        if (area < 5 || model->Count(city, kind) < SiteModel::kEntriesPerPage ||
+            model->ListsSpotsDirectly(area, kind))
+          continue;
+        listing_count = model->Count(city, kind);
+        const korvel::demo::Business b = model->MakeBusiness(city, kind, 1);
+        detail = pages.DetailPage(b);
+        detail_address = "http://127.0.0.1/" + b.path;
+        listing = pages.ListingPage(city, kind, 1);
+        category = pages.CategoryPage(kind, area);
+        pair_marker = korvel::Utf8ToCp932(korvel::PairMarker(data->cities[size_t(city)].code, data->kinds[size_t(kind)].code));
+        break;
+      }
+    }
+    if (listing_count == 0) throw std::runtime_error("no full listing in the demo data");
+  }
+
+  std::optional<korvel::demo::SiteData> data;
+  std::optional<SiteModel> model;
+};
+
+const DemoPages& Demo() {
+  static const DemoPages pages;
+  return pages;
+}
+
+void BM_DetailScanDemoPage(benchmark::State& state) {
+  const auto lines = korvel::SplitPageLines(Demo().detail);
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, Demo().detail_address));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().detail.size()));
+  state.SetLabel(std::to_string(Demo().detail.size()) + " bytes, " + std::to_string(lines.size()) + " lines");
+}
+BENCHMARK(BM_DetailScanDemoPage);
+
+// The same with the page cut into lines first, as a run reads it back.
+void BM_DetailSplitAndScanDemoPage(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto lines = korvel::SplitPageLines(Demo().detail);
+    benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, Demo().detail_address));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().detail.size()));
+}
+BENCHMARK(BM_DetailSplitAndScanDemoPage);
+
+void BM_DetailScanFixture(benchmark::State& state) {
+  const std::string page = ReadBytes(std::string(KORVEL_TEST_DATA) + "/detail_page.html");
+  const auto lines = korvel::SplitPageLines(page);
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, "http://127.0.0.1/spot/13101-0042/"));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+  state.SetLabel(std::to_string(page.size()) + " bytes, " + std::to_string(lines.size()) + " lines");
+}
+BENCHMARK(BM_DetailScanFixture);
+
+void BM_ListingWalk(benchmark::State& state) {
+  const auto lines = korvel::SplitPageLines(Demo().listing);
+  int entries = 0;
+  for (auto _ : state) {
+    entries = korvel::WalkListingPage(lines, Demo().listing_count,
+                                      [](const std::string& link) { benchmark::DoNotOptimize(link.data()); },
+                                      [] { return false; });
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().listing.size()));
+  state.SetLabel(std::to_string(Demo().listing.size()) + " bytes, " + std::to_string(entries) + " entries");
+}
+BENCHMARK(BM_ListingWalk);
+
+void BM_CountScan(benchmark::State& state) {
+  const auto lines = korvel::SplitPageLines(Demo().category);
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanListingCount(lines, Demo().pair_marker));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().category.size()));
+  state.SetLabel(std::to_string(Demo().category.size()) + " bytes");
+}
+BENCHMARK(BM_CountScan);
+
+// The whole detail page in one call, for both converters.
+void BM_Utf8ToCp932(benchmark::State& state) {
+  const std::string& page = Demo().detail;
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::Utf8ToCp932(page));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_Utf8ToCp932);
+
+void BM_IconvUtf8ToCp932(benchmark::State& state) {
+  const std::string& page = Demo().detail;
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == iconv_t(-1)) {
+    state.SkipWithError("iconv has no CP932");
+    return;
+  }
+  std::string out(page.size() * 2, '\0');
+  for (auto _ : state) {
+    char* in = const_cast<char*>(page.data());
+    size_t in_left = page.size();
+    char* to = out.data();
+    size_t out_left = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &in_left, &to, &out_left) == size_t(-1)) {
+      state.SkipWithError("iconv failed on the page");
+      break;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  iconv_close(cd);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_IconvUtf8ToCp932);
+
+void BM_StripTags(benchmark::State& state) {
+  const std::string page = korvel::Utf8ToCp932(Demo().detail);
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::StripTags(page));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+}
+BENCHMARK(BM_StripTags);
+
+}  // namespace
+
+BENCHMARK_MAIN();
