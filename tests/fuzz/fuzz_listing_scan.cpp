@@ -1,0 +1,26 @@
+// The listing scans on an arbitrary page: the count read from a category page,
+// and the walk over a listing page, which hands on at most the count asked for.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "common/page_lines.h"
+#include "harvest/listing_scan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int wanted = data[0] + 1;  // the run never walks a pair whose count is 0
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const auto lines = korvel::SplitPageLines(bytes);
+  (void)korvel::ScanListingCount(lines, korvel::PairMarker("13101", "ramen"));
+  int seen = 0;
+  const int handed = korvel::WalkListingPage(
+      lines, wanted,
+      [&](const std::string& link) {
+        ++seen;
+        if (link.size() > bytes.size()) std::abort();
+      },
+      [] { return false; });
+  if (handed != seen || seen > wanted) std::abort();
+  return 0;
+}

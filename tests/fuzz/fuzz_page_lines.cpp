@@ -1,0 +1,17 @@
+// The page-line reader: no line holds a line end or a zero byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "common/page_lines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  size_t total = 0;
+  for (const auto& line : korvel::SplitPageLines(bytes)) {
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) std::abort();
+    total += line.size();
+  }
+  if (total > size) std::abort();
+  return 0;
+}
