@@ -1,5 +1,6 @@
 #include "harvest/listing_scan.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -149,17 +150,24 @@ void HarvestListing(RunContext& ctx, const std::string& city_id, const std::stri
     ctx.ShowListingStatus();
     return;
   }
-  const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/1.html";
-  const std::vector<std::string> lines = FetchPage(ctx, address);
-  if (lines.empty()) return;
-  WalkListingPage(
-      lines, ctx.listing_count,
-      [&ctx](const std::string& link) {
-        HarvestDetail(ctx, link);
-        ++ctx.entries_done;
-        ctx.ShowListingStatus();
-      },
-      [&ctx] { return ctx.StopRequested(); });
+  // Page 1 only, unless every page is asked for: then on until the count is
+  // reached, a page has no entries, or the page cap.
+  const int last_page = ctx.options.all_pages ? std::max(1, ctx.options.page_cap) : 1;
+  for (int page = 1; page <= last_page; ++page) {
+    const std::string address =
+        ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
+    const std::vector<std::string> lines = FetchPage(ctx, address);
+    if (lines.empty()) return;
+    const int handed = WalkListingPage(
+        lines, ctx.listing_count - ctx.entries_done,
+        [&ctx](const std::string& link) {
+          HarvestDetail(ctx, link);
+          ++ctx.entries_done;
+          ctx.ShowListingStatus();
+        },
+        [&ctx] { return ctx.StopRequested(); });
+    if (handed == 0 || ctx.entries_done >= ctx.listing_count || ctx.StopRequested()) return;
+  }
 }
 
 }  // namespace korvel

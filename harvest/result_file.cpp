@@ -39,20 +39,23 @@ const std::string& ResultFile::HeaderLine() {
   return header;
 }
 
-std::string ResultFile::FormatRow(const ResultRow& values) {
+std::string ResultFile::FormatRow(const ResultRow& values, CsvEncoding encoding) {
   std::string row;
-  for (const auto& v : values) AppendQuoted(row, v);
+  for (const auto& v : values) AppendQuoted(row, encoding == CsvEncoding::Utf8 ? Cp932ToUtf8Lossless(v) : v);
   row += "\r\n";
   return row;
 }
 
-std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, CsvEncoding) {
+std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, CsvEncoding encoding) {
   if (fd_ >= 0) ::close(fd_);
   path_ = path;
   size_ = 0;
+  encoding_ = encoding;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) return ErrorText("cannot create", path, errno);
-  if (auto err = WriteAll(HeaderLine() + "\r\n")) {
+  const std::string header =
+      encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(HeaderLine()) : HeaderLine();
+  if (auto err = WriteAll(header + "\r\n")) {
     ::close(fd_);
     fd_ = -1;
     return err;
@@ -62,7 +65,7 @@ std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, C
 
 std::optional<std::string> ResultFile::AppendRow(const ResultRow& values) {
   if (fd_ < 0) return "the result file is not open";
-  return WriteAll(FormatRow(values));
+  return WriteAll(FormatRow(values, encoding_));
 }
 
 std::optional<std::string> ResultFile::Close() {

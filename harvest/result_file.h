@@ -13,8 +13,10 @@ namespace korvel {
 // Thirteen values in column order, cp932.
 using ResultRow = std::array<std::string, 13>;
 
-// Encoding of the file. Only cp932 exists; the values arrive in cp932 already.
-enum class CsvEncoding { Cp932 };
+// Encoding of the file. Values always arrive in cp932; a UTF-8 file (with a
+// byte-order mark) converts them back, characters kept by a
+// LosslessConversionScope included.
+enum class CsvEncoding { Cp932, Utf8 };
 
 class ResultFile {
  public:
@@ -41,12 +43,13 @@ class ResultFile {
   // The header line (145 bytes in cp932) without its line end.
   static const std::string& HeaderLine();
   // One row with its line end, as AppendRow writes it.
-  static std::string FormatRow(const ResultRow& values);
+  static std::string FormatRow(const ResultRow& values, CsvEncoding encoding = CsvEncoding::Cp932);
 
  private:
   std::optional<std::string> WriteAll(const std::string& bytes);
 
   int fd_ = -1;
+  CsvEncoding encoding_ = CsvEncoding::Cp932;
   long long size_ = 0;  // bytes written so far: every one belongs to a complete line
   std::filesystem::path path_;
 };

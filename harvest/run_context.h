@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/build_settings.h"
 #include "common/download.h"
 #include "harvest/count_page_cache.h"
 #include "harvest/result_file.h"
+#include "harvest/run_options.h"
 
 namespace korvel {
 
@@ -39,6 +41,10 @@ struct RunContext {
   DownloadResult last_download;
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file
+
+  RunOptions options;
+  // Detail page addresses written in this run (kept only without duplicates).
+  std::unordered_set<std::string> written_addresses;
 
   // Category pages of the current prefecture, read once per run.
   CountPageCache count_pages;
