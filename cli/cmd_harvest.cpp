@@ -39,6 +39,10 @@ struct HarvestOptions {
   int pause_ms = -1;
   std::string db;
   std::string failed;
+  bool all_pages = false;
+  int page_cap = 100;
+  bool no_duplicates = false;
+  std::string encoding = "cp932";
 };
 
 enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
@@ -191,6 +195,10 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
+  inputs.options.all_pages = o.all_pages;
+  inputs.options.page_cap = o.page_cap;
+  inputs.options.no_duplicates = o.no_duplicates;
+  inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
   if (!std::filesystem::is_directory(inputs.page_file.parent_path()))
     return UsageError("the folder " + inputs.page_file.parent_path().string() + " is missing");
 
@@ -273,6 +281,12 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--pause", o->pause_ms, "Pause after each download in milliseconds")->check(CLI::NonNegativeNumber);
   cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
+  cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
+  cmd->add_option("--page-cap", o->page_cap, "With --all-pages: at most this many listing pages per pair")
+      ->check(CLI::PositiveNumber);
+  cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
+  cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")
+      ->check(CLI::IsMember({"cp932", "utf8"}));
   cmd->callback([o] { SetExitCode(RunHarvestCommand(*o)); });
 });
 

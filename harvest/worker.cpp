@@ -1,8 +1,10 @@
 #include "harvest/worker.h"
 
 #include <exception>
+#include <optional>
 #include <system_error>
 
+#include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
 #include "harvest/status_line.h"
@@ -76,8 +78,12 @@ void TMyThread::RunHarvest() {
   std::vector<std::string> pieces;
   work_list_.clear();
 
+  // A UTF-8 file keeps what cp932 cannot hold; the scans still see cp932.
+  std::optional<LosslessConversionScope> lossless;
+  if (inputs_.options.encoding == CsvEncoding::Utf8) lossless.emplace();
+
   // 2. The result file and its header.
-  if (auto err = csv_file_.Open(inputs_.csv_path)) {
+  if (auto err = csv_file_.Open(inputs_.csv_path, inputs_.options.encoding)) {
     report_.file_error = *err;
     return;  // nothing is written to a file that did not open
   }
@@ -87,6 +93,7 @@ void TMyThread::RunHarvest() {
   ctx_.page_file = inputs_.page_file;
   ctx_.site_root = inputs_.site_root;
   ctx_.pause_ms = inputs_.pause_ms;
+  ctx_.options = inputs_.options;
   ctx_.show_listing_status = [this] {
     const std::string line = FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
                                                  ctx_.count_is_approximate);

@@ -10,6 +10,7 @@
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
 #include "harvest/run_host.h"
+#include "harvest/run_options.h"
 
 namespace korvel {
 
@@ -22,6 +23,7 @@ struct RunInputs {
   std::filesystem::path page_file;            // the temporary page file
   std::string site_root;
   int pause_ms = 500;
+  RunOptions options;
 };
 
 class TMyThread {

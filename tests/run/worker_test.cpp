@@ -8,6 +8,7 @@
 #include "harvest/result_file.h"
 #include "harvest/worker.h"
 #include "harvest/harvest_test_support.h"
+#include "run/run_test_support.h"
 
 namespace korvel {
 namespace {
@@ -15,59 +16,6 @@ namespace {
 using korvel::testing::ReadBytes;
 using korvel::testing::ScratchDir;
 using korvel::testing::TestSite;
-
-// A host that serves the worker's calls on the test's thread and records them.
-class RecordingHost : public RunHost {
- public:
-  // Work-list entries are given in UTF-8 and handed over in cp932, as the engine holds text.
-  explicit RecordingHost(const std::vector<std::string>& work_list) {
-    for (const auto& entry : work_list) work_list_.push_back(Utf8ToCp932(entry));
-  }
-  void RunOnHostThread(const std::function<void()>& call) override { queue_.Invoke(call); }
-  std::vector<std::string> BuildWorkList() override {
-    calls.push_back("BuildWorkList");
-    return work_list_;
-  }
-  void ResetProgress(int progress_max) override { calls.push_back("ResetProgress " + std::to_string(progress_max)); }
-  void StepProgress() override {
-    calls.push_back("StepProgress");
-    if (on_step) on_step();
-  }
-  void ShowListingStatus(const std::string& line) override { calls.push_back("Status " + Cp932ToUtf8(line)); }
-  void NotifyRunEnd(const RunReport& r) override {
-    calls.push_back("NotifyRunEnd");
-    report = r;
-    ++ends;
-  }
-  void Serve() {
-    queue_.RunUntil([&] { return ends > 0; }, std::chrono::milliseconds(50));
-  }
-
-  std::vector<std::string> calls;
-  RunReport report;
-  int ends = 0;
-  std::function<void()> on_step;
-
- private:
-  std::vector<std::string> work_list_;
-  HostCallQueue queue_;
-};
-
-std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {
-  std::string page = "<html>\n<body>\n<ul>\n";
-  for (const auto& [city, n] : counts)
-    page += "<li class=\"list-3\"><a href=\"/phonebook/" + cat + "/" + city + "/\">町</a>（" + std::to_string(n) +
-            "）</li>\n";
-  return page + "</ul>\n<h2 class=\"x\">人気スポット</h2>\n</body>\n</html>\n";
-}
-
-std::string ListingPage(const std::vector<std::string>& links) {
-  std::string page = "<table>\n";
-  for (size_t i = 0; i < links.size(); ++i)
-    page += "<tr>\n<td class=\"table-num-bg\">" + std::to_string(i + 1) + "</td>\n<td>\n<a href=\"/" + links[i] +
-            "\">x</a></td></tr>\n";
-  return page + "</table>\n<form action=\"/\">\n";
-}
 
 class WorkerTest : public ::testing::Test {
  protected:

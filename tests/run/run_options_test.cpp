@@ -1,0 +1,147 @@
+// The run options: every listing page, no duplicates, a UTF-8 result file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "harvest/worker.h"
+#include "harvest/harvest_test_support.h"
+#include "run/run_test_support.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+using korvel::testing::TestSite;
+
+std::vector<std::string> Links(int from, int to) {
+  std::vector<std::string> links;
+  for (int i = from; i <= to; ++i) links.push_back("spot/" + std::to_string(i) + "/");
+  return links;
+}
+
+class RunOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 1; i <= 30; ++i) site_.SetPage("/spot/" + std::to_string(i) + "/", "<h1>店" + std::to_string(i) + "</h1>\n");
+  }
+  RunInputs Inputs(const std::string& selected, RunOptions options) {
+    RunInputs in;
+    in.csv_path = scratch_ / "out.csv";
+    in.page_file = scratch_ / "tmp.dat";
+    in.site_root = site_.Root();
+    in.pause_ms = 0;
+    in.selected_categories = selected;
+    in.tree = {{0, "", Utf8ToCp932(" 飲食"), "gou"},
+               {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" ラーメン"), "ramen"},
+               {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" カフェ"), "cafe"}};
+    in.options = options;
+    return in;
+  }
+  RunReport Run(RunInputs in) {
+    RecordingHost host({"13101,東京都千代田区"});
+    TMyThread worker(host, std::move(in));
+    worker.Start();
+    host.Serve();
+    worker.WaitFor();
+    return host.report;
+  }
+  int Rows() {
+    const std::string csv = ReadBytes(scratch_ / "out.csv");
+    return static_cast<int>(std::count(csv.begin(), csv.end(), '\n')) - 1;
+  }
+  int ListingRequests() {
+    const auto r = site_.Requests();
+    return static_cast<int>(std::count_if(r.begin(), r.end(), [](const std::string& p) {
+      return p.find(".html") != std::string::npos;
+    }));
+  }
+
+  ScratchDir scratch_;
+  TestSite site_;
+};
+
+TEST_F(RunOptionsTest, EveryPageWalkStopsAtTheCountAnEmptyPageOrTheCap) {
+  struct Case {
+    const char* name;
+    int count;
+    int pages_with_entries;  // of 10 entries each
+    int cap;
+    int rows;
+    int listing_requests;
+  };
+  const Case cases[] = {
+      {"count reached on page 3", 25, 3, 100, 25, 3},
+      {"empty page 3", 30, 2, 100, 20, 3},
+      {"cap of 2 pages", 30, 3, 2, 20, 2},
+  };
+  for (const auto& c : cases) {
+    TestSite& site = site_;
+    site.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", c.count}}));
+    for (int page = 1; page <= 4; ++page) {
+      const bool has = page <= c.pages_with_entries;
+      site.SetPage("/phonebook/ramen/13101/" + std::to_string(page) + ".html",
+                   ListingPage(has ? Links(page * 10 - 9, page * 10) : std::vector<std::string>{}));
+    }
+    const int before = ListingRequests();
+    RunOptions options;
+    options.all_pages = true;
+    options.page_cap = c.cap;
+    Run(Inputs("1,", options));
+    EXPECT_EQ(Rows(), c.rows) << c.name;
+    EXPECT_EQ(ListingRequests() - before, c.listing_requests) << c.name;
+  }
+}
+
+TEST_F(RunOptionsTest, WithoutTheOptionOnlyTheFirstPageIsRead) {
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 25}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 10)));
+  site_.SetPage("/phonebook/ramen/13101/2.html", ListingPage(Links(11, 20)));
+  Run(Inputs("1,", RunOptions{}));
+  EXPECT_EQ(Rows(), 10);
+  EXPECT_EQ(ListingRequests(), 1);
+}
+
+TEST_F(RunOptionsTest, ABusinessListedUnderTwoKindsIsWrittenOnce) {
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 3}}));
+  site_.SetPage("/phonebook/cafe/13/", CategoryPage("cafe", {{"13101", 3}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 3)));
+  site_.SetPage("/phonebook/cafe/13101/1.html", ListingPage(Links(2, 4)));
+  RunOptions options;
+  options.no_duplicates = true;
+  const RunReport report = Run(Inputs("1,2,", options));
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(report.rows_written, 4);
+  const auto r = site_.Requests();
+  EXPECT_EQ(std::count(r.begin(), r.end(), "/spot/2/"), 1);  // not downloaded again
+  // Without the option the same run writes the two shared businesses twice.
+  Run(Inputs("1,2,", RunOptions{}));
+  EXPECT_EQ(Rows(), 6);
+}
+
+TEST_F(RunOptionsTest, AUtf8FileKeepsWhatCp932CannotHold) {
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 1}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 1)));
+  site_.SetPage("/spot/1/", "<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n");
+  RunOptions options;
+  options.encoding = CsvEncoding::Utf8;
+  Run(Inputs("1,", options));
+  const std::string csv = ReadBytes(scratch_ / "out.csv");
+  ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(csv.find("\"Café \xf0\x9f\x8d\x9c 髙橋屋\",\"x\","), std::string::npos) << csv;
+  // A CSV reader with the BOM stripped gets the thirteen values and the empty fourteenth.
+  const std::string script =
+      "import csv,sys\n"
+      "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+      "assert rows[0][0]=='名称' and len(rows[0])==13, rows[0]\n"
+      "assert rows[1][0]=='Café \\U0001F35C 髙橋屋' and len(rows[1])==14 and rows[1][13]=='', rows[1]\n";
+  testing::WriteBytes(scratch_ / "check.py", script);
+  EXPECT_EQ(std::system(("python3 '" + (scratch_ / "check.py").string() + "' '" + (scratch_ / "out.csv").string() + "'").c_str()), 0);
+  // The default file holds "?" in their place.
+  Run(Inputs("1,", RunOptions{}));
+  EXPECT_NE(Cp932ToUtf8(ReadBytes(scratch_ / "out.csv")).find("\"Caf? ? 髙橋屋\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvel
