@@ -1,10 +1,12 @@
 // Program entry: one instance at a time, then the window and its message loop.
 #include <QApplication>
+#include <chrono>
 #include <exception>
 
 #include "app/message_box.h"
 #include "app/text_edge.h"
 #include "app/uniKorvel.h"
+#include "app/worker_threads.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
@@ -18,8 +20,10 @@ int main(int argc, char** argv) {
     try {
       korvel::app::TFrmMain window;
       korvel::app::FrmMain = &window;
-      QObject::connect(&window, &korvel::app::TFrmMain::terminateRequested, &application, &QApplication::quit,
-                       Qt::QueuedConnection);
+      // Ends the message loop without asking the window to close again.
+      QObject::connect(
+          &window, &korvel::app::TFrmMain::terminateRequested, &application, [] { QApplication::exit(0); },
+          Qt::QueuedConnection);
       window.show();
       QApplication::exec();
     } catch (const std::exception& error) {
@@ -29,6 +33,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A worker frees itself after its last call returns; let its thread end first.
+  korvel::app::WaitForWorkersToEnd(std::chrono::seconds(10));
   instance.Release();
   return 0;
 }

@@ -1,14 +1,330 @@
-// Starting, cancelling and finishing a run, and the two maintenance commands.
-// The idle window only needs the handlers to exist; the run control fills them.
+// Starting, cancelling and finishing a run, and clearing the selections.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+
+#include "app/category_tree_view.h"
+#include "app/desktop_actions.h"
+#include "app/maintenance_commands.h"
+#include "app/message_box.h"
+#include "app/result_file_name.h"
+#include "app/text_edge.h"
 #include "app/uniKorvel.h"
+#include "app/worker_threads.h"
+#include "common/build_settings.h"
+#include "common/program_paths.h"
+#include "harvest/worker.h"
+#include "platform/taskbar.h"
 
 namespace korvel::app {
+namespace {
 
-void TFrmMain::btnActionClick() {}
+MessageBoxRequest ErrorNotice(const QString& text, bool topmost = true) {
+  return {text, QStringLiteral("Error"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, topmost};
+}
 
-void TFrmMain::btnCancelClick(QObject* /*Sender*/) {}
+MessageBoxRequest Question(const QString& text, const QString& caption, MsgResult default_button) {
+  return {text, caption, MsgIcon::Question, MsgButtons::YesNo, default_button, true};
+}
 
-void TFrmMain::btnClearClick() {}
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+bool AnyAreaRowChecked(const TFrmMain& window) {
+  for (int row = 0; row < window.lstArea->count(); ++row) {
+    if (window.lstArea->item(row)->checkState() == Qt::Checked) return true;
+  }
+  return false;
+}
+
+// Each checked kind of business (level 1) by its index in tree order, followed by ",".
+std::string CheckedKindIndices(const TFrmMain& window) {
+  std::string indices;
+  const std::vector<QTreeWidgetItem*> nodes = window.NodesInTreeOrder();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (window.GetNodeChecked(nodes[i]) && nodes[i]->parent() != nullptr) indices += std::to_string(i) + ",";
+  }
+  return indices;
+}
+
+// True when nothing is left at path. A file or link there is deleted; a folder
+// of that name is never removed and counts as a file that cannot be deleted.
+bool RemoveOldResultFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (!std::filesystem::exists(status)) return true;
+  if (std::filesystem::is_directory(status)) return false;
+  std::filesystem::remove(path, error);
+  return !error;
+}
+
+// Idle: the selections and the start button; locked (a run exists): the cancel button.
+void SetRunControlsLocked(TFrmMain& window, bool locked) {
+  window.btnAction->setEnabled(!locked);
+  window.btnCancel->setEnabled(locked);
+  for (QWidget* control : std::initializer_list<QWidget*>{window.btnClear, window.cmbArea, window.chkArea,
+                                                          window.chkItem, window.lstArea, window.TreeView,
+                                                          window.spbCollapse, window.spbExpand}) {
+    control->setEnabled(!locked);
+  }
+  // A maintenance command never runs beside a run.
+  const bool maintenance = !locked && MaintenanceModeRequested();
+  window.btnGetCtgr->setEnabled(maintenance);
+  window.btnGetArea1->setEnabled(maintenance);
+}
+
+void SetStatusAlert(TFrmMain& window, bool alert) {
+  QPalette palette = window.lblStatus->palette();
+  palette.setColor(QPalette::WindowText, alert ? QColor(Qt::red) : window.palette().color(QPalette::WindowText));
+  window.lblStatus->setPalette(palette);
+}
+
+void ShowBusyCursor(TFrmMain& window) {
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  window.CursorSaved = true;
+}
+
+void RestoreCursor(TFrmMain& window) {
+  if (!window.CursorSaved) return;
+  QApplication::restoreOverrideCursor();
+  window.CursorSaved = false;
+}
+
+// The outcome of a run that nobody interrupted, from the marks it left.
+int UninterruptedOutcome(int found_marker) {
+  if (found_marker == 0) return kNothingFound;
+  if (found_marker == kSiteUnreachable) return kSiteUnreachable;
+  return kCompleted;
+}
+
+// A run that lost its result file or failed says so, unless the program is ending.
+int WithRunFailures(int outcome, const RunReport& report) {
+  if (outcome == kCloseRequested || outcome == kClosing) return outcome;
+  if (report.file_error) return kResultFileFailed;
+  if (report.run_error) return kRunFailed;
+  return outcome;
+}
+
+void AskToOpenResult(TFrmMain& window) {
+  PlayQuestionSound();
+  FlashUntilForeground(&window);
+  const MsgResult answer = ShowMessageBox(
+      &window, Question(QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"),
+                        QStringLiteral("処理確認"), MsgResult::No));
+  if (answer != MsgResult::Yes) return;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(std::filesystem::path(window.CsvPath), error)) {
+    OpenWithAssociatedProgram(DisplayPath(window.CsvPath));
+  } else {
+    ShowMessageBox(&window, ErrorNotice(QStringLiteral("該当するファイルが見つかりませんでした。"), false));
+  }
+}
+
+// Pages that failed for good stay in the status line until the next run.
+void ShowFailedPages(TFrmMain& window) {
+  if (window.LastRunReport.failed_pages <= 0) return;
+  SetStatusAlert(window, true);
+  window.SetStatusText(QStringLiteral("取得できなかったページ：%1件").arg(window.LastRunReport.failed_pages));
+}
+
+}  // namespace
+
+void TFrmMain::btnActionClick() {
+  // A maintenance command disables the button while it works.
+  if (!btnAction->isEnabled()) return;
+
+  // 1. At least one area row.
+  if (!AnyAreaRowChecked(*this)) {
+    ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する地域を１つ以上選択してください。")));
+    return;
+  }
+
+  // 2. and 3. At least one kind of business.
+  SelectedCategories = CheckedKindIndices(*this);
+  if (SelectedCategories.empty()) {
+    ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
+    return;
+  }
+
+  // 4. and 5. The proposed name, then the user's choice.
+  const QString proposed = DefaultResultFileName(cmbArea->currentIndex(), cmbArea->currentText());
+  CsvPath = NativePath(proposed);
+  saveDlg.FileName = proposed;
+  if (!saveDlg.Execute(this)) return;
+
+  // 6. The extension rule.
+  CsvPath = NativePath(WithCsvExtension(saveDlg.FileName));
+
+  // 7. An old file of that name goes first.
+  if (!RemoveOldResultFile(std::filesystem::path(CsvPath))) {
+    ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                             "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+    return;
+  }
+
+  // 8. and 9. The window goes into its running state.
+  RunOutcome = kCompleted;
+  LastRunReport = RunReport{};
+  ShowBusyCursor(*this);
+  SetRunControlsLocked(*this, true);
+  prgBar->setValue(0);
+  SetStatusAlert(*this, false);
+  SetStatusText(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+  repaint();
+
+  // 10. One worker at most.
+  if (WorkerThread != nullptr) return;
+  RunInputs inputs;
+  inputs.csv_path = std::filesystem::path(CsvPath);
+  inputs.selected_categories = SelectedCategories;
+  inputs.tree = CategoryTreeNodes();
+  inputs.page_file = PageFilePath();
+  inputs.site_root = SiteRoot();
+  inputs.pause_ms = PauseMs();
+  auto* worker = new TMyThread(*this, std::move(inputs), true);
+  worker->FreeOnTerminate = true;
+  WorkerThread = worker;
+  Running = true;
+  try {
+    worker->Start();
+  } catch (...) {
+    // No thread: nothing runs, so the window goes back to idle.
+    delete worker;
+    WorkerThread = nullptr;
+    Running = false;
+    RestoreCursor(*this);
+    SetStatusText(QString());
+    SetRunControlsLocked(*this, false);
+    throw;
+  }
+  NoteWorkerStarted();
+}
+
+void TFrmMain::btnCancelClick(QObject* /*Sender*/) {
+  if (WorkerThread == nullptr) {
+    // The run ended while the close question was open (its message loop served
+    // the worker's last call): the confirmed close still ends the program.
+    if (!btnCancel->isEnabled() && (RunOutcome == kCloseRequested || RunOutcome == kClosing)) {
+      FinishHarvest(RunOutcome);
+    }
+    return;
+  }
+
+  if (Running) {
+    if (RunOutcome == kCompleted) {
+      const MsgResult answer =
+          ShowMessageBox(this, Question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                        QStringLiteral("中断確認"), MsgResult::Yes));
+      // The run may have ended while the question was open.
+      if (answer == MsgResult::Yes && WorkerThread != nullptr) {
+        RunOutcome = kCancelled;
+        WorkerThread->Terminate();
+      }
+    } else if (RunOutcome == kCloseRequested) {
+      WorkerThread->Terminate();
+      RunOutcome = kClosing;
+    }
+    // A stop request is pending (2 or 6): the worker's last call finishes the run.
+    return;
+  }
+
+  // The worker's last call: the run has ended and its file is closed.
+  WorkerThread = nullptr;
+  if (RunOutcome == kCompleted) RunOutcome = UninterruptedOutcome(FoundMarker);
+  RunOutcome = WithRunFailures(RunOutcome, LastRunReport);
+  FinishHarvest(RunOutcome);
+}
+
+void TFrmMain::FinishHarvest(int outcome) {
+  // 1.
+  RestoreCursor(*this);
+
+  // 2. By outcome.
+  switch (outcome) {
+    case kCompleted:
+      AskToOpenResult(*this);
+      break;
+    case kNothingFound:
+      ShowMessageBox(this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
+                            MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true});
+      break;
+    case kCloseRequested:
+    case kClosing:
+      // The window stays locked; the program ends.
+      btnCancel->setEnabled(false);
+      SaveSettings();
+      emit terminateRequested();
+      return;
+    case kSiteUnreachable:
+      ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                               "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。")));
+      break;
+    case kResultFileFailed:
+      ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                               "取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。")));
+      break;
+    case kRunFailed:
+      ShowMessageBox(this, {FromCp932(LastRunReport.run_error.value_or("")), ProductTitle(), MsgIcon::Error,
+                            MsgButtons::Ok, MsgResult::Ok, false});
+      break;
+    default:  // Cancelled: no message.
+      break;
+  }
+
+  // 3. and 4. Back to idle.
+  if (TaskbarProgress) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
+  SetStatusText(QString());
+  prgBar->setValue(0);
+  SetRunControlsLocked(*this, false);
+  ShowFailedPages(*this);
+}
+
+void TFrmMain::btnClearClick() {
+  // 1.
+  const MsgResult answer = ShowMessageBox(this, Question(QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
+                                                         QStringLiteral("変更確認"), MsgResult::Yes));
+  if (answer != MsgResult::Yes) return;
+
+  // 2.
+  SetStatusText(QString());
+  SetStatusAlert(*this, false);
+
+  // 3. Unchecking a checked box runs its click handler.
+  chkItem->setChecked(false);
+  chkArea->setChecked(false);
+
+  // 4. Back to all prefectures.
+  if (cmbArea->currentIndex() != 0) {
+    cmbArea->setCurrentIndex(0);
+    LoadAreaList();
+  }
+
+  // 5.
+  for (int row = 0; row < lstArea->count(); ++row) lstArea->item(row)->setCheckState(Qt::Unchecked);
+  for (QTreeWidgetItem* node : NodesInTreeOrder()) SetNodeChecked(node, false);
+
+  // 6. Genres collapsed, node 0 highlighted at the top.
+  TreeView->collapseAll();
+  if (TreeView->topLevelItemCount() > 0) {
+    QTreeWidgetItem* first = TreeView->topLevelItem(0);
+    HighlightNode(first);
+    TreeView->scrollToItem(first, QAbstractItemView::PositionAtTop);
+  }
+
+  // 7.
+  if (lstArea->count() > 0) HighlightAreaRow(0);
+  lstArea->setFocus();
+}
 
 // btnGetCtgrClick and btnGetArea1Click live in maintenance_commands.cpp.
 

@@ -31,7 +31,13 @@ class TCategoryTreeView;
 // Node data role holding the node's category code (cp932 bytes).
 inline constexpr int kCategoryCodeRole = Qt::UserRole;
 
-class TFrmMain : public QWidget {
+// Outcomes the window adds to the run's codes, for runs that could not do their
+// work: the result file could not be created or written, or another error.
+inline constexpr int kResultFileFailed = 7;
+inline constexpr int kRunFailed = 8;
+
+// The window also hosts the run: the worker's five calls run on its thread.
+class TFrmMain : public QWidget, public korvel::RunHost {
   Q_OBJECT
 
  public:
@@ -63,6 +69,7 @@ class TFrmMain : public QWidget {
   // Window-wide state.
   bool DbReady = false;
   int RunOutcome = kCompleted;  // RunOutcomeCode of the current or last run
+  bool CursorSaved = false;     // the busy cursor was put up when the run started
   QTreeWidgetItem* HotNode = nullptr;
   bool HotNodeChecked = false;
 
@@ -71,8 +78,9 @@ class TFrmMain : public QWidget {
   std::atomic<int> FoundMarker{0};
   bool TaskbarProgress = false;
   std::atomic<bool> Running{false};
-  std::string CsvPath;             // cp932
+  std::string CsvPath;             // as the file system spells it (UTF-8 here)
   std::string SelectedCategories;  // node indices, each followed by ","
+  RunReport LastRunReport;         // what the last run told at its end
 
   // Start-up, settings and closing.
   void FormCreate();
@@ -104,6 +112,7 @@ class TFrmMain : public QWidget {
   // Run control and maintenance commands.
   void btnActionClick();
   void btnCancelClick(QObject* Sender);
+  void FinishHarvest(int outcome);
   void btnClearClick();
   void btnGetCtgrClick();
   void btnGetArea1Click();
@@ -117,6 +126,14 @@ class TFrmMain : public QWidget {
   void HighlightNode(QTreeWidgetItem* node);
   // Status line text; the label keeps its right edge where the layout put it.
   void SetStatusText(const QString& text);
+
+  // The run's calls, on the window's thread while the worker waits.
+  void RunOnHostThread(const std::function<void()>& call) override;
+  std::vector<std::string> BuildWorkList() override;
+  void ResetProgress(int progress_max) override;
+  void StepProgress() override;
+  void ShowListingStatus(const std::string& status_line) override;
+  void NotifyRunEnd(const RunReport& report) override;
 
  signals:
   // The application is to end now, without asking the window to close.

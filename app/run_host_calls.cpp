@@ -1,0 +1,72 @@
+// The window as the host of a run: the worker's calls run here, on the
+// window's thread, while the worker waits for each to return.
+#include <QComboBox>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <exception>
+
+#include "app/text_edge.h"
+#include "app/uniKorvel.h"
+#include "app/worker_threads.h"
+#include "harvest/work_list.h"
+#include "platform/taskbar.h"
+
+namespace korvel::app {
+
+void TFrmMain::RunOnHostThread(const std::function<void()>& call) {
+  NoteCurrentThreadIsWorker();
+  // An error inside the call goes back to the worker, which reports it at its end.
+  std::exception_ptr error;
+  QMetaObject::invokeMethod(
+      this,
+      [&call, &error] {
+        try {
+          call();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  // Nothing of the window is touched from here on: after the last call the
+  // window may already be gone.
+  if (error) std::rethrow_exception(error);
+}
+
+std::vector<std::string> TFrmMain::BuildWorkList() {
+  AreaSelection selection;
+  selection.prefecture_index = cmbArea->currentIndex();
+  selection.prefecture_text = ToCp932(cmbArea->currentText());
+  for (int row = 0; row < lstArea->count(); ++row) {
+    const QListWidgetItem* item = lstArea->item(row);
+    selection.items.push_back({item->checkState() == Qt::Checked, ToCp932(item->text())});
+  }
+  return ::korvel::BuildWorkList(Adoqry, selection);
+}
+
+void TFrmMain::ResetProgress(int progress_max) {
+  // A bar whose maximum is 0 would show "busy" instead of an empty bar.
+  prgBar->setRange(0, std::max(progress_max, 1));
+  prgBar->setValue(0);
+}
+
+void TFrmMain::StepProgress() {
+  prgBar->setValue(prgBar->value() + 1);
+  if (TaskbarProgress) {
+    platform::SetTaskbarProgressValue(static_cast<std::uint64_t>(prgBar->value()),
+                                      static_cast<std::uint64_t>(prgBar->maximum()));
+  }
+}
+
+void TFrmMain::ShowListingStatus(const std::string& status_line) { SetStatusText(FromCp932(status_line)); }
+
+void TFrmMain::NotifyRunEnd(const RunReport& report) {
+  LastRunReport = report;
+  FoundMarker = report.found_marker;
+  // The worker has cleared its own flag before this call.
+  Running = false;
+  // The worker is no QObject; the handler decides by RunOutcome and Running alone.
+  Guarded([this] { btnCancelClick(nullptr); });
+}
+
+}  // namespace korvel::app
