@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "cli/command_registry.h"
@@ -20,6 +21,7 @@
 #include "common/text.h"
 #include "harvest/category_tree.h"
 #include "harvest/host_call_queue.h"
+#include "harvest/run_journal.h"
 #include "harvest/work_list.h"
 #include "harvest/worker.h"
 #include "refdb/refdb.h"
@@ -43,6 +45,8 @@ struct HarvestOptions {
   int page_cap = 100;
   bool no_duplicates = false;
   std::string encoding = "cp932";
+  bool resume = false;
+  bool force = false;
 };
 
 enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
@@ -78,10 +82,13 @@ std::vector<std::string> ReadNames(Query& query, const std::string& statement, c
 // The command line as a host of the run: its thread serves the five calls.
 class CliHost : public RunHost {
  public:
-  CliHost(Query& query, AreaSelection selection) : query_(query), selection_(std::move(selection)) {}
+  // query is null for a resumed run, which takes its work list from the journal.
+  CliHost(Query* query, AreaSelection selection) : query_(query), selection_(std::move(selection)) {}
 
   void RunOnHostThread(const std::function<void()>& call) override { calls_.Invoke(call); }
-  std::vector<std::string> BuildWorkList() override { return korvel::BuildWorkList(query_, selection_); }
+  std::vector<std::string> BuildWorkList() override {
+    return query_ ? korvel::BuildWorkList(*query_, selection_) : std::vector<std::string>{};
+  }
   void ResetProgress(int progress_max) override {
     progress_max_ = progress_max;
     position_ = 0;
@@ -117,7 +124,7 @@ class CliHost : public RunHost {
     std::cerr << "\r\033[K[" << position_ << "/" << progress_max_ << "] " << status_ << eta << std::flush;
   }
 
-  Query& query_;
+  Query* query_;
   AreaSelection selection_;
   HostCallQueue calls_;
   bool tty_ = ::isatty(STDERR_FILENO);
@@ -129,21 +136,10 @@ class CliHost : public RunHost {
   bool ended_ = false;
 };
 
-int RunHarvestCommand(const HarvestOptions& o) {
-  if (!o.site.empty()) SetSiteRoot(o.site);
-  if (o.pause_ms >= 0) SetPauseMs(o.pause_ms);
-  if (auto err = CheckSettings()) return UsageError(*err);
-  if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
-  if (o.pref != 0 && o.cities.empty()) return UsageError("--pref needs at least one --city NAME");
-  if (o.kinds.empty() && o.genres.empty()) return UsageError("give at least one --kind CODE or --genre CODE");
-
-  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
-  Connection connection;
-  if (!connection.SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
-  Query query(connection);
-
+// Fills inputs and selection from the command line's areas and kinds; a
+// usage error's exit code when they do not name what the database holds.
+std::optional<int> ReadSelection(const HarvestOptions& o, Query& query, RunInputs& inputs, AreaSelection& selection) {
   // Areas, as the window's prefecture box and area list would hold them.
-  AreaSelection selection;
   const auto prefectures = ReadNames(query, sql::SelectAreaNames(), "AREANAME");
   if (o.pref == 0) {
     for (const auto& name : prefectures) selection.items.push_back({false, " " + name});
@@ -168,11 +164,11 @@ int RunHarvestCommand(const HarvestOptions& o) {
   }
 
   // Kinds of business, as node indices in tree order.
-  RunInputs inputs;
   inputs.tree = ReadCategoryTree(query);
   const std::set<std::string> kinds(o.kinds.begin(), o.kinds.end());
   const std::set<std::string> genres(o.genres.begin(), o.genres.end());
   std::set<std::string> matched;
+  std::vector<std::string> codes;
   std::string current_genre;
   for (size_t i = 0; i < inputs.tree.size(); ++i) {
     const CategoryNode& node = inputs.tree[i];
@@ -183,6 +179,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
     }
     if (kinds.count(node.code) || genres.count(current_genre)) {
       inputs.selected_categories += std::to_string(i) + ",";
+      codes.push_back(node.code);
       if (kinds.count(node.code)) matched.insert(node.code);
     }
   }
@@ -190,19 +187,63 @@ int RunHarvestCommand(const HarvestOptions& o) {
     if (!matched.count(code)) return UsageError("no kind of business with code \"" + code + "\"");
   for (const auto& code : genres)
     if (!matched.count(code)) return UsageError("no genre with code \"" + code + "\"");
+  inputs.selection_key = SelectionKey(selection, codes, inputs.options);
+  return std::nullopt;
+}
+
+int RunHarvestCommand(const HarvestOptions& o) {
+  if (!o.site.empty()) SetSiteRoot(o.site);
+  if (o.pause_ms >= 0) SetPauseMs(o.pause_ms);
+  if (auto err = CheckSettings()) return UsageError(*err);
+
+  RunInputs inputs;
+  inputs.options.all_pages = o.all_pages;
+  inputs.options.page_cap = o.page_cap;
+  inputs.options.no_duplicates = o.no_duplicates;
+  inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  inputs.journal_path = JournalPathFor(o.out);
+  const bool selection_given = !o.prefs.empty() || o.pref != 0 || !o.cities.empty() || !o.kinds.empty() ||
+                               !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932";
+
+  std::unique_ptr<Connection> connection;
+  std::unique_ptr<Query> query;
+  AreaSelection selection;
+  if (o.resume) {
+    // The interrupted run's own selection and options, from its journal.
+    if (selection_given) return UsageError("--resume takes the areas, kinds and options from the journal; give none");
+    const auto journal = ReadJournal(inputs.journal_path);
+    if (!journal || !journal->Resumable())
+      return UsageError("there is no interrupted run to resume for " + o.out + " (no readable " +
+                        inputs.journal_path.string() + ")");
+    inputs.resume = true;
+  } else {
+    if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
+    if (o.pref != 0 && o.cities.empty()) return UsageError("--pref needs at least one --city NAME");
+    if (o.kinds.empty() && o.genres.empty()) return UsageError("give at least one --kind CODE or --genre CODE");
+    if (std::filesystem::exists(inputs.journal_path)) {
+      // A journal killed before it held its work list has nothing to go on with.
+      const auto journal = ReadJournal(inputs.journal_path);
+      if (!o.force && journal && journal->Resumable())
+        return UsageError("an interrupted run of " + o.out + " can be resumed (" + inputs.journal_path.string() +
+                          "); use --resume to go on with it or --force to start anew");
+      std::error_code ec;
+      std::filesystem::remove(inputs.journal_path, ec);
+    }
+    const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
+    connection = std::make_unique<Connection>();
+    if (!connection->SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
+    query = std::make_unique<Query>(*connection);
+    if (auto code = ReadSelection(o, *query, inputs, selection)) return *code;
+  }
 
   inputs.csv_path = o.out;
   inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
-  inputs.options.all_pages = o.all_pages;
-  inputs.options.page_cap = o.page_cap;
-  inputs.options.no_duplicates = o.no_duplicates;
-  inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
   if (!std::filesystem::is_directory(inputs.page_file.parent_path()))
     return UsageError("the folder " + inputs.page_file.parent_path().string() + " is missing");
 
-  CliHost host(query, selection);
+  CliHost host(query.get(), selection);
   TMyThread worker(host, inputs);
   std::atomic<bool> interrupted{false};
   g_stop_request = &interrupted;
@@ -260,6 +301,8 @@ int RunHarvestCommand(const HarvestOptions& o) {
   std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
   std::cout << "rows: " << r.rows_written << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
             << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
+  if (std::filesystem::exists(inputs.journal_path))
+    std::cout << "journal: " << inputs.journal_path.string() << " (go on with --resume)\n";
   return code;
 }
 
@@ -281,6 +324,8 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--pause", o->pause_ms, "Pause after each download in milliseconds")->check(CLI::NonNegativeNumber);
   cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
+  cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");
+  cmd->add_flag("--force", o->force, "Start anew even when --out has the journal of an interrupted run");
   cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
   cmd->add_option("--page-cap", o->page_cap, "With --all-pages: at most this many listing pages per pair")
       ->check(CLI::PositiveNumber);

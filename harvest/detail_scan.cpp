@@ -157,6 +157,7 @@ ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::strin
 void HarvestDetail(RunContext& ctx, const std::string& link) {
   const std::string address = ctx.site_root + link;
   if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) return;
+  if (ctx.skip_entry && ctx.skip_entry(address)) return;
   // An error page would give a row of empty values: it counts as a failed page.
   const std::vector<std::string> lines = FetchPage(ctx, address, ErrorStatus::Failed);
   if (lines.empty()) return;
@@ -174,6 +175,7 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   ctx.found_marker = 1;
   ++ctx.rows_written;
   if (ctx.options.no_duplicates) ctx.written_addresses.insert(address);
+  if (ctx.on_row_written) ctx.on_row_written(address);
 }
 
 }  // namespace korvel

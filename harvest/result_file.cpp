@@ -1,6 +1,7 @@
 #include "harvest/result_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,31 @@ std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, C
     fd_ = -1;
     return err;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> ResultFile::OpenToContinue(const std::filesystem::path& path, long long size,
+                                                      CsvEncoding encoding) {
+  if (fd_ >= 0) ::close(fd_);
+  path_ = path;
+  encoding_ = encoding;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return ErrorText("cannot open", path, errno);
+  struct stat st {};
+  std::optional<std::string> error;
+  if (::fstat(fd_, &st) != 0) {
+    error = ErrorText("cannot read", path, errno);
+  } else if (st.st_size < size) {
+    error = "the result file " + path.string() + " is shorter than its journal says";
+  } else if (::ftruncate(fd_, size) != 0 || ::lseek(fd_, size, SEEK_SET) < 0) {
+    error = ErrorText("cannot continue", path, errno);
+  }
+  if (error) {
+    ::close(fd_);
+    fd_ = -1;
+    return error;
+  }
+  size_ = size;
   return std::nullopt;
 }
 

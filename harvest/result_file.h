@@ -30,6 +30,11 @@ class ResultFile {
   std::optional<std::string> Open(const std::filesystem::path& path,
                                   CsvEncoding encoding = CsvEncoding::Cp932);
 
+  // Opens an existing file to append rows after its first `size` bytes; any
+  // bytes past them (a row nobody recorded) are cut off first.
+  std::optional<std::string> OpenToContinue(const std::filesystem::path& path, long long size,
+                                            CsvEncoding encoding = CsvEncoding::Cp932);
+
   // Writes one row in a single write, handed to the OS at once.
   // Returns an error message on failure; a partly written row is cut off again.
   std::optional<std::string> AppendRow(const ResultRow& values);
@@ -38,6 +43,7 @@ class ResultFile {
   std::optional<std::string> Close();
 
   bool IsOpen() const { return fd_ >= 0; }
+  long long Size() const { return size_; }  // bytes written, all in complete lines
   const std::filesystem::path& Path() const { return path_; }
 
   // The header line (145 bytes in cp932) without its line end.

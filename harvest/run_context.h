@@ -46,6 +46,11 @@ struct RunContext {
   // Detail page addresses written in this run (kept only without duplicates).
   std::unordered_set<std::string> written_addresses;
 
+  // Hooks of a journaled run: an entry to pass over (already written before an
+  // interruption), and each row written. Both may be empty.
+  std::function<bool(const std::string& address)> skip_entry;
+  std::function<void(const std::string& address)> on_row_written;
+
   // Category pages of the current prefecture, read once per run.
   CountPageCache count_pages;
 

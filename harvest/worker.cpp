@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
+#include "harvest/run_journal.h"
 #include "harvest/status_line.h"
 
 namespace korvel {
@@ -68,6 +69,14 @@ void TMyThread::Execute() {
   report_.rows_written = ctx_.rows_written;
   report_.requests = ctx_.requests;
   report_.stopped = terminated_;
+  // A run that ended as completed or nothing-found needs no journal any more.
+  const bool finished = !report_.stopped && !report_.file_error && !report_.run_error &&
+                        (report_.found_marker == 0 || report_.found_marker == 1);
+  if (finished) {
+    journal_.Remove();
+  } else {
+    journal_.Close();
+  }
   running_ = false;
   Synchronize([this] { host_.NotifyRunEnd(report_); });
 }
@@ -78,13 +87,29 @@ void TMyThread::RunHarvest() {
   std::vector<std::string> pieces;
   work_list_.clear();
 
+  // A resumed run takes its kinds, options and work list from the journal.
+  std::optional<JournalState> resumed;
+  if (inputs_.resume) {
+    resumed = ReadJournal(inputs_.journal_path);
+    if (!resumed || !resumed->Resumable()) {
+      report_.run_error = "there is no run to continue in " + inputs_.journal_path.string();
+      return;
+    }
+    inputs_.options = resumed->options;
+    inputs_.tree = resumed->categories;
+    inputs_.selected_categories.clear();
+    for (size_t i = 0; i < inputs_.tree.size(); ++i) inputs_.selected_categories += std::to_string(i) + ",";
+  }
+
   // A UTF-8 file keeps what cp932 cannot hold; the scans still see cp932.
   std::optional<LosslessConversionScope> lossless;
   if (inputs_.options.encoding == CsvEncoding::Utf8) lossless.emplace();
 
-  // 2. The result file and its header.
-  if (auto err = csv_file_.Open(inputs_.csv_path, inputs_.options.encoding)) {
-    report_.file_error = *err;
+  // 2. The result file and its header (or, resumed, its recorded rows).
+  const auto opened = resumed ? csv_file_.OpenToContinue(inputs_.csv_path, resumed->result_size, inputs_.options.encoding)
+                              : csv_file_.Open(inputs_.csv_path, inputs_.options.encoding);
+  if (opened) {
+    report_.file_error = *opened;
     return;  // nothing is written to a file that did not open
   }
   ctx_ = RunContext{};
@@ -100,31 +125,48 @@ void TMyThread::RunHarvest() {
     Synchronize([&] { host_.ShowListingStatus(line); });
   };
 
-  // 3. The work list, built on the host's thread.
-  Synchronize([this] { work_list_ = host_.BuildWorkList(); });
-
-  // 4. The selected categories.
+  // 4. The selected categories (split before the journal records them).
   SplitText(inputs_.selected_categories, ",", categories);
+
+  // 3. The work list, built on the host's thread.
+  if (resumed) {
+    work_list_ = resumed->work_list;
+    if (ctx_.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
+    Journal(journal_.Reopen(inputs_.journal_path));
+  } else {
+    Synchronize([this] { work_list_ = host_.BuildWorkList(); });
+    if (!inputs_.journal_path.empty()) {
+      Journal(journal_.Create(inputs_.journal_path, inputs_.selection_key, inputs_.options, JournalNodes(categories)));
+      Journal(journal_.WorkList(work_list_, csv_file_.Size()));
+    }
+  }
+  if (journal_.IsOpen()) {
+    ctx_.on_row_written = [this](const std::string& address) { Journal(journal_.RowWritten(csv_file_.Size(), address)); };
+  }
 
   // 5.-7. Every pair: municipalities outside, categories inside.
   if (!categories.empty()) {
     const int progress_max = static_cast<int>(categories.size() * work_list_.size());
     Synchronize([&] { host_.ResetProgress(progress_max); });
-    for (const std::string& entry : work_list_) {
+    for (size_t w = 0; w < work_list_.size(); ++w) {
       pieces.clear();
-      SplitText(entry, ",", pieces);
+      SplitText(work_list_[w], ",", pieces);
       if (pieces.size() == 2) {
         const std::string& city_id = pieces[0];
         const std::string& area_label = pieces[1];
-        for (const std::string& category : categories) {
-          const int index = ReadWholeNumber(category);
-          const bool is_number = index != 0 || Trim(category) == "0";
-          // An index outside the tree is passed over like a non-number.
-          if (is_number && index != -1 && index >= 0 && index < static_cast<int>(inputs_.tree.size())) {
-            const CategoryNode& node = inputs_.tree[index];
-            ctx_.status_text = area_label + " - " + CategoryLabel(node);
+        for (size_t c = 0; c < categories.size(); ++c) {
+          const CategoryNode* node = NodeOf(categories[c]);
+          const int pair = static_cast<int>(w * categories.size() + c);
+          if (node != nullptr && resumed && resumed->completed_pairs.count(pair)) {
+            Synchronize([this] { host_.StepProgress(); });  // done before the interruption
+          } else if (node != nullptr) {
+            ctx_.status_text = area_label + " - " + CategoryLabel(*node);
             Synchronize([this] { host_.StepProgress(); });
-            HarvestListing(ctx_, city_id, Trim(node.code));
+            SkipRowsWrittenBefore(resumed && resumed->pair_in_progress == pair ? resumed->rows_in_progress
+                                                                                : std::vector<std::string>{});
+            Journal(journal_.PairStarted(pair));
+            HarvestListing(ctx_, city_id, Trim(node->code));
+            if (!ctx_.StopRequested()) Journal(journal_.PairDone(pair));
           }
           if (ctx_.StopRequested()) break;
         }
@@ -136,6 +178,47 @@ void TMyThread::RunHarvest() {
   // 8. Close the file.
   if (ctx_.write_failed) report_.file_error = ctx_.write_error;
   if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
+}
+
+const CategoryNode* TMyThread::NodeOf(const std::string& category) const {
+  const int index = ReadWholeNumber(category);
+  const bool is_number = index != 0 || Trim(category) == "0";
+  // An index outside the tree is passed over like a non-number.
+  if (!is_number || index < 0 || index >= static_cast<int>(inputs_.tree.size())) return nullptr;
+  if (inputs_.tree[index].level < 0) return nullptr;  // recorded as passed over
+  return &inputs_.tree[index];
+}
+
+std::vector<CategoryNode> TMyThread::JournalNodes(const std::vector<std::string>& categories) const {
+  std::vector<CategoryNode> nodes;
+  for (const auto& category : categories) {
+    const CategoryNode* node = NodeOf(category);
+    nodes.push_back(node ? *node : CategoryNode{-1, "", "", ""});
+  }
+  return nodes;
+}
+
+void TMyThread::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
+  if (addresses.empty()) {
+    ctx_.skip_entry = nullptr;
+    return;
+  }
+  // The pair's entries come in the same order as before: pass over those
+  // already written, in turn.
+  ctx_.skip_entry = [rows = std::move(addresses), next = size_t{0}](const std::string& address) mutable {
+    if (next < rows.size() && rows[next] == address) {
+      ++next;
+      return true;
+    }
+    return false;
+  };
+}
+
+void TMyThread::Journal(const std::optional<std::string>& error) {
+  if (!error || ctx_.write_failed) return;
+  // Without its journal the run could not be continued: stop it like a write failure.
+  ctx_.write_failed = true;
+  ctx_.write_error = *error;
 }
 
 }  // namespace korvel

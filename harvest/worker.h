@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
 #include "harvest/run_host.h"
+#include "harvest/run_journal.h"
 #include "harvest/run_options.h"
 
 namespace korvel {
@@ -24,6 +26,11 @@ struct RunInputs {
   std::string site_root;
   int pause_ms = 500;
   RunOptions options;
+  // The run's journal; none when empty. With resume, the run goes on from it
+  // and takes its kinds, options and work list from it.
+  std::filesystem::path journal_path;
+  std::string selection_key;
+  bool resume = false;
 };
 
 class TMyThread {
@@ -48,12 +55,17 @@ class TMyThread {
   void Execute();
   void RunHarvest();
   void Synchronize(const std::function<void()>& call) { host_.RunOnHostThread(call); }
+  const CategoryNode* NodeOf(const std::string& category) const;
+  std::vector<CategoryNode> JournalNodes(const std::vector<std::string>& categories) const;
+  void SkipRowsWrittenBefore(std::vector<std::string> addresses);
+  void Journal(const std::optional<std::string>& error);
 
   RunHost& host_;
   RunInputs inputs_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> running_{false};
   ResultFile csv_file_;
+  RunJournal journal_;
   RunContext ctx_;
   RunReport report_;
   std::vector<std::string> work_list_;

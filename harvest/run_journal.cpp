@@ -1,0 +1,245 @@
+#include "harvest/run_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "common/text.h"
+#include "harvest/work_list.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr char kMagic[] = "KRVJOB1";
+
+// Texts go into records as hex, so no byte of a name can break a line.
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2 + 1);
+  out += 'x';  // an empty text stays one non-empty field
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> Unhex(const std::string& field) {
+  if (field.empty() || field[0] != 'x' || field.size() % 2 != 1) return std::nullopt;
+  std::string out;
+  for (size_t i = 1; i < field.size(); i += 2) {
+    auto value = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return -1;
+    };
+    const int hi = value(field[i]), lo = value(field[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+std::optional<long long> Number(const std::string& field) {
+  if (field.empty() || field.size() > 18) return std::nullopt;
+  long long n = 0;
+  for (char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+std::string OptionsRecord(const RunOptions& o) {
+  return "O " + std::to_string(o.all_pages) + " " + std::to_string(o.page_cap) + " " +
+         std::to_string(o.no_duplicates) + " " + std::to_string(o.encoding == CsvEncoding::Utf8);
+}
+
+// Applies one record to state; false when the record is damaged.
+bool Apply(JournalState& s, const std::vector<std::string>& f) {
+  if (f.empty()) return false;
+  const std::string& kind = f[0];
+  if (kind == "S" && f.size() == 2) {
+    auto key = Unhex(f[1]);
+    if (!key) return false;
+    s.selection_key = *key;
+  } else if (kind == "O" && f.size() == 5) {
+    auto all = Number(f[1]), cap = Number(f[2]), dup = Number(f[3]), utf8 = Number(f[4]);
+    if (!all || !cap || !dup || !utf8) return false;
+    s.options.all_pages = *all != 0;
+    s.options.page_cap = static_cast<int>(*cap);
+    s.options.no_duplicates = *dup != 0;
+    s.options.encoding = *utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  } else if (kind == "C" && f.size() == 5) {
+    auto level = Number(f[1]);
+    auto parent = Unhex(f[2]), text = Unhex(f[3]), code = Unhex(f[4]);
+    if (!level || !parent || !text || !code) return false;
+    s.categories.push_back({static_cast<int>(*level), *parent, *text, *code});
+  } else if (kind == "W" && f.size() == 2) {
+    auto entry = Unhex(f[1]);
+    if (!entry) return false;
+    s.work_list.push_back(*entry);
+  } else if (kind == "H" && f.size() == 2) {
+    auto size = Number(f[1]);
+    if (!size) return false;
+    s.header_size = s.result_size = *size;
+  } else if (kind == "B" && f.size() == 2) {
+    auto pair = Number(f[1]);
+    if (!pair) return false;
+    // The same pair begun again by a resumed run keeps the rows it had.
+    if (s.pair_in_progress != *pair) s.rows_in_progress.clear();
+    s.pair_in_progress = static_cast<int>(*pair);
+  } else if (kind == "P" && f.size() == 2) {
+    auto pair = Number(f[1]);
+    if (!pair) return false;
+    s.completed_pairs.insert(static_cast<int>(*pair));
+    if (s.pair_in_progress == *pair) {
+      s.pair_in_progress = -1;
+      s.rows_in_progress.clear();
+    }
+  } else if (kind == "R" && f.size() == 3) {
+    auto size = Number(f[1]);
+    auto address = Unhex(f[2]);
+    if (!size || !address) return false;
+    s.result_size = *size;
+    s.rows_in_progress.push_back(*address);
+    s.all_rows.push_back(*address);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The bytes of the journal's complete records.
+long long CompleteLength(const std::string& bytes, JournalState* state) {
+  long long length = 0;
+  size_t start = 0;
+  bool first = true;
+  JournalState s;
+  for (size_t nl; (nl = bytes.find('\n', start)) != std::string::npos; start = nl + 1) {
+    const std::string line = bytes.substr(start, nl - start);
+    if (first) {
+      if (line != kMagic) return -1;
+      first = false;
+    } else if (!Apply(s, Fields(line))) {
+      break;
+    }
+    length = static_cast<long long>(nl + 1);
+  }
+  if (first) return -1;
+  if (state) *state = std::move(s);
+  return length;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::filesystem::path JournalPathFor(const std::filesystem::path& result_file) {
+  std::filesystem::path p = result_file;
+  p += ".krvjob";
+  return p;
+}
+
+std::string SelectionKey(const AreaSelection& areas, const std::vector<std::string>& category_codes,
+                         const RunOptions& options) {
+  std::string key = "areas " + std::to_string(areas.prefecture_index) + " " + Hex(Trim(areas.prefecture_text));
+  for (const auto& item : areas.items)
+    if (item.checked) key += " " + Hex(Trim(item.text));
+  key += " kinds";
+  for (const auto& code : category_codes) key += " " + Hex(Trim(code));
+  key += " " + OptionsRecord(options);
+  return key;
+}
+
+std::optional<JournalState> ReadJournal(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  JournalState state;
+  if (CompleteLength(ReadAll(path), &state) < 0) return std::nullopt;
+  return state;
+}
+
+RunJournal::~RunJournal() { Close(); }
+
+std::optional<std::string> RunJournal::Create(const std::filesystem::path& path, const std::string& selection_key,
+                                              const RunOptions& options,
+                                              const std::vector<CategoryNode>& categories) {
+  Close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  std::string records = std::string(kMagic) + "\nS " + Hex(selection_key) + "\n" + OptionsRecord(options) + "\n";
+  for (const auto& c : categories)
+    records += "C " + std::to_string(c.level) + " " + Hex(c.parent_text) + " " + Hex(c.text) + " " + Hex(c.code) + "\n";
+  return Append(records);
+}
+
+std::optional<std::string> RunJournal::Reopen(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  const long long length = CompleteLength(ReadAll(path), nullptr);
+  if (length < 0) return "the journal " + path.string() + " cannot be read";
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd_ < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+  // A damaged last record is dropped before anything is appended.
+  if (::ftruncate(fd_, length) != 0 || ::lseek(fd_, length, SEEK_SET) < 0)
+    return "cannot repair " + path.string() + ": " + std::strerror(errno);
+  return std::nullopt;
+}
+
+std::optional<std::string> RunJournal::WorkList(const std::vector<std::string>& work_list, long long header_size) {
+  std::string records;
+  for (const auto& entry : work_list) records += "W " + Hex(entry) + "\n";
+  records += "H " + std::to_string(header_size) + "\n";
+  return Append(records);
+}
+
+std::optional<std::string> RunJournal::PairStarted(int pair) { return Append("B " + std::to_string(pair) + "\n"); }
+std::optional<std::string> RunJournal::PairDone(int pair) { return Append("P " + std::to_string(pair) + "\n"); }
+
+std::optional<std::string> RunJournal::RowWritten(long long result_size, const std::string& address) {
+  return Append("R " + std::to_string(result_size) + " " + Hex(address) + "\n");
+}
+
+void RunJournal::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void RunJournal::Remove() {
+  Close();
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove(path_, ec);
+}
+
+std::optional<std::string> RunJournal::Append(const std::string& record) {
+  if (fd_ < 0) return std::nullopt;
+  size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "cannot write " + path_.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+  return std::nullopt;
+}
+
+}  // namespace korvel

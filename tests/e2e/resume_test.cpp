@@ -1,0 +1,121 @@
+// A run killed at random moments and resumed each time ends with exactly the
+// file of one uninterrupted run.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "demo/demo_test_support.h"
+#include "harvest/harvest_test_support.h"
+#include "harvest/run_journal.h"
+
+extern char** environ;
+
+namespace korvel {
+namespace {
+
+using testing::DemoSite;
+using testing::ReadBytes;
+using testing::ScratchDir;
+
+class ResumeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "prog" / "db");
+    std::filesystem::copy_file(std::string(KORVEL_BIN_DIR) + "/korvel-cli", program_);
+    std::filesystem::copy_file(testing::ShippedDb(), dir_ / "prog" / "db" / "krv_data.db");
+  }
+
+  // Starts korvel-cli harvest; kills it after kill_after when given. Returns
+  // the exit code, or -9 when it was killed.
+  int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after = std::chrono::milliseconds(0)) {
+    args.insert(args.begin(), {program_.string(), "harvest", "--pause", "0", "--site", site_.Root()});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    if (kill_after.count() > 0) {
+      std::this_thread::sleep_for(kill_after);
+      ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Out(const char* name) const { return (dir_ / name).string(); }
+
+  static demo::ServerOptions SlowSite() {
+    demo::ServerOptions options;
+    options.latency_ms = 1;  // long enough a run to be killed twenty times
+    return options;
+  }
+
+  ScratchDir dir_;
+  DemoSite site_{SlowSite()};
+  std::filesystem::path program_ = dir_ / "prog" / "korvel-cli";
+  const std::vector<std::string> selection_ = {"--pref", "13", "--city", "千代田区", "--city", "中央区",
+                                               "--city", "港区", "--city", "新宿区", "--kind", "ramen",
+                                               "--kind", "sushi", "--kind", "izakaya"};
+};
+
+TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedGivesTheSameFile) {
+  std::vector<std::string> whole = selection_;
+  whole.insert(whole.end(), {"--out", Out("whole.csv")});
+  ASSERT_EQ(Harvest(whole), 0);
+  const std::string expected = ReadBytes(Out("whole.csv"));
+
+  std::mt19937 random(20261216);
+  std::vector<std::string> first = selection_;
+  first.insert(first.end(), {"--out", Out("part.csv")});
+  int kills = 0, code = Harvest(first, std::chrono::milliseconds(5 + random() % 40));
+  kills += code == -SIGKILL;
+  for (int round = 0; code != 0 && round < 200; ++round) {
+    ASSERT_TRUE(code == -SIGKILL) << "exit " << code;
+    // Every line of the file so far is a complete row.
+    const std::string part = ReadBytes(Out("part.csv"));
+    EXPECT_TRUE(part.empty() || part.substr(part.size() - 2) == "\r\n");
+    const auto wait = std::chrono::milliseconds(kills < 25 ? 5 + random() % 40 : 0);
+    // Killed before its journal held the work list: nothing to go on with, start again.
+    const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
+    code = journal && journal->Resumable() ? Harvest({"--resume", "--out", Out("part.csv")}, wait)
+                                           : Harvest(first, wait);
+    kills += code == -SIGKILL;
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(kills, 20);
+  EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
+  EXPECT_FALSE(std::filesystem::exists(Out("part.csv") + ".krvjob"));  // a finished run keeps no journal
+}
+
+TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
+  std::vector<std::string> args = selection_;
+  args.insert(args.end(), {"--out", Out("part.csv")});
+  ASSERT_EQ(Harvest(args, std::chrono::milliseconds(40)), -SIGKILL);
+  ASSERT_TRUE(std::filesystem::exists(Out("part.csv") + ".krvjob"));
+  EXPECT_EQ(Harvest(args), 2);                                                      // refuses to overwrite
+  EXPECT_EQ(Harvest({"--resume", "--out", Out("part.csv"), "--kind", "ramen"}), 2);  // its own selection only
+  EXPECT_EQ(Harvest({"--resume", "--out", Out("other.csv")}), 2);                    // nothing to resume
+  args.push_back("--force");
+  EXPECT_EQ(Harvest(args), 0);
+}
+
+}  // namespace
+}  // namespace korvel

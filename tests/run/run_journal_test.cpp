@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "harvest/run_journal.h"
+#include "harvest/harvest_test_support.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+using korvel::testing::WriteBytes;
+
+TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
+  ScratchDir scratch;
+  const auto path = scratch / "out.csv.krvjob";
+  RunOptions options;
+  options.no_duplicates = true;
+  {
+    RunJournal journal;
+    ASSERT_FALSE(journal.Create(path, "key with spaces\n", options, {{1, "\x88\xf9", "a b", "ramen"}}));
+    ASSERT_FALSE(journal.WorkList({"13101,\x93\x8c", "13102,x"}, 147));
+    ASSERT_FALSE(journal.PairStarted(0));
+    ASSERT_FALSE(journal.RowWritten(300, "http://h/spot/1/"));
+    ASSERT_FALSE(journal.PairDone(0));
+    ASSERT_FALSE(journal.PairStarted(1));
+    ASSERT_FALSE(journal.RowWritten(420, "http://h/spot/2/"));
+  }
+  const std::string complete = ReadBytes(path);
+  struct Case {
+    const char* name;
+    std::string tail;
+  };
+  const Case cases[] = {{"intact", ""}, {"cut-off record", "R 500 x6869"}, {"garbage record", "R zz\n"}};
+  for (const auto& c : cases) {
+    WriteBytes(path, complete + c.tail);
+    const auto state = ReadJournal(path);
+    ASSERT_TRUE(state) << c.name;
+    EXPECT_EQ(state->selection_key, "key with spaces\n");
+    EXPECT_TRUE(state->options.no_duplicates);
+    ASSERT_EQ(state->categories.size(), 1u);
+    EXPECT_EQ(state->categories[0].parent_text, "\x88\xf9");
+    EXPECT_EQ(state->work_list, (std::vector<std::string>{"13101,\x93\x8c", "13102,x"}));
+    EXPECT_EQ(state->header_size, 147);
+    EXPECT_EQ(state->completed_pairs, (std::set<int>{0}));
+    EXPECT_EQ(state->pair_in_progress, 1) << c.name;
+    EXPECT_EQ(state->rows_in_progress, (std::vector<std::string>{"http://h/spot/2/"})) << c.name;
+    EXPECT_EQ(state->result_size, 420) << c.name;
+    // Going on cuts the damaged record off before appending.
+    RunJournal journal;
+    ASSERT_FALSE(journal.Reopen(path));
+    ASSERT_FALSE(journal.PairDone(1));
+    journal.Close();
+    EXPECT_EQ(ReadBytes(path), complete + "P 1\n") << c.name;
+  }
+  WriteBytes(path, "not a journal\n");
+  EXPECT_FALSE(ReadJournal(path));
+  EXPECT_FALSE(ReadJournal(scratch / "missing.krvjob"));
+}
+
+}  // namespace
+}  // namespace korvel
