@@ -1,0 +1,220 @@
+// The start button's checks, the proposed file name, the extension rule, an
+// old file that cannot be deleted, and the clear button.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/category_tree_view.h"
+#include "app/result_file_name.h"
+#include "run_fixture.h"
+
+using namespace korvel::app;
+using namespace korvel::app::testing;
+
+namespace {
+
+// Nothing of a run began: no worker, idle controls, no busy cursor.
+void VerifyIdle(const TFrmMain& window) {
+  QVERIFY(window.WorkerThread == nullptr);
+  QVERIFY(window.btnAction->isEnabled());
+  QVERIFY(!window.btnCancel->isEnabled());
+  QVERIFY(window.lstArea->isEnabled());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void VerifyErrorNotice(const MessageBoxRequest& box, const QString& text) {
+  QCOMPARE(box.text, text);
+  QCOMPARE(box.caption, QStringLiteral("Error"));
+  QCOMPARE(box.icon, MsgIcon::Information);
+  QCOMPARE(box.buttons, MsgButtons::Ok);
+  QVERIFY(box.topmost);
+}
+
+}  // namespace
+
+class RunStartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void selectionErrors_data() {
+    QTest::addColumn<bool>("areaRow");
+    QTest::addColumn<QList<int>>("nodes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no area row") << false << QList<int>{1, 4} << "取得する地域を１つ以上選択してください。";
+    // A genre without kinds, and a genre checked alone.
+    QTest::newRow("only genres") << true << QList<int>{0, 7} << "取得する業種を１つ以上選択してください。";
+  }
+  void selectionErrors() {
+    QFETCH(bool, areaRow);
+    QFETCH(QList<int>, nodes);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    Desktop desktop;
+    ChosenFile chosen(QDir::temp().filePath(QStringLiteral("never.csv")));
+    auto window = OpenWindow();
+    if (areaRow) window->lstArea->item(12)->setCheckState(Qt::Checked);
+    for (int node : nodes) window->SetNodeChecked(Node(*window, node), true);
+
+    window->btnAction->click();
+
+    QCOMPARE(desktop.boxes.size(), std::size_t{1});
+    VerifyErrorNotice(desktop.boxes.front(), message);
+    QVERIFY(chosen.asked.empty());
+    VerifyIdle(*window);
+  }
+
+  void proposedFileName_data() {
+    QTest::addColumn<int>("prefecture");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("all prefectures") << 0 << "コルベル一覧.csv";
+    QTest::newRow("東京都") << 13 << "コルベル一覧_東京都.csv";
+  }
+  void proposedFileName() {
+    QFETCH(int, prefecture);
+    QFETCH(QString, proposed);
+    ProgramFolder folder;
+    Desktop desktop;
+    ChosenFile cancelled(std::nullopt);
+    auto window = OpenWindow();
+    window->cmbArea->setCurrentIndex(prefecture);
+    window->cmbAreaClick();
+    window->lstArea->item(0)->setCheckState(Qt::Checked);
+    window->SetNodeChecked(Node(*window, 2), true);
+
+    window->btnAction->click();
+
+    QCOMPARE(cancelled.asked.size(), std::size_t{1});
+    const SaveDialogRequest& asked = cancelled.asked.front();
+    QCOMPARE(asked.file_name, proposed);
+    QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
+    QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
+    QVERIFY(asked.overwrite_prompt);
+    QCOMPARE(window->SelectedCategories, std::string("2,"));
+    // Cancelling the dialog stops without a message.
+    QVERIFY(desktop.boxes.empty());
+    VerifyIdle(*window);
+  }
+
+  void extensionRule_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("no extension") << "/d/out" << "/d/out.csv";
+    QTest::newRow("another extension") << "/d/out.txt" << "/d/out.txt.csv";
+    QTest::newRow(".CSV") << "/d/out.CSV" << "/d/out.CSV";
+    QTest::newRow(".Csv") << "/d/out.Csv" << "/d/out.Csv";
+    QTest::newRow(".csv") << "/d/一覧.csv" << "/d/一覧.csv";
+    QTest::newRow("dot in a folder only") << "/d.csv/out" << "/d.csv/out.csv";
+    QTest::newRow("trailing dot") << "/d/out." << "/d/out..csv";
+  }
+  void extensionRule() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, used);
+    QCOMPARE(WithCsvExtension(chosen), used);
+  }
+
+  // Tests run as root here, which ignores a read-only folder; a folder where the
+  // file should be cannot be deleted by anyone.
+  void oldFileThatCannotBeDeleted_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("a folder of that name") << false;
+    QTest::newRow("a file in a read-only folder") << true;
+  }
+  void oldFileThatCannotBeDeleted() {
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && geteuid() == 0) QSKIP("root may delete from a read-only folder");
+    ProgramFolder folder;
+    Desktop desktop;
+    QTemporaryDir out;
+    const std::filesystem::path held = std::filesystem::path(out.path().toStdString()) / "held.txt.csv";
+    if (readOnlyFolder) {
+      std::ofstream(held) << "old\n";
+      std::filesystem::permissions(out.path().toStdString(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    } else {
+      std::filesystem::create_directory(held);
+      std::ofstream(held / "inside") << "x";
+    }
+    // The name chosen gains ".csv" before the old file is looked for.
+    ChosenFile chosen(out.filePath(QStringLiteral("held.txt")));
+    auto window = OpenWindow();
+    window->lstArea->item(0)->setCheckState(Qt::Checked);
+    window->SetNodeChecked(Node(*window, 1), true);
+
+    window->btnAction->click();
+
+    QCOMPARE(window->CsvPath, held.string());
+    QCOMPARE(desktop.boxes.size(), std::size_t{1});
+    VerifyErrorNotice(desktop.boxes.front(),
+                      QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+    VerifyIdle(*window);
+    QVERIFY(std::filesystem::exists(held));
+    std::filesystem::permissions(out.path().toStdString(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+  }
+
+  void clearWithTokyoSelected_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+  }
+  void clearWithTokyoSelected() {
+    QFETCH(bool, yes);
+    ProgramFolder folder;
+    const std::string settings = "[Config]\r\nArea=13\r\nSelArea=0110\r\nCategory=01100000\r\n";
+    folder.WriteSettings(settings);
+    Desktop desktop;
+    desktop.Answer(yes ? MsgResult::Yes : MsgResult::No);
+    auto window = OpenWindow();
+    QApplication::setActiveWindow(window.get());
+    window->chkArea->setChecked(true);
+    window->chkItem->setChecked(true);
+    window->TreeView->expandAll();
+    window->HighlightNode(Node(*window, 6));
+    window->SetStatusText(QStringLiteral("取得できなかったページ：3件"));
+
+    window->btnClear->click();
+
+    QCOMPARE(desktop.boxes.size(), std::size_t{1});
+    const MessageBoxRequest& asked = desktop.boxes.front();
+    QCOMPARE(asked.text, QStringLiteral("設定した条件を初期化します。\nよろしいですか？"));
+    QCOMPARE(asked.caption, QStringLiteral("変更確認"));
+    QCOMPARE(asked.icon, MsgIcon::Question);
+    QCOMPARE(asked.buttons, MsgButtons::YesNo);
+    QVERIFY(asked.topmost);
+    QCOMPARE(folder.ReadSettings(), settings);
+    if (!yes) {
+      QCOMPARE(window->cmbArea->currentIndex(), 13);
+      QCOMPARE(AreaMarks(*window), QStringLiteral("1111"));
+      QCOMPARE(NodeMarks(*window), QStringLiteral("11111111"));
+      return;
+    }
+    QCOMPARE(window->cmbArea->currentIndex(), 0);
+    QCOMPARE(window->lstArea->count(), 47);
+    QCOMPARE(window->lstArea->item(12)->text().trimmed(), QStringLiteral("東京都"));
+    QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('0')));
+    QCOMPARE(NodeMarks(*window), QStringLiteral("00000000"));
+    QVERIFY(!window->chkArea->isChecked());
+    QVERIFY(!window->chkItem->isChecked());
+    QVERIFY(window->lblStatus->text().isEmpty());
+    for (int genre = 0; genre < window->TreeView->topLevelItemCount(); ++genre) {
+      QVERIFY(!window->TreeView->topLevelItem(genre)->isExpanded());
+    }
+    QCOMPARE(CurrentNodeIndex(*window), 0);
+    QCOMPARE(window->TreeView->itemAt(1, 1), Node(*window, 0));
+    QCOMPARE(window->lstArea->currentRow(), 0);
+    QVERIFY(window->lstArea->hasFocus());
+  }
+};
+
+QTEST_MAIN(RunStartTest)
+#include "run_start_test.moc"
