@@ -1,0 +1,98 @@
+// Where a page's time goes at pause 0: the same site paths fetched one after
+// another by the run's download routine alone, then with the page read back as
+// lines, then with the scans, and the cost of one blocking call to a host
+// thread, as a run makes after every detail page.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/download.h"
+#include "common/page_lines.h"
+#include "harvest/detail_scan.h"
+#include "harvest/host_call_queue.h"
+#include "harvest/listing_scan.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+enum class Stage { Download, ReadBack, Scan };
+
+// Pages per second over all paths; failed downloads are counted and reported.
+double FetchAll(const std::string& root, const std::vector<std::string>& paths, const std::filesystem::path& file,
+                Stage stage, int* failures) {
+  *failures = 0;
+  const auto start = Clock::now();
+  for (const std::string& path : paths) {
+    const std::string address = root + path.substr(1);
+    if (!korvel::DownloadToFile(address, file).ok()) ++*failures;
+    if (stage == Stage::Download) continue;
+    const std::vector<std::string> lines = korvel::ReadPageLines(file);
+    if (stage == Stage::ReadBack) continue;
+    if (path.starts_with("/spot/")) {
+      korvel::ScanDetailPage(lines, address);
+    } else if (path.ends_with(".html")) {
+      korvel::WalkListingPage(lines, 20, [](const std::string&) {}, [] { return false; });
+    } else {
+      korvel::ScanListingCount(lines, "/x/00000/");
+    }
+  }
+  return double(paths.size()) / SecondsSince(start);
+}
+
+// Mean time of one blocking call served by a host thread, in microseconds.
+double HostCallMicros(int calls) {
+  korvel::HostCallQueue queue;
+  bool done = false;
+  std::thread worker([&] {
+    for (int i = 0; i < calls; ++i) queue.Invoke([] {});
+    queue.Invoke([&] { done = true; });
+  });
+  const auto start = Clock::now();
+  queue.RunUntil([&] { return done; }, std::chrono::milliseconds(200));
+  const double seconds = SecondsSince(start);
+  worker.join();
+  return seconds * 1e6 / calls;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Pages per second of the run's download, read-back and scan stages over a list of site paths."};
+  std::string root, list;
+  int calls = 20000;
+  app.add_option("--site", root, "Site root (http://host:port/)")->required();
+  app.add_option("--paths", list, "File of site paths, one a line, each beginning with /; a tab ends the path")
+      ->required();
+  app.add_option("--host-calls", calls, "Blocking calls timed")->capture_default_str();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+
+  std::vector<std::string> paths;
+  std::ifstream in(list);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("/")) paths.push_back(line.substr(0, line.find('\t')));
+  if (paths.empty()) {
+    std::fprintf(stderr, "no paths in %s\n", list.c_str());
+    return 1;
+  }
+  const auto file = std::filesystem::temp_directory_path() / ("korvel-bench-pipeline-" + std::to_string(::getpid()));
+
+  int failures = 0;
+  std::printf("download\t%.0f\n", FetchAll(root, paths, file, Stage::Download, &failures));
+  std::printf("read back\t%.0f\n", FetchAll(root, paths, file, Stage::ReadBack, &failures));
+  std::printf("scan\t%.0f\n", FetchAll(root, paths, file, Stage::Scan, &failures));
+  std::printf("host call us\t%.1f\n", HostCallMicros(calls));
+  std::printf("failed\t%d\n", failures);
+  std::filesystem::remove(file);
+  return failures == 0 ? 0 : 1;
+}
