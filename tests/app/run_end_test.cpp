@@ -350,6 +350,57 @@ class RunEndTest : public QObject {
     WaitForWorkerThreads();
   }
 
+  // The run ends while the cancel or close question is still open (its message
+  // loop serves the worker's last call): the answer Yes then stops nothing, and
+  // a confirmed close still ends the program.
+  void runEndsWhileAQuestionIsOpen_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("cancel") << "cancel" << kCancelText;
+    QTest::newRow("close") << "close" << kCloseText;
+  }
+  void runEndsWhileAQuestionIsOpen() {
+    QFETCH(QString, action);
+    QFETCH(QString, question);
+    RunScene scene;
+    const Pair pair = FindPair(scene.site, [](int count) { return count >= 1 && count <= 20; });
+    QVERIFY(pair.row >= 0);
+    SelectTokyo(*scene.window, {pair.row}, {pair.kind});
+    QTemporaryDir out;
+    ChosenFile chosen(out.filePath(QStringLiteral("late.csv")));
+    QSignalSpy ended(scene.window.get(), &TFrmMain::terminateRequested);
+    scene.desktop.answers.push_back([&](const MessageBoxRequest&) {
+      const bool run_ended = QTest::qWaitFor([&] { return RunEnded(*scene.window); }, kRunTimeoutMs);
+      return run_ended ? MsgResult::Yes : MsgResult::No;
+    });
+    scene.desktop.Answer(MsgResult::No);  // the completion question, shown meanwhile
+    // The user's click comes from the message loop, not from inside a worker's call.
+    AtProgressStep(*scene.window, 1, [&] {
+      QMetaObject::invokeMethod(
+          scene.window.get(),
+          [&] {
+            if (action == QStringLiteral("cancel")) {
+              scene.window->btnCancel->click();
+            } else {
+              scene.window->close();
+            }
+          },
+          Qt::QueuedConnection);
+    });
+
+    scene.window->btnAction->click();
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.boxes.size() == 2, kRunTimeoutMs);
+
+    QCOMPARE(scene.desktop.boxes.front().text, question);
+    QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
+    QCOMPARE(scene.window->RunOutcome, int(action == QStringLiteral("cancel") ? korvel::kCompleted
+                                                                             : korvel::kCloseRequested));
+    QCOMPARE(ended.count(), action == QStringLiteral("cancel") ? 0 : 1);
+    QCOMPARE(std::filesystem::exists(scene.folder.SettingsFile()), action == QStringLiteral("close"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    WaitForWorkerThreads();
+  }
+
   void unreachableSite() {
     RunScene scene;
     const Pair pair = FindPair(scene.site, [](int count) { return count >= 1; });
