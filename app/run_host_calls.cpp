@@ -12,22 +12,51 @@
 #include "harvest/work_list.h"
 #include "platform/taskbar.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace korvel::app {
+namespace {
+
+// Qt's blocking call hands over through futexes that ThreadSanitizer cannot
+// see; these mark the two hand-overs so the run's data is seen as ordered.
+void HandOver(void* token) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(token);
+#else
+  (void)token;
+#endif
+}
+
+void TakeOver(void* token) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(token);
+#else
+  (void)token;
+#endif
+}
+
+}  // namespace
 
 void TFrmMain::RunOnHostThread(const std::function<void()>& call) {
   NoteCurrentThreadIsWorker();
   // An error inside the call goes back to the worker, which reports it at its end.
   std::exception_ptr error;
+  HandOver(&error);
   QMetaObject::invokeMethod(
       this,
       [&call, &error] {
+        TakeOver(&error);
         try {
           call();
         } catch (...) {
           error = std::current_exception();
         }
+        HandOver(&error);
       },
       Qt::BlockingQueuedConnection);
+  TakeOver(&error);
   // Nothing of the window is touched from here on: after the last call the
   // window may already be gone.
   if (error) std::rethrow_exception(error);

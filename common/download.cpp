@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 
 namespace korvel {
@@ -96,12 +97,42 @@ DownloadError Classify(CURLcode code, const Sink& sink) {
   }
 }
 
+// Every download gets a fresh handle, but the handles share one connection
+// cache (and DNS cache), so a run does not open a new connection per page.
+std::mutex g_share_locks[CURL_LOCK_DATA_LAST];
+std::shared_mutex g_share_users;  // downloads hold it shared; replacing the share holds it alone
+CURLSH* g_share = nullptr;
+
+void LockShare(CURL*, curl_lock_data data, curl_lock_access, void*) { g_share_locks[data].lock(); }
+void UnlockShare(CURL*, curl_lock_data data, void*) { g_share_locks[data].unlock(); }
+
+CURLSH* NewShare() {
+  CURLSH* share = curl_share_init();
+  if (share) {
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, LockShare);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, UnlockShare);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  return share;
+}
+
 void GlobalInitOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    g_share = NewShare();
+  });
 }
 
 }  // namespace
+
+void ReleaseIdleConnections() {
+  GlobalInitOnce();
+  std::unique_lock lock(g_share_users);
+  if (g_share) curl_share_cleanup(g_share);
+  g_share = NewShare();
+}
 
 DownloadLimits& CurrentDownloadLimits() {
   static DownloadLimits limits;
@@ -190,6 +221,8 @@ DownloadResult DownloadToFile(const std::string& address, const std::filesystem:
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
 
+  std::shared_lock share_lock(g_share_users);
+  if (g_share) curl_easy_setopt(curl, CURLOPT_SHARE, g_share);
   const CURLcode code = curl_easy_perform(curl);
   if (code == CURLE_OK) sink.FlushBlock();
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
@@ -197,6 +230,7 @@ DownloadResult DownloadToFile(const std::string& address, const std::filesystem:
   if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
     result.retry_after_s = retry_after;
   curl_easy_cleanup(curl);
+  share_lock.unlock();
 
   const bool closed = std::fclose(sink.file) == 0;
   result.error = Classify(code, sink);

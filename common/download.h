@@ -58,4 +58,7 @@ DownloadResult DownloadToFile(const std::string& address, const std::filesystem:
 
 const char* DownloadErrorName(DownloadError e);
 
+// Closes the connections kept open for later downloads (end of a run or command).
+void ReleaseIdleConnections();
+
 }  // namespace korvel

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/download.h"
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
@@ -63,6 +64,7 @@ void TMyThread::Execute() {
   }
   std::error_code ec;
   std::filesystem::remove(inputs_.page_file, ec);
+  ReleaseIdleConnections();
   report_.found_marker = ctx_.found_marker;
   report_.failed_pages = ctx_.failed_downloads;
   report_.failed_addresses = ctx_.failed_addresses;

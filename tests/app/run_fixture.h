@@ -167,3 +167,19 @@ inline std::optional<std::vector<std::string>> CompleteRows(const std::filesyste
 }
 
 }  // namespace korvel::app::testing
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built for ThreadSanitizer and orders its threads through futexes
+// it cannot see. Left out: what Qt allocates while posting a call to the
+// window's thread and frees there, Qt's own thread pools (drawing, with their
+// strings), the end of Qt Test's watchdog, and allocations made by QtGui.
+// The run's worker hands its data over through marked points (HandOver).
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:QMetaObject::invokeMethodImpl\n"
+         "race:QRunnable::create\n"
+         "race:QThreadPoolPrivate::enqueueTask\n"
+         "race:QArrayData::allocate\n"
+         "race:QWaitCondition::~QWaitCondition\n"
+         "called_from_lib:libQt6Gui.so.6\n";
+}
+#endif

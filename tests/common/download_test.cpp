@@ -79,6 +79,7 @@ class DownloadTest : public ::testing::Test {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void TearDown() override {
+    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
     fs::remove(target_);

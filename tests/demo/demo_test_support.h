@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/download.h"
 #include "common/encoding.h"
 #include "common/page_lines.h"
 #include "common/text.h"
@@ -37,6 +38,8 @@ class DemoSite {
     port_ = server_->Start(0, &error);
     if (port_ < 0) throw std::runtime_error(error);
   }
+
+  ~DemoSite() { ReleaseIdleConnections(); }  // the server need not wait out kept-alive connections
 
   std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   int port() const { return port_; }

@@ -7,6 +7,7 @@
 #include "harvest/detail_scan.h"
 #include "harvest/harvest_test_support.h"
 #include "harvest/page_fetch.h"
+#include "common/download.h"
 
 namespace korvel {
 namespace {
@@ -32,6 +33,7 @@ class FlakySite {
   }
   ~FlakySite() {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }

@@ -85,7 +85,11 @@ TEST_P(RunFaultTest, NoRowIsLostOrBroken) {
 
   EXPECT_FALSE(faulty.report.run_error) << *faulty.report.run_error;
   EXPECT_FALSE(faulty.report.file_error) << *faulty.report.file_error;
-  EXPECT_GT(faulty.report.requests, clean.report.requests) << "no request failed";
+  // curl itself tries a request again whose kept-alive connection was reset
+  // before any answer, so a reset need not cost the run a request of its own.
+  if (GetParam().kind != demo::FailKind::Reset) {
+    EXPECT_GT(faulty.report.requests, clean.report.requests) << "no request failed";
+  }
   EXPECT_EQ(faulty.report.failed_pages, 0);
   EXPECT_EQ(faulty.report.rows_written, clean.report.rows_written);
   EXPECT_TRUE(faulty.csv == clean.csv) << "the result files differ";

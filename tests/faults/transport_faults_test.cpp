@@ -98,6 +98,7 @@ class FaultSite {
   }
   ~FaultSite() {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }
@@ -218,6 +219,7 @@ TEST_F(TransportFaultTest, AnUntrustedCertificateIsRefusedAsUnreachable) {
   EXPECT_TRUE(FetchPage(ctx_, address).empty());
   EXPECT_EQ(ctx_.found_marker, 9);
   while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  korvel::ReleaseIdleConnections();
   tls.stop();
   serving.join();
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "common/download.h"
 
 namespace korvel::testing {
 
@@ -64,6 +65,7 @@ class TestSite {
   }
   ~TestSite() {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }

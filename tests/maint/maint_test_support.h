@@ -26,6 +26,7 @@
 #include "common/encoding.h"
 #include "refdb/refdb.h"
 #include "refdb/refresh_run.h"
+#include "common/download.h"
 
 extern char** environ;
 
@@ -149,6 +150,7 @@ class FixtureSite {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~FixtureSite() {
+    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/build_settings.h"
+#include "common/download.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -36,6 +37,7 @@ class PageSite {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~PageSite() {
+    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }
