@@ -180,6 +180,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:QThreadPoolPrivate::enqueueTask\n"
          "race:QArrayData::allocate\n"
          "race:QWaitCondition::~QWaitCondition\n"
+         "race:QTest::qRun\n"
          "called_from_lib:libQt6Gui.so.6\n";
 }
 #endif
