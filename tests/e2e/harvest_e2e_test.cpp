@@ -1,8 +1,5 @@
 // korvel-cli harvest against the local demo site, end to end. Each test runs
 // its own copy of the program so that its page file is its own.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -16,12 +13,9 @@ namespace {
 
 using testing::DemoSite;
 using testing::ReadBytes;
+using testing::CommandResult;
+using testing::RunCommand;
 using testing::ScratchDir;
-
-struct CommandResult {
-  int exit_code = -1;
-  std::string out;
-};
 
 std::string ReplaceAllText(std::string text, const std::string& from, const std::string& to) {
   for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size()) text.replace(p, from.size(), to);
@@ -36,16 +30,8 @@ class HarvestE2eTest : public ::testing::Test {
     std::filesystem::copy_file(testing::ShippedDb(), dir_ / "prog" / "db" / "krv_data.db");
   }
   CommandResult Harvest(const std::string& args, const std::string& root) {
-    const std::string command = "'" + (dir_ / "prog" / "korvel-cli").string() + "' harvest --pause 0 --site " + root +
-                                " " + args + " 2>'" + (dir_ / "err.txt").string() + "'";
-    CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunCommand("'" + (dir_ / "prog" / "korvel-cli").string() + "' harvest --pause 0 --site " + root + " " +
+                      args + " 2>'" + (dir_ / "err.txt").string() + "'");
   }
   std::string Out() const { return (dir_ / "out.csv").string(); }
 

@@ -15,13 +15,10 @@ namespace korvel {
 namespace {
 
 using testing::ReadBytes;
+using testing::CommandResult;
+using testing::RunCommand;
 using testing::ScratchDir;
 using testing::TestSite;
-
-struct CommandResult {
-  int exit_code = -1;
-  std::string out;
-};
 
 class HarvestCliTest : public ::testing::Test {
  protected:
@@ -31,15 +28,7 @@ class HarvestCliTest : public ::testing::Test {
   }
 
   CommandResult Run(const std::string& args) {
-    const std::string command = "'" + program_.string() + "' " + args + " 2>'" + (dir_ / "err.txt").string() + "'";
-    CommandResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunCommand("'" + program_.string() + "' " + args + " 2>'" + (dir_ / "err.txt").string() + "'");
   }
   std::string Errors() { return ReadBytes(dir_ / "err.txt"); }
   std::string Site() { return " --site " + site_.Root() + " --pause 0"; }

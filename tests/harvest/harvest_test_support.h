@@ -3,9 +3,11 @@
 #pragma once
 
 #include <httplib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,6 +115,23 @@ class TestSite {
   std::map<std::string, std::function<void()>> hooks_;
   std::vector<std::string> requests_;
 };
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string out;  // standard output
+};
+
+// Runs a shell command line and collects its standard output and exit code.
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
 
 // The lines of a text, cut at LF (the fixtures use LF only).
 inline std::vector<std::string> Lines(const std::string& text) {
