@@ -160,12 +160,18 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& result_file) {
 
 std::string SelectionKey(const AreaSelection& areas, const std::vector<std::string>& category_codes,
                          const RunOptions& options) {
-  std::string key = "areas " + std::to_string(areas.prefecture_index) + " " + Hex(Trim(areas.prefecture_text));
+  std::string key = "areas ";
+  auto add = [&key](const std::string& field) {
+    key += field;
+    key += ' ';
+  };
+  add(std::to_string(areas.prefecture_index));
+  add(Hex(Trim(areas.prefecture_text)));
   for (const auto& item : areas.items)
-    if (item.checked) key += " " + Hex(Trim(item.text));
-  key += " kinds";
-  for (const auto& code : category_codes) key += " " + Hex(Trim(code));
-  key += " " + OptionsRecord(options);
+    if (item.checked) add(Hex(Trim(item.text)));
+  add("kinds");
+  for (const auto& code : category_codes) add(Hex(Trim(code)));
+  key += OptionsRecord(options);
   return key;
 }
 
