@@ -14,7 +14,7 @@ std::vector<CategoryNode> ReadCategoryTree(Query& query) {
   for (; !query.Eof(); query.Next()) {
     CategoryNode node;
     node.code = query.FieldAsString("CatCode");
-    node.text = " " + query.FieldAsString("CatName");
+    node.text = ' ' + query.FieldAsString("CatName");
     if (node.code.size() < 4) {
       nodes.push_back(node);
       genre_index = nodes.size() - 1;
