@@ -145,6 +145,12 @@ void TFrmMain::CreateComponents() {
 
   spbExpand = PlaceSpeedButton(this, "spbExpand", QStringLiteral("-"), 1, 569, 15);
   spbCollapse = PlaceSpeedButton(this, "spbCollapse", QStringLiteral("+"), 2, 553, 15);
+  // The run options, in the free space of the top row; like the other flat
+  // buttons it takes no focus, so the tab order stays as it is.
+  spbOptions = Place<QToolButton>(this, "spbOptions", 430, 10, 110, 20);
+  spbOptions->setText(QStringLiteral("オプション..."));
+  spbOptions->setAutoRaise(true);
+  spbOptions->setFocusPolicy(Qt::NoFocus);
 
   prgBar = Place<QProgressBar>(this, "prgBar", 0, 405, kClientWidth, 16);
   prgBar->setRange(0, 100);
@@ -178,6 +184,7 @@ void TFrmMain::ConnectHandlers() {
     connect(button, &QToolButton::clicked, this, [this, button] { spbExpandClick(button); });
   }
 
+  connect(spbOptions, &QToolButton::clicked, this, [this] { Guarded([this] { spbOptionsClick(); }); });
   connect(btnAction, &QPushButton::clicked, this, [this] { Guarded([this] { btnActionClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { Guarded([this] { btnCancelClick(btnCancel); }); });
   connect(btnClear, &QPushButton::clicked, this, [this] { Guarded([this] { btnClearClick(); }); });

@@ -11,18 +11,21 @@
 #include <QTreeWidgetItem>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <system_error>
 
 #include "app/category_tree_view.h"
 #include "app/desktop_actions.h"
 #include "app/maintenance_commands.h"
 #include "app/message_box.h"
+#include "app/options_dialog.h"
 #include "app/result_file_name.h"
 #include "app/text_edge.h"
 #include "app/uniKorvel.h"
 #include "app/worker_threads.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
+#include "harvest/run_journal.h"
 #include "harvest/worker.h"
 #include "platform/taskbar.h"
 
@@ -57,6 +60,27 @@ std::string CheckedKindIndices(const TFrmMain& window) {
   return indices;
 }
 
+// The codes of the checked kinds of business, in tree order.
+std::vector<std::string> CheckedKindCodes(const TFrmMain& window) {
+  std::vector<std::string> codes;
+  for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
+    if (window.GetNodeChecked(node) && node->parent() != nullptr) {
+      codes.push_back(node->data(0, kCategoryCodeRole).toByteArray().toStdString());
+    }
+  }
+  return codes;
+}
+
+// True when the result file is there with the journal of an interrupted run of
+// this very selection; any other journal is not to be continued.
+bool InterruptedRunOf(const std::filesystem::path& csv_path, const std::filesystem::path& journal_path,
+                      const std::string& selection_key) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(csv_path, error)) return false;
+  const std::optional<JournalState> journal = ReadJournal(journal_path);
+  return journal && journal->Resumable() && journal->selection_key == selection_key;
+}
+
 // True when nothing is left at path. A file or link there is deleted; a folder
 // of that name is never removed and counts as a file that cannot be deleted.
 bool RemoveOldResultFile(const std::filesystem::path& path) {
@@ -74,7 +98,7 @@ void SetRunControlsLocked(TFrmMain& window, bool locked) {
   window.btnCancel->setEnabled(locked);
   for (QWidget* control : std::initializer_list<QWidget*>{window.btnClear, window.cmbArea, window.chkArea,
                                                           window.chkItem, window.lstArea, window.TreeView,
-                                                          window.spbCollapse, window.spbExpand}) {
+                                                          window.spbCollapse, window.spbExpand, window.spbOptions}) {
     control->setEnabled(!locked);
   }
   // A maintenance command never runs beside a run.
@@ -139,6 +163,12 @@ void ShowFailedPages(TFrmMain& window) {
 
 }  // namespace
 
+void TFrmMain::spbOptionsClick() {
+  // The options belong to the next run; a running one keeps its own.
+  if (WorkerThread != nullptr) return;
+  EditRunOptions(this, Options);
+}
+
 void TFrmMain::btnActionClick() {
   // A maintenance command disables the button while it works.
   if (!btnAction->isEnabled()) return;
@@ -165,11 +195,24 @@ void TFrmMain::btnActionClick() {
   // 6. The extension rule.
   CsvPath = NativePath(WithCsvExtension(saveDlg.FileName));
 
-  // 7. An old file of that name goes first.
-  if (!RemoveOldResultFile(std::filesystem::path(CsvPath))) {
-    ShowMessageBox(this, ErrorNotice(QStringLiteral(
-                             "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
-    return;
+  // An interrupted run of the same selection into this file may go on from its journal.
+  const std::filesystem::path csv_path(CsvPath);
+  const std::filesystem::path journal_path = JournalPathFor(csv_path);
+  const std::string selection_key = SelectionKey(CurrentAreaSelection(), CheckedKindCodes(*this), Options);
+  const bool resume =
+      InterruptedRunOf(csv_path, journal_path, selection_key) &&
+      ShowMessageBox(this, Question(QStringLiteral("前回中断した取得処理を途中から再開しますか？"),
+                                    QStringLiteral("再開確認"), MsgResult::Yes)) == MsgResult::Yes;
+
+  // 7. Otherwise an old file of that name goes first, and its journal with it.
+  if (!resume) {
+    if (!RemoveOldResultFile(csv_path)) {
+      ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                               "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+      return;
+    }
+    std::error_code ignored;  // one that stays is replaced when the run starts its own
+    std::filesystem::remove(journal_path, ignored);
   }
 
   // 8. and 9. The window goes into its running state.
@@ -185,12 +228,16 @@ void TFrmMain::btnActionClick() {
   // 10. One worker at most.
   if (WorkerThread != nullptr) return;
   RunInputs inputs;
-  inputs.csv_path = std::filesystem::path(CsvPath);
+  inputs.csv_path = csv_path;
   inputs.selected_categories = SelectedCategories;
   inputs.tree = CategoryTreeNodes();
   inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
+  inputs.options = Options;
+  inputs.journal_path = journal_path;
+  inputs.selection_key = selection_key;
+  inputs.resume = resume;
   auto* worker = new TMyThread(*this, std::move(inputs), true);
   worker->FreeOnTerminate = true;
   WorkerThread = worker;

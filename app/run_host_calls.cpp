@@ -9,7 +9,6 @@
 #include "app/text_edge.h"
 #include "app/uniKorvel.h"
 #include "app/worker_threads.h"
-#include "harvest/work_list.h"
 #include "platform/taskbar.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -62,16 +61,20 @@ void TFrmMain::RunOnHostThread(const std::function<void()>& call) {
   if (error) std::rethrow_exception(error);
 }
 
-std::vector<std::string> TFrmMain::BuildWorkList() {
+AreaSelection TFrmMain::CurrentAreaSelection() const {
   AreaSelection selection;
   selection.prefecture_index = cmbArea->currentIndex();
-  selection.prefecture_text = ToCp932(cmbArea->currentText());
+  // The box's first item names no prefecture; left empty, the selection reads
+  // like the command line's, so either can resume the other's run.
+  if (selection.prefecture_index > 0) selection.prefecture_text = ToCp932(cmbArea->currentText());
   for (int row = 0; row < lstArea->count(); ++row) {
     const QListWidgetItem* item = lstArea->item(row);
     selection.items.push_back({item->checkState() == Qt::Checked, ToCp932(item->text())});
   }
-  return ::korvel::BuildWorkList(Adoqry, selection);
+  return selection;
 }
+
+std::vector<std::string> TFrmMain::BuildWorkList() { return ::korvel::BuildWorkList(Adoqry, CurrentAreaSelection()); }
 
 void TFrmMain::ResetProgress(int progress_max) {
   // A bar whose maximum is 0 would show "busy" instead of an empty bar.

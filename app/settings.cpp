@@ -1,4 +1,5 @@
-// The user's last selections in db/krv.ini, section Config: Area, SelArea, Category.
+// The user's last selections in db/krv.ini, section Config: Area, SelArea,
+// Category; the run options in a section of their own, Options.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -15,6 +16,26 @@ namespace korvel::app {
 namespace {
 
 const std::string kSection = "Config";
+const std::string kOptionsSection = "Options";
+
+RunOptions ReadRunOptions(const IniFile& ini) {
+  RunOptions options;
+  options.all_pages = ini.ReadInteger(kOptionsSection, "AllPages", 0) == 1;
+  options.no_duplicates = ini.ReadInteger(kOptionsSection, "NoDuplicates", 0) == 1;
+  const QString encoding = QString::fromStdString(ini.ReadString(kOptionsSection, "Encoding", "cp932")).toLower();
+  const bool utf8 = encoding == QStringLiteral("utf8") || encoding == QStringLiteral("utf-8");
+  options.encoding = utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  const int page_cap = ini.ReadInteger(kOptionsSection, "PageCap", options.page_cap);
+  if (page_cap > 0) options.page_cap = page_cap;
+  return options;
+}
+
+void WriteRunOptions(IniFile& ini, const RunOptions& options) {
+  ini.WriteInteger(kOptionsSection, "AllPages", options.all_pages ? 1 : 0);
+  ini.WriteInteger(kOptionsSection, "NoDuplicates", options.no_duplicates ? 1 : 0);
+  ini.WriteString(kOptionsSection, "Encoding", options.encoding == CsvEncoding::Utf8 ? "utf8" : "cp932");
+  ini.WriteInteger(kOptionsSection, "PageCap", options.page_cap);
+}
 
 // One character per entry: "1" checked, "0" not.
 bool MarkedChecked(const std::string& marks, std::size_t index) {
@@ -33,6 +54,9 @@ void TFrmMain::LoadSettings() {
     return;
   }
   const IniFile ini(path);
+
+  // The run options first: the selections below may stop early.
+  Options = ReadRunOptions(ini);
 
   // 2. Only a prefecture's number selects it; anything else keeps prefecture mode.
   const int area = ini.ReadInteger(kSection, "Area", 0);
@@ -122,6 +146,8 @@ void TFrmMain::SaveSettings() {
   std::string category;
   for (QTreeWidgetItem* node : NodesInTreeOrder()) category += GetNodeChecked(node) ? '1' : '0';
   ini.WriteString(kSection, "Category", category);
+
+  WriteRunOptions(ini, Options);
 
   ini.Save();
 }

@@ -9,6 +9,8 @@
 
 #include "app/save_dialog.h"
 #include "harvest/run_host.h"
+#include "harvest/run_options.h"
+#include "harvest/work_list.h"
 #include "refdb/refdb.h"
 
 class QCheckBox;
@@ -61,6 +63,7 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   TCategoryTreeView* TreeView = nullptr;
   QToolButton* spbExpand = nullptr;
   QToolButton* spbCollapse = nullptr;
+  QToolButton* spbOptions = nullptr;
   QProgressBar* prgBar = nullptr;
   korvel::Connection Adocn;
   korvel::Query Adoqry;
@@ -81,6 +84,7 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   std::string CsvPath;             // as the file system spells it (UTF-8 here)
   std::string SelectedCategories;  // node indices, each followed by ","
   RunReport LastRunReport;         // what the last run told at its end
+  korvel::RunOptions Options;      // the run options, kept in the settings file
 
   // Start-up, settings and closing.
   void FormCreate();
@@ -110,6 +114,7 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   void spbExpandClick(QObject* Sender);
 
   // Run control and maintenance commands.
+  void spbOptionsClick();
   void btnActionClick();
   void btnCancelClick(QObject* Sender);
   void FinishHarvest(int outcome);
@@ -117,6 +122,8 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   void btnGetCtgrClick();
   void btnGetArea1Click();
 
+  // The area selection as a run reads it (cp932 texts).
+  AreaSelection CurrentAreaSelection() const;
   // Every node in tree order (each genre followed by its kinds).
   std::vector<QTreeWidgetItem*> NodesInTreeOrder() const;
   // The same nodes as a run reads them: level, genre text, own text, code (cp932).

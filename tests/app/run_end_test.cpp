@@ -73,7 +73,8 @@ void VerifyLocked(const TFrmMain& window) {
                                  static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkItem),
                                  static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
                                  static_cast<const QWidget*>(window.spbCollapse),
-                                 static_cast<const QWidget*>(window.spbExpand)}) {
+                                 static_cast<const QWidget*>(window.spbExpand),
+                                 static_cast<const QWidget*>(window.spbOptions)}) {
     QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
   }
   QVERIFY(!window.btnGetCtgr->isEnabled());
@@ -90,7 +91,8 @@ void VerifyIdleAfterRun(const TFrmMain& window) {
                                  static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkItem),
                                  static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
                                  static_cast<const QWidget*>(window.spbCollapse),
-                                 static_cast<const QWidget*>(window.spbExpand)}) {
+                                 static_cast<const QWidget*>(window.spbExpand),
+                                 static_cast<const QWidget*>(window.spbOptions)}) {
     QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
   }
   QCOMPARE(window.prgBar->value(), 0);

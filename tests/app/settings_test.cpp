@@ -17,6 +17,8 @@ namespace {
 
 const QString kNoFile = QStringLiteral("<no file>");
 const QString k47Unchecked(47, QLatin1Char('0'));
+// The run options' own section, written after the selections.
+const std::string kDefaultOptions = "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\n";
 
 QString ExpandedGenres(const TFrmMain& window) {
   QString genres;
@@ -105,13 +107,13 @@ class SettingsTest : public QObject {
     QVERIFY(boxes.shown.empty());
   }
 
-  void closingWritesAllThreeKeys() {
+  void closingWritesTheSelectionsAndTheOptions() {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
     QVERIFY(window->close());
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + k47Unchecked.toStdString() +
-                                        "\r\nCategory=00000000\r\n");
+                                        "\r\nCategory=00000000\r\n" + kDefaultOptions);
   }
 
   void closingStoresTheSelectionAndKeepsOtherLines() {
@@ -123,8 +125,8 @@ class SettingsTest : public QObject {
     QTest::keyClick(window->TreeView, Qt::Key_Space);
     QVERIFY(window->close());
     QCOMPARE(folder.ReadSettings(),
-             "; kept\r\n[Other]\r\nArea=5\r\n\r\n[Config]\r\nArea=13\r\nSelArea=0110\r\nExtra=x\r\n"
-             "Category=00011110\r\n");
+             std::string("; kept\r\n[Other]\r\nArea=5\r\n\r\n[Config]\r\nArea=13\r\nSelArea=0110\r\nExtra=x\r\n"
+             "Category=00011110\r\n") + kDefaultOptions);
   }
 
   void missingSettingsFolderAtCloseSavesNothing() {

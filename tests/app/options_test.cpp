@@ -1,0 +1,224 @@
+// The options button: its dialog, the options in the settings file's own
+// section across a restart, and the options reaching a run.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "app/options_dialog.h"
+#include "app/worker_threads.h"
+#include "common/encoding.h"
+#include "harvest/result_file.h"
+#include "run_fixture.h"
+
+using namespace korvel::app;
+using namespace korvel::app::testing;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+const std::string kBom = "\xEF\xBB\xBF";
+
+// Answers the next options dialog once it is on screen: act sets its boxes and
+// presses one of its buttons.
+void AnswerOptionsDialog(std::function<void(TOptionsDialog&)> act) {
+  QTimer::singleShot(0, [act = std::move(act)] {
+    auto* dialog = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) qFatal("the options dialog is not open");
+    act(*dialog);
+  });
+}
+
+struct Boxes {
+  bool all_pages = false;
+  bool no_duplicates = false;
+  bool utf8 = false;
+};
+
+Boxes Shown(const TOptionsDialog& dialog) {
+  return {dialog.chkAllPages->isChecked(), dialog.chkNoDuplicates->isChecked(), dialog.chkUtf8->isChecked()};
+}
+
+Boxes Held(const korvel::RunOptions& options) {
+  return {options.all_pages, options.no_duplicates, options.encoding == korvel::CsvEncoding::Utf8};
+}
+
+bool operator==(const Boxes& a, const Boxes& b) {
+  return a.all_pages == b.all_pages && a.no_duplicates == b.no_duplicates && a.utf8 == b.utf8;
+}
+
+// Opens the dialog from the button, records what it showed and answers it.
+Boxes ChooseOptions(TFrmMain& window, const Boxes& chosen, bool ok) {
+  Boxes shown;
+  AnswerOptionsDialog([&](TOptionsDialog& dialog) {
+    shown = Shown(dialog);
+    dialog.chkAllPages->setChecked(chosen.all_pages);
+    dialog.chkNoDuplicates->setChecked(chosen.no_duplicates);
+    dialog.chkUtf8->setChecked(chosen.utf8);
+    (ok ? dialog.btnOk : dialog.btnCancel)->click();
+  });
+  window.spbOptions->click();
+  return shown;
+}
+
+// A seed of the demo site under which one of Tokyo's pairs spans several
+// listing pages in the test folder's small database.
+uint64_t SeedWithALongListing() {
+  ProgramFolder folder;
+  const std::optional<korvel::demo::SiteData> data =
+      korvel::demo::LoadSiteData(folder.Folder() / "db" / "krv_data.db", nullptr);
+  for (uint64_t seed = 1; data && seed < 1000; ++seed) {
+    const korvel::demo::SiteModel model(*data, seed);
+    for (int city = 0; city < static_cast<int>(data->cities.size()); ++city) {
+      for (int kind = 0; kind < static_cast<int>(data->kinds.size()); ++kind) {
+        if (data->cities[city].code.rfind("13", 0) == 0 && model.ListingPages(city, kind) > 1) return seed;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Boxes)
+
+class OptionsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void dialogLooksLikeTheWindow() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    AnswerOptionsDialog([&](TOptionsDialog& dialog) {
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
+      QVERIFY(dialog.isModal());
+      QCOMPARE(dialog.parentWidget(), window.get());
+      QCOMPARE(dialog.chkAllPages->text(), QStringLiteral("すべての一覧ページを取得する"));
+      QCOMPARE(dialog.chkNoDuplicates->text(), QStringLiteral("重複する施設を除く"));
+      QCOMPARE(dialog.chkUtf8->text(), QStringLiteral("UTF-8で保存する（BOM付き）"));
+      QCOMPARE(dialog.btnOk->text(), QStringLiteral("OK"));
+      QCOMPARE(dialog.btnCancel->text(), QStringLiteral("キャンセル"));
+      QCOMPARE(dialog.font(), window->font());
+      dialog.reject();
+    });
+    window->spbOptions->click();
+    QVERIFY(boxes.shown.empty());
+  }
+
+  // OK takes the boxes; キャンセル keeps the options as they were.
+  void dialogAnswers_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("キャンセル") << false;
+  }
+  void dialogAnswers() {
+    QFETCH(bool, ok);
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    window->Options.page_cap = 7;
+    const Boxes shown = ChooseOptions(*window, {true, false, true}, ok);
+    QVERIFY(shown == Boxes{});
+    QVERIFY(Held(window->Options) == (ok ? Boxes{true, false, true} : Boxes{}));
+    QCOMPARE(window->Options.page_cap, 7);  // not in the dialog: kept
+  }
+
+  void optionsSurviveARestart() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    window->lstArea->item(12)->setCheckState(Qt::Checked);
+    ChooseOptions(*window, {false, true, true}, true);
+    QVERIFY(window->close());
+    window.reset();
+
+    // The selections' section is as it always was; the options have their own.
+    QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + std::string(12, '0') + "1" +
+                                        std::string(34, '0') +
+                                        "\r\nCategory=00000000\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
+                                        "Encoding=utf8\r\nPageCap=100\r\n");
+
+    auto restarted = OpenWindow();
+    QVERIFY(Held(restarted->Options) == (Boxes{false, true, true}));
+    const Boxes shown = ChooseOptions(*restarted, {true, true, false}, true);
+    QVERIFY(shown == (Boxes{false, true, true}));
+    QVERIFY(restarted->close());
+    restarted.reset();
+    QVERIFY(Held(OpenWindow()->Options) == (Boxes{true, true, false}));
+  }
+
+  void readsTheOptionsSection_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<Boxes>("options");
+    QTest::addColumn<int>("pageCap");
+    QTest::newRow("no section") << "[Config]\nArea=13\n" << Boxes{} << 100;
+    QTest::newRow("all on") << "[Options]\nAllPages=1\nNoDuplicates=1\nEncoding=utf8\nPageCap=5\n"
+                            << Boxes{true, true, true} << 5;
+    // Read even when the selections' part stops early (no Category).
+    QTest::newRow("after a short Config") << "[Config]\nSelArea=0\n[options]\nencoding = UTF-8\n"
+                                          << Boxes{false, false, true} << 100;
+    QTest::newRow("values that mean nothing") << "[Options]\nAllPages=yes\nNoDuplicates=2\nEncoding=latin1\nPageCap=0\n"
+                                              << Boxes{} << 100;
+    QTest::newRow("keys in Config do not count") << "[Config]\nAllPages=1\nEncoding=utf8\n" << Boxes{} << 100;
+  }
+  void readsTheOptionsSection() {
+    QFETCH(QString, ini);
+    QFETCH(Boxes, options);
+    QFETCH(int, pageCap);
+    ProgramFolder folder;
+    folder.WriteSettings(ini.toStdString());
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    QVERIFY(Held(window->Options) == options);
+    QCOMPARE(window->Options.page_cap, pageCap);
+  }
+
+  // The dialog's choices reach the run: a UTF-8 file with its mark; every
+  // listing page of a pair longer than one page.
+  void choicesReachTheRun_data() {
+    QTest::addColumn<Boxes>("options");
+    QTest::newRow("UTF-8") << Boxes{false, false, true};
+    QTest::newRow("every listing page") << Boxes{true, false, false};
+  }
+  void choicesReachTheRun() {
+    QFETCH(Boxes, options);
+    korvel::demo::ServerOptions site;
+    if (options.all_pages) site.seed = SeedWithALongListing();
+    QVERIFY(site.seed != 0);
+    RunScene scene(site);
+    int row = -1, kind = -1;
+    for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k) {
+      for (int r = 0; r < 4 && row < 0; ++r) {
+        const int count = scene.site.Count(r, k);
+        if (options.all_pages ? count > korvel::demo::SiteModel::kEntriesPerPage : count >= 1) row = r, kind = k;
+      }
+    }
+    QVERIFY2(row >= 0, "no pair of the demo site suits");
+    SelectTokyo(*scene.window, {row}, {kind});
+    ChooseOptions(*scene.window, options, true);
+    QTemporaryDir out;
+    const std::string path = out.filePath(QStringLiteral("options.csv")).toStdString();
+    ChosenFile chosen(QString::fromStdString(path));
+    scene.desktop.Answer(MsgResult::No);
+
+    scene.window->btnAction->click();
+    QVERIFY(!scene.window->spbOptions->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    QVERIFY(scene.window->spbOptions->isEnabled());
+
+    const std::string header = korvel::ResultFile::HeaderLine();
+    const std::string start = options.utf8 ? kBom + korvel::Cp932ToUtf8(header) : header;
+    QCOMPARE(ReadBytes(path).substr(0, start.size()), start);
+    const int expected = options.all_pages ? scene.site.Count(row, kind)
+                                           : std::min(scene.site.Count(row, kind), korvel::demo::SiteModel::kEntriesPerPage);
+    QCOMPARE(scene.window->LastRunReport.rows_written, expected);
+    QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
+  }
+};
+
+QTEST_MAIN(OptionsTest)
+#include "options_test.moc"
