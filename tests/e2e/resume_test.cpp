@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -38,6 +39,16 @@ class ResumeTest : public ::testing::Test {
   // Starts korvel-cli harvest; kills it after kill_after when given. Returns
   // the exit code, or -9 when it was killed.
   int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after = std::chrono::milliseconds(0)) {
+    return Harvest(std::move(args), kill_after, nullptr);
+  }
+
+  // Starts korvel-cli harvest and kills it as soon as kill_when holds.
+  int HarvestKilledWhen(std::vector<std::string> args, const std::function<bool()>& kill_when) {
+    return Harvest(std::move(args), std::chrono::milliseconds(0), &kill_when);
+  }
+
+  int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after,
+              const std::function<bool()>* kill_when) {
     args.insert(args.begin(), {program_.string(), "harvest", "--pause", "0", "--site", site_.Root()});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -50,12 +61,24 @@ class ResumeTest : public ::testing::Test {
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
+    int status = 0;
     if (kill_after.count() > 0) {
       std::this_thread::sleep_for(kill_after);
       ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    } else if (kill_when != nullptr) {
+      bool reaped = false;
+      while (!(reaped = ::waitpid(pid, &status, WNOHANG) == pid)) {
+        if ((*kill_when)()) {
+          ::kill(pid, SIGKILL);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (!reaped) ::waitpid(pid, &status, 0);
+    } else {
+      ::waitpid(pid, &status, 0);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) return -WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -108,7 +131,12 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedGivesTheSameFile) {
 TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
   std::vector<std::string> args = selection_;
   args.insert(args.end(), {"--out", Out("part.csv")});
-  ASSERT_EQ(Harvest(args, std::chrono::milliseconds(40)), -SIGKILL);
+  // Killed once its journal can be resumed.
+  const auto resumable = [&] {
+    const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
+    return journal && journal->Resumable();
+  };
+  ASSERT_EQ(HarvestKilledWhen(args, resumable), -SIGKILL);
   ASSERT_TRUE(std::filesystem::exists(Out("part.csv") + ".krvjob"));
   EXPECT_EQ(Harvest(args), 2);                                                      // refuses to overwrite
   EXPECT_EQ(Harvest({"--resume", "--out", Out("part.csv"), "--kind", "ramen"}), 2);  // its own selection only
