@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "app/message_box.h"
+#include "app/start_checks.h"
 #include "app/text_edge.h"
 #include "app/uniKorvel.h"
 #include "app/worker_threads.h"
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
   {
     QApplication application(argc, argv);
     QApplication::setApplicationName(korvel::app::ProductTitle());
+    // Settings that cannot work are refused before the window appears.
+    if (const std::optional<int> refused = korvel::app::RefuseInvalidBuildSettings()) {
+      instance.Release();
+      return *refused;
+    }
     try {
       korvel::app::TFrmMain window;
       korvel::app::FrmMain = &window;

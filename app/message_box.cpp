@@ -23,6 +23,8 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
 
 MsgResult ShowDialog(QWidget* parent, const MessageBoxRequest& request) {
   QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, parent);
+  // Texts may carry outside values (a path, an address, an error); never read them as markup.
+  box.setTextFormat(Qt::PlainText);
   if (request.buttons == MsgButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(request.default_button == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);

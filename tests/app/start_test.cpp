@@ -1,5 +1,5 @@
-// Start-up: the single-instance rule, the window's layout, and a missing or
-// damaged reference database.
+// Start-up: the single-instance rule, the build's settings, the window's
+// layout, and a missing or damaged reference database.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,9 @@
 #include <QTreeWidget>
 
 #include "app/category_tree_view.h"
+#include "app/start_checks.h"
 #include "app/window_font.h"
+#include "common/build_settings.h"
 #include "platform/single_instance.h"
 #include "window_fixture.h"
 
@@ -74,6 +76,45 @@ class StartTest : public QObject {
     QCOMPARE(window.cmbArea->currentIndex(), 0);
     QCOMPARE(AreaMarks(window), QString(47, QLatin1Char('0')));
     QCOMPARE(folder.ReadSettings(), settings);
+  }
+
+  // A site address that cannot work ends the program with exit code 2 before
+  // the window is created.
+  void siteRootIsCheckedAtStart_data() {
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("http") << "http://127.0.0.1:8931/" << false;
+    QTest::newRow("https") << "https://example.jp/" << false;
+    QTest::newRow("no scheme") << "example.jp/" << true;
+    QTest::newRow("another scheme") << "ftp://example.jp/" << true;
+    QTest::newRow("no final slash") << "https://example.jp" << true;
+    QTest::newRow("no host") << "https:///" << true;
+  }
+  void siteRootIsCheckedAtStart() {
+    QFETCH(QString, root);
+    QFETCH(bool, refused);
+    const std::string kept = korvel::SiteRoot();
+    korvel::SetSiteRoot(root.toStdString());
+    MessageBoxes boxes;
+    const std::optional<int> exit_code = RefuseInvalidBuildSettings();
+    const std::optional<std::string> reason = korvel::ValidateSiteRoot(root.toStdString());
+    korvel::SetSiteRoot(kept);
+
+    if (!refused) {
+      QVERIFY(!exit_code);
+      QVERIFY(boxes.shown.empty());
+      return;
+    }
+    QCOMPARE(exit_code, std::optional<int>(2));
+    QVERIFY(reason.has_value());
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    const MessageBoxRequest& shown = boxes.shown.front();
+    QCOMPARE(shown.text, QStringLiteral("サイトのアドレスの設定が正しくありません。\n") + QString::fromStdString(*reason));
+    QVERIFY(shown.text.contains(root));
+    QCOMPARE(shown.caption, QStringLiteral("設定エラー"));
+    QCOMPARE(shown.icon, MsgIcon::Information);
+    QCOMPARE(shown.buttons, MsgButtons::Ok);
+    QVERIFY(shown.topmost);
   }
 
   void damagedDatabaseIsReportedAndTheWindowStaysUsable() {
