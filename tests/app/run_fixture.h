@@ -172,7 +172,8 @@ inline std::optional<std::vector<std::string>> CompleteRows(const std::filesyste
 // Qt is not built for ThreadSanitizer and orders its threads through futexes
 // it cannot see. Left out: what Qt allocates while posting a call to the
 // window's thread and frees there, Qt's own thread pools (drawing, with their
-// strings), the end of Qt Test's watchdog, and allocations made by QtGui.
+// strings), the end of Qt Test's watchdog, and memory calls made inside QtCore
+// and QtGui themselves.
 // The run's worker hands its data over through marked points (HandOver).
 extern "C" const char* __tsan_default_suppressions() {
   return "race:QMetaObject::invokeMethodImpl\n"
@@ -181,6 +182,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:QArrayData::allocate\n"
          "race:QWaitCondition::~QWaitCondition\n"
          "race:QTest::qRun\n"
-         "called_from_lib:libQt6Gui.so.6\n";
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libQt6Core.so.6\n";
 }
 #endif
