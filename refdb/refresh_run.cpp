@@ -76,6 +76,7 @@ void RefreshRun::ShowStatus(const std::string& text, bool process_events) {
 }
 
 RefreshResult RefreshRun::Finish() {
+  ReleaseIdleConnections();  // no connection to the site stays open after the command
   if (fetch_failed_) {
     transaction_.Rollback();
   } else {
