@@ -51,9 +51,12 @@ struct HarvestOptions {
 
 enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
 
-std::atomic<bool>* g_stop_request = nullptr;
+// Ctrl-C and SIGTERM: a lock-free atomic store is all a signal handler does.
+std::atomic<bool> g_interrupted{false};
+std::atomic<TMyThread*> g_worker{nullptr};
 void OnHarvestInterrupt(int) {
-  if (g_stop_request) g_stop_request->store(true);
+  g_interrupted.store(true);
+  if (TMyThread* worker = g_worker.load()) worker->Terminate();
 }
 
 // One address a line, so that the pages a run missed can be looked at or fetched again.
@@ -245,28 +248,19 @@ int RunHarvestCommand(const HarvestOptions& o) {
 
   CliHost host(query.get(), selection);
   TMyThread worker(host, inputs);
-  std::atomic<bool> interrupted{false};
-  g_stop_request = &interrupted;
+  g_interrupted = false;
+  g_worker = &worker;
   std::signal(SIGINT, OnHarvestInterrupt);
   std::signal(SIGTERM, OnHarvestInterrupt);
 
   const auto started = std::chrono::steady_clock::now();
   worker.Start();
-  std::atomic<bool> running{true};
-  // Forward Ctrl-C to the worker's stop request while serving its calls.
-  std::thread forward([&] {
-    while (running) {
-      if (interrupted) worker.Terminate();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  });
   host.Serve();
   worker.WaitFor();
-  running = false;
-  forward.join();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  g_stop_request = nullptr;
+  g_worker = nullptr;
+  const bool interrupted = g_interrupted;
 
   const RunReport& r = host.Report();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -42,13 +43,14 @@ class ResumeTest : public ::testing::Test {
     return Harvest(std::move(args), kill_after, nullptr);
   }
 
-  // Starts korvel-cli harvest and kills it as soon as kill_when holds.
-  int HarvestKilledWhen(std::vector<std::string> args, const std::function<bool()>& kill_when) {
-    return Harvest(std::move(args), std::chrono::milliseconds(0), &kill_when);
+  // Starts korvel-cli harvest and sends it a signal as soon as kill_when holds.
+  int HarvestKilledWhen(std::vector<std::string> args, const std::function<bool()>& kill_when,
+                        int signal = SIGKILL) {
+    return Harvest(std::move(args), std::chrono::milliseconds(0), &kill_when, signal);
   }
 
   int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after,
-              const std::function<bool()>* kill_when) {
+              const std::function<bool()>* kill_when, int signal = SIGKILL) {
     args.insert(args.begin(), {program_.string(), "harvest", "--pause", "0", "--site", site_.Root()});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -70,7 +72,7 @@ class ResumeTest : public ::testing::Test {
       bool reaped = false;
       while (!(reaped = ::waitpid(pid, &status, WNOHANG) == pid)) {
         if ((*kill_when)()) {
-          ::kill(pid, SIGKILL);
+          ::kill(pid, signal);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -143,6 +145,21 @@ TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
   EXPECT_EQ(Harvest({"--resume", "--out", Out("other.csv")}), 2);                    // nothing to resume
   args.push_back("--force");
   EXPECT_EQ(Harvest(args), 0);
+}
+
+TEST_F(ResumeTest, CtrlCStopsTheRunWithCompleteRowsAndTheJournalKept) {
+  std::vector<std::string> args = selection_;
+  args.insert(args.end(), {"--out", Out("part.csv")});
+  const auto some_rows = [&] {
+    const std::string csv = ReadBytes(Out("part.csv"));
+    return std::count(csv.begin(), csv.end(), '\n') >= 5;
+  };
+  ASSERT_EQ(HarvestKilledWhen(args, some_rows, SIGINT), 130);
+  const std::string csv = ReadBytes(Out("part.csv"));
+  EXPECT_EQ(csv.substr(csv.size() - 4), "\",\r\n");
+  EXPECT_TRUE(std::filesystem::exists(Out("part.csv") + ".krvjob"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+  EXPECT_EQ(Harvest({"--resume", "--out", Out("part.csv")}), 0);
 }
 
 }  // namespace
