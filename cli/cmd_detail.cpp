@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/site_options.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
@@ -22,8 +23,7 @@ namespace {
 struct DetailOptions {
   std::string link;
   std::string out;
-  std::string site;
-  int pause_ms = -1;
+  SiteOptions site;
 };
 
 // A site path as the listing pages give it: no leading "/", no spaces or controls.
@@ -41,12 +41,8 @@ int Fail(const std::string& reason) {
 }
 
 int RunDetail(const DetailOptions& options) {
-  if (!options.site.empty()) SetSiteRoot(options.site);
-  if (options.pause_ms >= 0) SetPauseMs(options.pause_ms);
-  if (auto err = CheckSettings()) return Fail(*err);
+  if (auto err = ApplySiteOptions(options.site)) return Fail(*err);
   const std::filesystem::path page_file = PageFilePath();
-  if (!std::filesystem::is_directory(page_file.parent_path()))
-    return Fail("the folder " + page_file.parent_path().string() + " is missing");
 
   ResultFile file;
   if (auto err = file.Open(options.out)) return Fail(*err);
@@ -74,10 +70,7 @@ RegisterCommand reg([](CLI::App& app) {
       ->required()
       ->check(CheckLink);
   cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required();
-  cmd->add_option("--site", options->site, "Site root for this run (http(s)://host/), overriding the build's")
-      ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
-  cmd->add_option("--pause", options->pause_ms, "Pause after each download in milliseconds")
-      ->check(CLI::NonNegativeNumber);
+  AddSiteOptions(*cmd, options->site);
   cmd->callback([options] { SetExitCode(RunDetail(*options)); });
 });
 

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "cli/command_registry.h"
+#include "cli/site_options.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
@@ -37,8 +38,7 @@ struct HarvestOptions {
   std::vector<std::string> cities;
   std::vector<std::string> kinds;
   std::vector<std::string> genres;
-  std::string site;
-  int pause_ms = -1;
+  SiteOptions site;
   std::string db;
   std::string failed;
   bool all_pages = false;
@@ -195,9 +195,7 @@ std::optional<int> ReadSelection(const HarvestOptions& o, Query& query, RunInput
 }
 
 int RunHarvestCommand(const HarvestOptions& o) {
-  if (!o.site.empty()) SetSiteRoot(o.site);
-  if (o.pause_ms >= 0) SetPauseMs(o.pause_ms);
-  if (auto err = CheckSettings()) return UsageError(*err);
+  if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
 
   RunInputs inputs;
   inputs.options.all_pages = o.all_pages;
@@ -243,8 +241,6 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
-  if (!std::filesystem::is_directory(inputs.page_file.parent_path()))
-    return UsageError("the folder " + inputs.page_file.parent_path().string() + " is missing");
 
   CliHost host(query.get(), selection);
   TMyThread worker(host, inputs);
@@ -313,9 +309,7 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--city", o->cities, "Municipality of --pref by name (repeatable)");
   cmd->add_option("--kind", o->kinds, "Kind of business by category code (repeatable)");
   cmd->add_option("--genre", o->genres, "Every kind of a genre, by genre code (repeatable)");
-  cmd->add_option("--site", o->site, "Site root for this run (http(s)://host/), overriding the build's")
-      ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
-  cmd->add_option("--pause", o->pause_ms, "Pause after each download in milliseconds")->check(CLI::NonNegativeNumber);
+  AddSiteOptions(*cmd, o->site);
   cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
   cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");

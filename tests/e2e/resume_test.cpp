@@ -107,21 +107,38 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedGivesTheSameFile) {
   ASSERT_EQ(Harvest(whole), 0);
   const std::string expected = ReadBytes(Out("whole.csv"));
 
+  // Each process is killed at a random moment a few rows after it started
+  // (somewhere in a download, a pause, a write or a journal record), twenty
+  // times; then one is let run to its end.
   std::mt19937 random(20261216);
+  const auto rows_now = [&] {
+    const std::string part = ReadBytes(Out("part.csv"));
+    return std::count(part.begin(), part.end(), '\n');
+  };
+  const auto kill_soon = [&] {
+    const auto rows_at_start = rows_now();
+    const auto rows_more = 1 + static_cast<long>(random() % 4);
+    const auto delay = std::chrono::microseconds(random() % 3000);
+    return [=, &rows_now] {
+      if (rows_now() < rows_at_start + rows_more) return false;
+      std::this_thread::sleep_for(delay);
+      return true;
+    };
+  };
   std::vector<std::string> first = selection_;
   first.insert(first.end(), {"--out", Out("part.csv")});
-  int kills = 0, code = Harvest(first, std::chrono::milliseconds(5 + random() % 40));
+  int kills = 0, code = HarvestKilledWhen(first, kill_soon());
   kills += code == -SIGKILL;
   for (int round = 0; code != 0 && round < 200; ++round) {
     ASSERT_TRUE(code == -SIGKILL) << "exit " << code;
     // Every line of the file so far is a complete row.
     const std::string part = ReadBytes(Out("part.csv"));
     EXPECT_TRUE(part.empty() || part.substr(part.size() - 2) == "\r\n");
-    const auto wait = std::chrono::milliseconds(kills < 25 ? 5 + random() % 40 : 0);
     // Killed before its journal held the work list: nothing to go on with, start again.
     const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
-    code = journal && journal->Resumable() ? Harvest({"--resume", "--out", Out("part.csv")}, wait)
-                                           : Harvest(first, wait);
+    std::vector<std::string> args = first;
+    if (journal && journal->Resumable()) args = {"--resume", "--out", Out("part.csv")};
+    code = kills < 20 ? HarvestKilledWhen(args, kill_soon()) : Harvest(args);
     kills += code == -SIGKILL;
   }
   EXPECT_EQ(code, 0);

@@ -1,0 +1,28 @@
+#include "cli/site_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+
+#include "common/build_settings.h"
+#include "common/program_paths.h"
+
+namespace korvel::cli {
+
+void AddSiteOptions(CLI::App& cmd, SiteOptions& options) {
+  cmd.add_option("--site", options.site, "Site root for this run (http(s)://host/), overriding the build's")
+      ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
+  cmd.add_option("--pause", options.pause_ms, "Pause after each download in milliseconds")
+      ->check(CLI::NonNegativeNumber);
+}
+
+std::optional<std::string> ApplySiteOptions(const SiteOptions& options) {
+  if (!options.site.empty()) SetSiteRoot(options.site);
+  if (options.pause_ms >= 0) SetPauseMs(options.pause_ms);
+  if (auto err = CheckSettings()) return err;
+  const std::filesystem::path folder = PageFilePath().parent_path();
+  if (!std::filesystem::is_directory(folder)) return "the folder " + folder.string() + " is missing";
+  return std::nullopt;
+}
+
+}  // namespace korvel::cli
