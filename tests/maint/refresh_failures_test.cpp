@@ -10,19 +10,6 @@
 namespace korvel::testing {
 namespace {
 
-// A local port that nobody listens on: bound once, then released.
-int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 const char* kIndex =
     "<html>\n"
     "<h2><a href=\"/phonebook/g1/\">G1</a></h2>\n"

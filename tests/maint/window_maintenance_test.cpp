@@ -14,6 +14,7 @@
 
 #include "common/build_settings.h"
 #include "common/download.h"
+#include "local_site.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -21,46 +22,9 @@ using namespace korvel::app::testing;
 
 namespace {
 
-// Fixed pages by path on 127.0.0.1; any other path answers 404.
-class PageSite {
- public:
-  PageSite() {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      requests_.push_back(req.path);
-      const auto page = pages_.find(req.path);
-      res.status = page == pages_.end() ? 404 : page->second.first;
-      if (page != pages_.end()) res.set_content(page->second.second, "text/html; charset=UTF-8");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~PageSite() {
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
-    server_.stop();
-    thread_.join();
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  void SetPage(const std::string& path, const std::string& body, int status = 200) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pages_[path] = {status, body};
-  }
-  std::vector<std::string> Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-  }
+using korvel::testing::FixtureSite;
 
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::map<std::string, std::pair<int, std::string>> pages_;
-  std::vector<std::string> requests_;
-};
-
-void ServeTwoGenres(PageSite& site) {
+void ServeTwoGenres(FixtureSite& site) {
   site.SetPage("/phonebook/",
                "<html>\n<h2><a href=\"/phonebook/g1/\">G1</a></h2>\n<h2><a href=\"/phonebook/g2/\">G2</a></h2>\n");
   site.SetPage("/phonebook/g1/", "<html>\n<li class=\"list-3\"><a href=\"/phonebook/k1a/\">K1A</a></li>\n");
@@ -123,7 +87,7 @@ class WindowMaintenanceTest : public QObject {
   // other command, the start button and closing the window are all held off.
   void categoryCommandRebuildsTheTableAndSaysDone() {
     ProgramFolder folder;
-    PageSite site;
+    FixtureSite site;
     ServeTwoGenres(site);
     korvel::SetSiteRoot(site.Root());
     MessageBoxes boxes;
@@ -152,7 +116,7 @@ class WindowMaintenanceTest : public QObject {
 
   void noCommandStartsWhileARunExists() {
     ProgramFolder folder;
-    PageSite site;
+    FixtureSite site;
     ServeTwoGenres(site);
     korvel::SetSiteRoot(site.Root());
     MessageBoxes boxes;
@@ -170,7 +134,7 @@ class WindowMaintenanceTest : public QObject {
 
   void failedPageKeepsTheTableAndNamesThePage() {
     ProgramFolder folder;
-    PageSite site;
+    FixtureSite site;
     for (int n = 1; n <= 47; ++n)
       site.SetPage("/address/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/", "");
     site.SetPage("/address/02/", "", 500);
