@@ -5,12 +5,12 @@
 
 #include "app/repaint_suspended.h"
 #include "app/text_edge.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "refdb/statements.h"
 
 namespace korvel::app {
 
-void TFrmMain::LoadAreaList() {
+void MainWindow::LoadAreaList() {
   // Prefecture mode below 1, else the municipalities of the prefecture in the box.
   const int index = cmbArea->currentIndex();
   const std::string query = index < 1 ? sql::SelectAreaNames() : sql::SelectCityNames(index);
@@ -18,16 +18,16 @@ void TFrmMain::LoadAreaList() {
   lstArea->clear();
   RepaintSuspended suspended(lstArea);
 
-  Adoqry.SetSql(query);
-  QueryClosed closed(Adoqry);
-  Adoqry.Open();
-  for (; !Adoqry.Eof(); Adoqry.Next()) {
-    auto* row = new QListWidgetItem(FromCp932(Adoqry.FieldAsString("AREANAME")), lstArea);
+  DbQuery.SetSql(query);
+  QueryClosed closed(DbQuery);
+  DbQuery.Open();
+  for (; !DbQuery.Eof(); DbQuery.Next()) {
+    auto* row = new QListWidgetItem(FromCp932(DbQuery.FieldAsString("AREANAME")), lstArea);
     row->setCheckState(Qt::Unchecked);
   }
 }
 
-void TFrmMain::cmbAreaClick() {
+void MainWindow::cmbAreaClick() {
   LoadAreaList();
   if (lstArea->count() > 0) {
     HighlightAreaRow(0);
@@ -35,12 +35,12 @@ void TFrmMain::cmbAreaClick() {
   }
 }
 
-void TFrmMain::chkAreaClick() {
+void MainWindow::chkAreaClick() {
   const Qt::CheckState state = chkArea->isChecked() ? Qt::Checked : Qt::Unchecked;
   for (int row = 0; row < lstArea->count(); ++row) lstArea->item(row)->setCheckState(state);
 }
 
-void TFrmMain::HighlightAreaRow(int row) {
+void MainWindow::HighlightAreaRow(int row) {
   lstArea->setCurrentRow(row);
   lstArea->scrollToItem(lstArea->item(row));
 }

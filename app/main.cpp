@@ -7,7 +7,7 @@
 #include "app/message_box.h"
 #include "app/start_checks.h"
 #include "app/text_edge.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "app/worker_threads.h"
 #include "platform/single_instance.h"
 
@@ -25,11 +25,10 @@ int main(int argc, char** argv) {
       return *refused;
     }
     try {
-      korvel::app::TFrmMain window;
-      korvel::app::FrmMain = &window;
+      korvel::app::MainWindow window;
       // Ends the message loop without asking the window to close again.
       QObject::connect(
-          &window, &korvel::app::TFrmMain::terminateRequested, &application, [] { QApplication::exit(0); },
+          &window, &korvel::app::MainWindow::terminateRequested, &application, [] { QApplication::exit(0); },
           Qt::QueuedConnection);
       window.show();
       QApplication::exec();

@@ -13,7 +13,7 @@
 #include "app/category_tree_view.h"
 #include "app/maintenance_commands.h"
 #include "app/prefectures.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "app/window_font.h"
 
 namespace korvel::app {
@@ -72,8 +72,8 @@ void KeepSelectionVisible(QWidget* view) {
 
 QString ProductTitle() { return QStringLiteral("コルベル 情報取得"); }
 
-void TFrmMain::CreateComponents() {
-  setObjectName(QStringLiteral("FrmMain"));
+void MainWindow::CreateComponents() {
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProductTitle());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -92,10 +92,10 @@ void TFrmMain::CreateComponents() {
   btnCancel->setEnabled(false);
   btnClear = PlaceButton(this, "btnClear", QStringLiteral("クリア (&N)"), 136, 329, 127, 29);
   btnGetCtgr = PlaceButton(this, "btnGetCtgr", QStringLiteral("ｶﾃ"), 538, -5, 25, 17);
-  btnGetArea1 = PlaceButton(this, "btnGetArea1", QStringLiteral("ｴﾘｱ"), 565, -5, 25, 17);
+  btnGetAreas = PlaceButton(this, "btnGetAreas", QStringLiteral("ｴﾘｱ"), 565, -5, 25, 17);
   // Hidden and disabled unless a maintainer asks for them (KORVEL_MAINTENANCE=1).
   const bool maintenance_mode = MaintenanceModeRequested();
-  for (QPushButton* maintenance : {btnGetCtgr, btnGetArea1}) {
+  for (QPushButton* maintenance : {btnGetCtgr, btnGetAreas}) {
     maintenance->setEnabled(maintenance_mode);
     maintenance->setVisible(maintenance_mode);
   }
@@ -107,13 +107,13 @@ void TFrmMain::CreateComponents() {
   cmbArea->addItems(PrefectureNames());
   cmbArea->setCurrentIndex(0);
 
-  chkItem = Place<QCheckBox>(this, "chkItem", 272, 13, 145, 14);
-  chkItem->setText(QStringLiteral(" ジャンル・業種の選択 :"));
+  chkAllKinds = Place<QCheckBox>(this, "chkAllKinds", 272, 13, 145, 14);
+  chkAllKinds->setText(QStringLiteral(" ジャンル・業種の選択 :"));
   chkArea = Place<QCheckBox>(this, "chkArea", 11, 13, 102, 14);
   chkArea->setText(QStringLiteral(" エリアの選択 : "));
   // The captions begin with a blank of their own; Qt's default gap on top of it
   // would push the end of " ジャンル・業種の選択 :" out of its 145 pixels.
-  for (QCheckBox* box : {chkItem, chkArea}) box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
+  for (QCheckBox* box : {chkAllKinds, chkArea}) box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
 
   lstArea = Place<QListWidget>(this, "lstArea", 8, 32, 255, 292);
   lstArea->setFont(WindowFont(13));
@@ -158,8 +158,8 @@ void TFrmMain::CreateComponents() {
   prgBar->setTextVisible(false);
 
   // Tab order of the controls that take the focus (the progress bar never does).
-  const QList<QWidget*> tab_order = {chkArea,   cmbArea,  lstArea,   chkItem,    TreeView,
-                                     btnAction, btnClear, btnCancel, btnGetCtgr, btnGetArea1};
+  const QList<QWidget*> tab_order = {chkArea,   cmbArea,  lstArea,   chkAllKinds,    TreeView,
+                                     btnAction, btnClear, btnCancel, btnGetCtgr, btnGetAreas};
   for (qsizetype i = 0; i + 1 < tab_order.size(); ++i) setTabOrder(tab_order[i], tab_order[i + 1]);
 
   saveDlg.Title = QStringLiteral("取得情報の保存先を指定してください");
@@ -169,11 +169,11 @@ void TFrmMain::CreateComponents() {
   saveDlg.EnableSizing = true;
 }
 
-void TFrmMain::ConnectHandlers() {
+void MainWindow::ConnectHandlers() {
   // A check box's click handler runs whenever its state changes, also from the
   // program; the prefecture box's runs only when the user picks an item.
   connect(chkArea, &QCheckBox::toggled, this, [this] { Guarded([this] { chkAreaClick(); }); });
-  connect(chkItem, &QCheckBox::toggled, this, [this] { Guarded([this] { chkItemClick(); }); });
+  connect(chkAllKinds, &QCheckBox::toggled, this, [this] { Guarded([this] { chkAllKindsClick(); }); });
   connect(cmbArea, &QComboBox::activated, this, [this] { Guarded([this] { cmbAreaClick(); }); });
 
   connect(TreeView, &TCategoryTreeView::MouseMoved, this, [this](int x, int y) { TreeViewMouseMove(x, y); });
@@ -189,10 +189,10 @@ void TFrmMain::ConnectHandlers() {
   connect(btnCancel, &QPushButton::clicked, this, [this] { Guarded([this] { btnCancelClick(btnCancel); }); });
   connect(btnClear, &QPushButton::clicked, this, [this] { Guarded([this] { btnClearClick(); }); });
   connect(btnGetCtgr, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetCtgrClick(); }); });
-  connect(btnGetArea1, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetArea1Click(); }); });
+  connect(btnGetAreas, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetAreasClick(); }); });
 }
 
-void TFrmMain::SetStatusText(const QString& text) {
+void MainWindow::SetStatusText(const QString& text) {
   lblStatus->setText(text);
   lblStatus->adjustSize();
   lblStatus->move(kStatusRightEdge - lblStatus->width(), lblStatus->y());

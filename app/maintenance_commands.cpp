@@ -13,7 +13,7 @@
 
 #include "app/message_box.h"
 #include "app/text_edge.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
 #include "refdb/area_refresh.h"
@@ -30,7 +30,7 @@ bool g_command_running = false;
 // is still using it).
 class CommandScope : public QObject {
  public:
-  explicit CommandScope(TFrmMain& window) : window_(window) {
+  explicit CommandScope(MainWindow& window) : window_(window) {
     g_command_running = true;
     for (QPushButton* button : Buttons()) button->setEnabled(false);
     window_.installEventFilter(this);
@@ -51,18 +51,18 @@ class CommandScope : public QObject {
 
  private:
   std::array<QPushButton*, 3> Buttons() const {
-    return {window_.btnAction, window_.btnGetCtgr, window_.btnGetArea1};
+    return {window_.btnAction, window_.btnGetCtgr, window_.btnGetAreas};
   }
-  TFrmMain& window_;
+  MainWindow& window_;
 };
 
 using Command = RefreshResult (*)(RefreshContext&);
 
-void RunMaintenanceCommand(TFrmMain& window, Command command, int pause_ms, const QString& done_text) {
+void RunMaintenanceCommand(MainWindow& window, Command command, int pause_ms, const QString& done_text) {
   // btnCancel is enabled exactly while a run exists.
   if (g_command_running || window.btnCancel->isEnabled()) return;
   CommandScope scope(window);
-  RefreshContext ctx(window.Adoqry);
+  RefreshContext ctx(window.DbQuery);
   ctx.site_root = SiteRoot();
   ctx.page_file = PageFilePath();
   ctx.pause_ms = pause_ms;
@@ -86,11 +86,11 @@ bool MaintenanceModeRequested() {
   return value && std::strcmp(value, "1") == 0;
 }
 
-void TFrmMain::btnGetCtgrClick() {
+void MainWindow::btnGetCtgrClick() {
   RunMaintenanceCommand(*this, RefreshCategories, 0, QStringLiteral("完了"));
 }
 
-void TFrmMain::btnGetArea1Click() {
+void MainWindow::btnGetAreasClick() {
   RunMaintenanceCommand(*this, RefreshAreas, AreaRefreshPauseMs(), QStringLiteral("終了"));
 }
 

@@ -1,4 +1,4 @@
-// The two maintenance commands of the window (btnGetCtgr, btnGetArea1).
+// The two maintenance commands of the window (btnGetCtgr, btnGetAreas).
 #pragma once
 
 namespace korvel::app {

@@ -1,9 +1,7 @@
-// Suspends a control's repainting for a scope, also when a query fails midway.
+// Suspends a control's repainting for a scope, also when filling it fails midway.
 #pragma once
 
 #include <QWidget>
-
-#include "refdb/refdb.h"
 
 namespace korvel::app {
 
@@ -16,18 +14,6 @@ class RepaintSuspended {
 
  private:
   QWidget* control_;
-};
-
-// Closes the query object when the reading scope ends, however it ends.
-class QueryClosed {
- public:
-  explicit QueryClosed(korvel::Query& query) : query_(query) {}
-  ~QueryClosed() { query_.Close(); }
-  QueryClosed(const QueryClosed&) = delete;
-  QueryClosed& operator=(const QueryClosed&) = delete;
-
- private:
-  korvel::Query& query_;
 };
 
 }  // namespace korvel::app

@@ -21,7 +21,7 @@
 #include "app/options_dialog.h"
 #include "app/result_file_name.h"
 #include "app/text_edge.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "app/worker_threads.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
@@ -43,7 +43,7 @@ MessageBoxRequest Question(const QString& text, const QString& caption, MsgResul
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-bool AnyAreaRowChecked(const TFrmMain& window) {
+bool AnyAreaRowChecked(const MainWindow& window) {
   for (int row = 0; row < window.lstArea->count(); ++row) {
     if (window.lstArea->item(row)->checkState() == Qt::Checked) return true;
   }
@@ -51,7 +51,7 @@ bool AnyAreaRowChecked(const TFrmMain& window) {
 }
 
 // Each checked kind of business (level 1) by its index in tree order, followed by ",".
-std::string CheckedKindIndices(const TFrmMain& window) {
+std::string CheckedKindIndices(const MainWindow& window) {
   std::string indices;
   const std::vector<QTreeWidgetItem*> nodes = window.NodesInTreeOrder();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -61,7 +61,7 @@ std::string CheckedKindIndices(const TFrmMain& window) {
 }
 
 // The codes of the checked kinds of business, in tree order.
-std::vector<std::string> CheckedKindCodes(const TFrmMain& window) {
+std::vector<std::string> CheckedKindCodes(const MainWindow& window) {
   std::vector<std::string> codes;
   for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
     if (window.GetNodeChecked(node) && node->parent() != nullptr) {
@@ -93,32 +93,32 @@ bool RemoveOldResultFile(const std::filesystem::path& path) {
 }
 
 // Idle: the selections and the start button; locked (a run exists): the cancel button.
-void SetRunControlsLocked(TFrmMain& window, bool locked) {
+void SetRunControlsLocked(MainWindow& window, bool locked) {
   window.btnAction->setEnabled(!locked);
   window.btnCancel->setEnabled(locked);
   for (QWidget* control : std::initializer_list<QWidget*>{window.btnClear, window.cmbArea, window.chkArea,
-                                                          window.chkItem, window.lstArea, window.TreeView,
+                                                          window.chkAllKinds, window.lstArea, window.TreeView,
                                                           window.spbCollapse, window.spbExpand, window.spbOptions}) {
     control->setEnabled(!locked);
   }
   // A maintenance command never runs beside a run.
   const bool maintenance = !locked && MaintenanceModeRequested();
   window.btnGetCtgr->setEnabled(maintenance);
-  window.btnGetArea1->setEnabled(maintenance);
+  window.btnGetAreas->setEnabled(maintenance);
 }
 
-void SetStatusAlert(TFrmMain& window, bool alert) {
+void SetStatusAlert(MainWindow& window, bool alert) {
   QPalette palette = window.lblStatus->palette();
   palette.setColor(QPalette::WindowText, alert ? QColor(Qt::red) : window.palette().color(QPalette::WindowText));
   window.lblStatus->setPalette(palette);
 }
 
-void ShowBusyCursor(TFrmMain& window) {
+void ShowBusyCursor(MainWindow& window) {
   QApplication::setOverrideCursor(Qt::BusyCursor);
   window.CursorSaved = true;
 }
 
-void RestoreCursor(TFrmMain& window) {
+void RestoreCursor(MainWindow& window) {
   if (!window.CursorSaved) return;
   QApplication::restoreOverrideCursor();
   window.CursorSaved = false;
@@ -139,7 +139,7 @@ int WithRunFailures(int outcome, const RunReport& report) {
   return outcome;
 }
 
-void AskToOpenResult(TFrmMain& window) {
+void AskToOpenResult(MainWindow& window) {
   PlayQuestionSound();
   FlashUntilForeground(&window);
   const MsgResult answer = ShowMessageBox(
@@ -155,7 +155,7 @@ void AskToOpenResult(TFrmMain& window) {
 }
 
 // Pages that failed for good stay in the status line until the next run.
-void ShowFailedPages(TFrmMain& window) {
+void ShowFailedPages(MainWindow& window) {
   if (window.LastRunReport.failed_pages <= 0) return;
   SetStatusAlert(window, true);
   window.SetStatusText(QStringLiteral("取得できなかったページ：%1件").arg(window.LastRunReport.failed_pages));
@@ -163,36 +163,36 @@ void ShowFailedPages(TFrmMain& window) {
 
 }  // namespace
 
-void TFrmMain::spbOptionsClick() {
+void MainWindow::spbOptionsClick() {
   // The options belong to the next run; a running one keeps its own.
   if (WorkerThread != nullptr) return;
   EditRunOptions(this, Options);
 }
 
-void TFrmMain::btnActionClick() {
+void MainWindow::btnActionClick() {
   // A maintenance command disables the button while it works.
   if (!btnAction->isEnabled()) return;
 
-  // 1. At least one area row.
+  // At least one area row.
   if (!AnyAreaRowChecked(*this)) {
     ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する地域を１つ以上選択してください。")));
     return;
   }
 
-  // 2. and 3. At least one kind of business.
+  // At least one kind of business.
   SelectedCategories = CheckedKindIndices(*this);
   if (SelectedCategories.empty()) {
     ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
     return;
   }
 
-  // 4. and 5. The proposed name, then the user's choice.
+  // The proposed name, then the user's choice.
   const QString proposed = DefaultResultFileName(cmbArea->currentIndex(), cmbArea->currentText());
   CsvPath = NativePath(proposed);
   saveDlg.FileName = proposed;
   if (!saveDlg.Execute(this)) return;
 
-  // 6. The extension rule.
+  // The chosen name always ends in .csv.
   CsvPath = NativePath(WithCsvExtension(saveDlg.FileName));
 
   // An interrupted run of the same selection into this file may go on from its journal.
@@ -204,7 +204,7 @@ void TFrmMain::btnActionClick() {
       ShowMessageBox(this, Question(QStringLiteral("前回中断した取得処理を途中から再開しますか？"),
                                     QStringLiteral("再開確認"), MsgResult::Yes)) == MsgResult::Yes;
 
-  // 7. Otherwise an old file of that name goes first, and its journal with it.
+  // Otherwise an old file of that name goes first, and its journal with it.
   if (!resume) {
     if (!RemoveOldResultFile(csv_path)) {
       ShowMessageBox(this, ErrorNotice(QStringLiteral(
@@ -215,7 +215,7 @@ void TFrmMain::btnActionClick() {
     std::filesystem::remove(journal_path, ignored);
   }
 
-  // 8. and 9. The window goes into its running state.
+  // The window goes into its running state.
   RunOutcome = kCompleted;
   LastRunReport = RunReport{};
   ShowBusyCursor(*this);
@@ -225,7 +225,7 @@ void TFrmMain::btnActionClick() {
   SetStatusText(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
   repaint();
 
-  // 10. One worker at most.
+  // One worker at most.
   if (WorkerThread != nullptr) return;
   RunInputs inputs;
   inputs.csv_path = csv_path;
@@ -238,7 +238,7 @@ void TFrmMain::btnActionClick() {
   inputs.journal_path = journal_path;
   inputs.selection_key = selection_key;
   inputs.resume = resume;
-  auto* worker = new TMyThread(*this, std::move(inputs), true);
+  auto* worker = new HarvestWorker(*this, std::move(inputs), true);
   worker->FreeOnTerminate = true;
   WorkerThread = worker;
   Running = true;
@@ -257,7 +257,7 @@ void TFrmMain::btnActionClick() {
   NoteWorkerStarted();
 }
 
-void TFrmMain::btnCancelClick(QObject* /*Sender*/) {
+void MainWindow::btnCancelClick(QObject* /*Sender*/) {
   if (WorkerThread == nullptr) {
     // The run ended while the close question was open (its message loop served
     // the worker's last call): the confirmed close still ends the program.
@@ -292,11 +292,10 @@ void TFrmMain::btnCancelClick(QObject* /*Sender*/) {
   FinishHarvest(RunOutcome);
 }
 
-void TFrmMain::FinishHarvest(int outcome) {
-  // 1.
+void MainWindow::FinishHarvest(int outcome) {
   RestoreCursor(*this);
 
-  // 2. By outcome.
+  // Each outcome has its own message, if any.
   switch (outcome) {
     case kCompleted:
       AskToOpenResult(*this);
@@ -328,7 +327,7 @@ void TFrmMain::FinishHarvest(int outcome) {
       break;
   }
 
-  // 3. and 4. Back to idle.
+  // Back to idle.
   if (TaskbarProgress) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
   SetStatusText(QString());
   prgBar->setValue(0);
@@ -336,31 +335,29 @@ void TFrmMain::FinishHarvest(int outcome) {
   ShowFailedPages(*this);
 }
 
-void TFrmMain::btnClearClick() {
-  // 1.
+void MainWindow::btnClearClick() {
   const MsgResult answer = ShowMessageBox(this, Question(QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
                                                          QStringLiteral("変更確認"), MsgResult::Yes));
   if (answer != MsgResult::Yes) return;
 
-  // 2.
   SetStatusText(QString());
   SetStatusAlert(*this, false);
 
-  // 3. Unchecking a checked box runs its click handler.
-  chkItem->setChecked(false);
+  // Unchecking a checked box runs its click handler.
+  chkAllKinds->setChecked(false);
   chkArea->setChecked(false);
 
-  // 4. Back to all prefectures.
+  // Back to all prefectures.
   if (cmbArea->currentIndex() != 0) {
     cmbArea->setCurrentIndex(0);
     LoadAreaList();
   }
 
-  // 5.
+  // Every row and node unchecked, also those the boxes did not reach.
   for (int row = 0; row < lstArea->count(); ++row) lstArea->item(row)->setCheckState(Qt::Unchecked);
   for (QTreeWidgetItem* node : NodesInTreeOrder()) SetNodeChecked(node, false);
 
-  // 6. Genres collapsed, node 0 highlighted at the top.
+  // Genres collapsed, node 0 highlighted at the top.
   TreeView->collapseAll();
   if (TreeView->topLevelItemCount() > 0) {
     QTreeWidgetItem* first = TreeView->topLevelItem(0);
@@ -368,11 +365,11 @@ void TFrmMain::btnClearClick() {
     TreeView->scrollToItem(first, QAbstractItemView::PositionAtTop);
   }
 
-  // 7.
+  // The first row highlighted, with the focus on the list.
   if (lstArea->count() > 0) HighlightAreaRow(0);
   lstArea->setFocus();
 }
 
-// btnGetCtgrClick and btnGetArea1Click live in maintenance_commands.cpp.
+// btnGetCtgrClick and btnGetAreasClick live in maintenance_commands.cpp.
 
 }  // namespace korvel::app

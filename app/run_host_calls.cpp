@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/text_edge.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "app/worker_threads.h"
 #include "platform/taskbar.h"
 
@@ -38,7 +38,7 @@ void TakeOver(void* token) {
 
 }  // namespace
 
-void TFrmMain::RunOnHostThread(const std::function<void()>& call) {
+void MainWindow::RunOnHostThread(const std::function<void()>& call) {
   NoteCurrentThreadIsWorker();
   // An error inside the call goes back to the worker, which reports it at its end.
   std::exception_ptr error;
@@ -61,7 +61,7 @@ void TFrmMain::RunOnHostThread(const std::function<void()>& call) {
   if (error) std::rethrow_exception(error);
 }
 
-AreaSelection TFrmMain::CurrentAreaSelection() const {
+AreaSelection MainWindow::CurrentAreaSelection() const {
   AreaSelection selection;
   selection.prefecture_index = cmbArea->currentIndex();
   // The box's first item names no prefecture; left empty, the selection reads
@@ -74,15 +74,15 @@ AreaSelection TFrmMain::CurrentAreaSelection() const {
   return selection;
 }
 
-std::vector<std::string> TFrmMain::BuildWorkList() { return ::korvel::BuildWorkList(Adoqry, CurrentAreaSelection()); }
+std::vector<std::string> MainWindow::BuildWorkList() { return ::korvel::BuildWorkList(DbQuery, CurrentAreaSelection()); }
 
-void TFrmMain::ResetProgress(int progress_max) {
+void MainWindow::ResetProgress(int progress_max) {
   // A bar whose maximum is 0 would show "busy" instead of an empty bar.
   prgBar->setRange(0, std::max(progress_max, 1));
   prgBar->setValue(0);
 }
 
-void TFrmMain::StepProgress() {
+void MainWindow::StepProgress() {
   prgBar->setValue(prgBar->value() + 1);
   if (TaskbarProgress) {
     platform::SetTaskbarProgressValue(static_cast<std::uint64_t>(prgBar->value()),
@@ -90,9 +90,9 @@ void TFrmMain::StepProgress() {
   }
 }
 
-void TFrmMain::ShowListingStatus(const std::string& status_line) { SetStatusText(FromCp932(status_line)); }
+void MainWindow::ShowListingStatus(const std::string& status_line) { SetStatusText(FromCp932(status_line)); }
 
-void TFrmMain::NotifyRunEnd(const RunReport& report) {
+void MainWindow::NotifyRunEnd(const RunReport& report) {
   LastRunReport = report;
   FoundMarker = report.found_marker;
   // The worker has cleared its own flag before this call.

@@ -9,7 +9,7 @@
 #include "app/category_tree_view.h"
 #include "app/prefectures.h"
 #include "app/settings_file.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "common/program_paths.h"
 
 namespace korvel::app {
@@ -44,8 +44,8 @@ bool MarkedChecked(const std::string& marks, std::size_t index) {
 
 }  // namespace
 
-void TFrmMain::LoadSettings() {
-  // 1. Without a settings file only the first row and the first node are highlighted.
+void MainWindow::LoadSettings() {
+  // Without a settings file only the first row and the first node are highlighted.
   const std::filesystem::path path = SettingsPath();
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) {
@@ -58,14 +58,14 @@ void TFrmMain::LoadSettings() {
   // The run options first: the selections below may stop early.
   Options = ReadRunOptions(ini);
 
-  // 2. Only a prefecture's number selects it; anything else keeps prefecture mode.
+  // Only a prefecture's number selects it; anything else keeps prefecture mode.
   const int area = ini.ReadInteger(kSection, "Area", 0);
   if (area >= 1 && area <= kPrefectureCount) {
     cmbArea->setCurrentIndex(area);
     LoadAreaList();
   }
 
-  // 3. Row i takes character i + 1; rows beyond the marks stay unchecked.
+  // Row i takes character i + 1; rows beyond the marks stay unchecked.
   const std::string sel_area = ini.ReadString(kSection, "SelArea", "");
   bool all_rows_checked = true;
   if (!sel_area.empty()) {
@@ -76,7 +76,7 @@ void TFrmMain::LoadSettings() {
     }
   }
 
-  // 4. and 5. Highlight the first checked row; all checked goes through chkArea.
+  // Highlight the first checked row; all checked goes through chkArea.
   int row_to_highlight = 0;
   if (!all_rows_checked) {
     for (int row = 0; row < lstArea->count(); ++row) {
@@ -90,11 +90,11 @@ void TFrmMain::LoadSettings() {
   }
   if (lstArea->count() > 0) HighlightAreaRow(row_to_highlight);
 
-  // 6. No marks: nothing checked and no node highlighted.
+  // No marks: nothing checked and no node highlighted.
   const std::string category = ini.ReadString(kSection, "Category", "");
   if (category.empty()) return;
 
-  // 7. Node i takes character i + 1, without propagation.
+  // Node i takes character i + 1, without propagation.
   const std::vector<QTreeWidgetItem*> nodes = NodesInTreeOrder();
   bool all_nodes_checked = true;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -105,7 +105,7 @@ void TFrmMain::LoadSettings() {
     }
   }
 
-  // 8. Open the genres holding checked kinds, highlight the first checked node.
+  // Open the genres holding checked kinds, highlight the first checked node.
   QTreeWidgetItem* node_to_highlight = nodes.empty() ? nullptr : nodes.front();
   if (!all_nodes_checked) {
     for (QTreeWidgetItem* node : nodes) {
@@ -121,14 +121,13 @@ void TFrmMain::LoadSettings() {
       }
     }
   } else {
-    chkItem->setChecked(true);
+    chkAllKinds->setChecked(true);
   }
 
-  // 9.
   if (node_to_highlight != nullptr) HighlightNode(node_to_highlight);
 }
 
-void TFrmMain::SaveSettings() {
+void MainWindow::SaveSettings() {
   // A missing settings folder means the settings are silently not saved.
   const std::filesystem::path path = SettingsPath();
   std::error_code error;

@@ -53,10 +53,10 @@ enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachabl
 
 // Ctrl-C and SIGTERM: a lock-free atomic store is all a signal handler does.
 std::atomic<bool> g_interrupted{false};
-std::atomic<TMyThread*> g_worker{nullptr};
+std::atomic<HarvestWorker*> g_worker{nullptr};
 void OnHarvestInterrupt(int) {
   g_interrupted.store(true);
-  if (TMyThread* worker = g_worker.load()) worker->Terminate();
+  if (HarvestWorker* worker = g_worker.load()) worker->Terminate();
 }
 
 // One address a line, so that the pages a run missed can be looked at or fetched again.
@@ -206,7 +206,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
   const bool selection_given = !o.prefs.empty() || o.pref != 0 || !o.cities.empty() || !o.kinds.empty() ||
                                !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932";
 
-  std::unique_ptr<Connection> connection;
+  std::unique_ptr<Database> connection;
   std::unique_ptr<Query> query;
   AreaSelection selection;
   if (o.resume) {
@@ -231,7 +231,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
       std::filesystem::remove(inputs.journal_path, ec);
     }
     const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
-    connection = std::make_unique<Connection>();
+    connection = std::make_unique<Database>();
     if (!connection->SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
     query = std::make_unique<Query>(*connection);
     if (auto code = ReadSelection(o, *query, inputs, selection)) return *code;
@@ -243,7 +243,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.pause_ms = PauseMs();
 
   CliHost host(query.get(), selection);
-  TMyThread worker(host, inputs);
+  HarvestWorker worker(host, inputs);
   g_interrupted = false;
   g_worker = &worker;
   std::signal(SIGINT, OnHarvestInterrupt);

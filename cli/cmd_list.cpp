@@ -60,7 +60,7 @@ void ListCategories(Query& query) {
 template <typename Lister>
 void RunList(const ListOptions& options, Lister list) {
   const std::filesystem::path path = options.db_file.empty() ? DatabasePath() : std::filesystem::path(options.db_file);
-  Connection connection;
+  Database connection;
   if (!connection.SetUp(path)) {
     std::cerr << "korvel-cli: no reference database at " << path.string() << "\n";
     SetExitCode(1);

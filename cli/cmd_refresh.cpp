@@ -42,7 +42,7 @@ void PrintSummary(const CommandKind& kind, const RefreshResult& result) {
 void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
   const std::filesystem::path db_path =
       options.db_file.empty() ? DatabasePath() : std::filesystem::path(options.db_file);
-  Connection connection;
+  Database connection;
   if (!connection.SetUp(db_path)) {
     std::cerr << "korvel-cli refresh: no reference database at " << db_path.string() << "\n";
     SetExitCode(1);

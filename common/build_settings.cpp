@@ -1,8 +1,6 @@
 #include "common/build_settings.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "common/text.h"
 
@@ -80,17 +78,6 @@ std::optional<std::string> CheckSettings() {
   if (auto err = ValidateSiteRoot(SiteRoot())) return err;
   if (PauseMs() < 0) return std::string("The pause must not be negative");
   return std::nullopt;
-}
-
-void PauseFor(int ms, const std::atomic<bool>* stop) {
-  using namespace std::chrono;
-  const auto end = steady_clock::now() + milliseconds(ms);
-  for (;;) {
-    if (stop && stop->load()) return;
-    const auto now = steady_clock::now();
-    if (now >= end) return;
-    std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(50)));
-  }
 }
 
 }  // namespace korvel

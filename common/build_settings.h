@@ -2,7 +2,6 @@
 // Each can be overridden at run time by the environment variable of the same name.
 #pragma once
 
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -30,8 +29,5 @@ std::optional<std::string> ValidateSiteRoot(const std::string& root);
 
 // Checks the settings in effect at start; an error message when one is invalid.
 std::optional<std::string> CheckSettings();
-
-// Sleeps for ms milliseconds, waking early when *stop becomes true.
-void PauseFor(int ms, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace korvel

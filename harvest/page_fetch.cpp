@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "common/build_settings.h"
 #include "common/page_lines.h"
+#include "common/pause.h"
 
 namespace korvel {
 

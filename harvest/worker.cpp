@@ -18,12 +18,12 @@ std::string CategoryLabel(const CategoryNode& node) {
   return Trim(node.text);
 }
 
-TMyThread::TMyThread(RunHost& host, RunInputs inputs, bool create_suspended)
+HarvestWorker::HarvestWorker(RunHost& host, RunInputs inputs, bool create_suspended)
     : host_(host), inputs_(std::move(inputs)) {
   if (!create_suspended) Start();
 }
 
-TMyThread::~TMyThread() {
+HarvestWorker::~HarvestWorker() {
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id()) {
       thread_.detach();
@@ -33,21 +33,21 @@ TMyThread::~TMyThread() {
   }
 }
 
-void TMyThread::Start() {
-  thread_ = std::thread(&TMyThread::ThreadMain, this);
+void HarvestWorker::Start() {
+  thread_ = std::thread(&HarvestWorker::ThreadMain, this);
   if (FreeOnTerminate) thread_.detach();
 }
 
-void TMyThread::WaitFor() {
+void HarvestWorker::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TMyThread::ThreadMain() {
+void HarvestWorker::ThreadMain() {
   Execute();
   if (FreeOnTerminate) delete this;
 }
 
-void TMyThread::Execute() {
+void HarvestWorker::Execute() {
   running_ = true;
   report_ = RunReport{};
   ctx_.found_marker = 0;
@@ -83,8 +83,7 @@ void TMyThread::Execute() {
   Synchronize([this] { host_.NotifyRunEnd(report_); });
 }
 
-void TMyThread::RunHarvest() {
-  // 1. Lists.
+void HarvestWorker::RunHarvest() {
   std::vector<std::string> categories;
   std::vector<std::string> pieces;
   work_list_.clear();
@@ -107,7 +106,7 @@ void TMyThread::RunHarvest() {
   std::optional<LosslessConversionScope> lossless;
   if (inputs_.options.encoding == CsvEncoding::Utf8) lossless.emplace();
 
-  // 2. The result file and its header (or, resumed, its recorded rows).
+  // The result file and its header (or, resumed, its recorded rows).
   const auto opened = resumed ? csv_file_.OpenToContinue(inputs_.csv_path, resumed->result_size, inputs_.options.encoding)
                               : csv_file_.Open(inputs_.csv_path, inputs_.options.encoding);
   if (opened) {
@@ -127,10 +126,10 @@ void TMyThread::RunHarvest() {
     Synchronize([&] { host_.ShowListingStatus(line); });
   };
 
-  // 4. The selected categories (split before the journal records them).
+  // The selected categories (split before the journal records them).
   SplitText(inputs_.selected_categories, ",", categories);
 
-  // 3. The work list, built on the host's thread.
+  // The work list, built on the host's thread.
   if (resumed) {
     work_list_ = resumed->work_list;
     if (ctx_.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
@@ -146,7 +145,7 @@ void TMyThread::RunHarvest() {
     ctx_.on_row_written = [this](const std::string& address) { Journal(journal_.RowWritten(csv_file_.Size(), address)); };
   }
 
-  // 5.-7. Every pair: municipalities outside, categories inside.
+  // Every pair: municipalities outside, categories inside.
   if (!categories.empty()) {
     const int progress_max = static_cast<int>(categories.size() * work_list_.size());
     Synchronize([&] { host_.ResetProgress(progress_max); });
@@ -177,12 +176,12 @@ void TMyThread::RunHarvest() {
     }
   }
 
-  // 8. Close the file.
+  // Close the file; a failed row write counts as the file's error.
   if (ctx_.write_failed) report_.file_error = ctx_.write_error;
   if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
 }
 
-const CategoryNode* TMyThread::NodeOf(const std::string& category) const {
+const CategoryNode* HarvestWorker::NodeOf(const std::string& category) const {
   const int index = ReadWholeNumber(category);
   const bool is_number = index != 0 || Trim(category) == "0";
   // An index outside the tree is passed over like a non-number.
@@ -191,7 +190,7 @@ const CategoryNode* TMyThread::NodeOf(const std::string& category) const {
   return &inputs_.tree[index];
 }
 
-std::vector<CategoryNode> TMyThread::JournalNodes(const std::vector<std::string>& categories) const {
+std::vector<CategoryNode> HarvestWorker::JournalNodes(const std::vector<std::string>& categories) const {
   std::vector<CategoryNode> nodes;
   for (const auto& category : categories) {
     const CategoryNode* node = NodeOf(category);
@@ -200,7 +199,7 @@ std::vector<CategoryNode> TMyThread::JournalNodes(const std::vector<std::string>
   return nodes;
 }
 
-void TMyThread::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
+void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
   if (addresses.empty()) {
     ctx_.skip_entry = nullptr;
     return;
@@ -216,7 +215,7 @@ void TMyThread::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
   };
 }
 
-void TMyThread::Journal(const std::optional<std::string>& error) {
+void HarvestWorker::Journal(const std::optional<std::string>& error) {
   if (!error || ctx_.write_failed) return;
   // Without its journal the run could not be continued: stop it like a write failure.
   ctx_.write_failed = true;

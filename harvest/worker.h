@@ -33,12 +33,12 @@ struct RunInputs {
   bool resume = false;
 };
 
-class TMyThread {
+class HarvestWorker {
  public:
-  TMyThread(RunHost& host, RunInputs inputs, bool create_suspended = true);
-  ~TMyThread();
-  TMyThread(const TMyThread&) = delete;
-  TMyThread& operator=(const TMyThread&) = delete;
+  HarvestWorker(RunHost& host, RunInputs inputs, bool create_suspended = true);
+  ~HarvestWorker();
+  HarvestWorker(const HarvestWorker&) = delete;
+  HarvestWorker& operator=(const HarvestWorker&) = delete;
 
   // When set before Start, the object deletes itself once Execute returns and
   // must not be touched by the host after NotifyRunEnd.

@@ -15,7 +15,7 @@ std::string CutCityName(const std::string& converted);
 // The address page of prefecture number n: site root + "address/NN/".
 std::string AddressPageAddress(const std::string& site_root, int area_id);
 
-// The whole command behind btnGetArea1. Shows "N/47 取得中..." after each
+// The whole command behind btnGetAreas. Shows "N/47 取得中..." after each
 // prefecture and leaves the last text in place; the caller shows "終了" on
 // commit, RefreshFailureMessage otherwise.
 RefreshResult RefreshAreas(RefreshContext& ctx);

@@ -25,10 +25,10 @@ constexpr int kBusyTimeoutMs = 5000;
 DbError::DbError(std::string statement, const std::string& reason)
     : std::runtime_error(Describe(statement, reason)), statement_(std::move(statement)), reason_(reason) {}
 
-Connection::Connection() = default;
-Connection::~Connection() = default;
+Database::Database() = default;
+Database::~Database() = default;
 
-bool Connection::SetUp(const std::filesystem::path& path) {
+bool Database::SetUp(const std::filesystem::path& path) {
   db_.reset();
   path_.clear();
   std::error_code ec;
@@ -37,7 +37,7 @@ bool Connection::SetUp(const std::filesystem::path& path) {
   return true;
 }
 
-SQLite::Database& Connection::Database() {
+SQLite::Database& Database::Sqlite() {
   if (!Configured()) throw DbError({}, "the database is not set up");
   if (!db_) {
     try {
@@ -50,7 +50,7 @@ SQLite::Database& Connection::Database() {
   return *db_;
 }
 
-Query::Query(Connection& connection) : connection_(connection) {}
+Query::Query(Database& connection) : connection_(connection) {}
 
 Query::~Query() { Close(); }
 
@@ -74,7 +74,7 @@ auto Query::Guarded(Step step) const {
 void Query::Open() {
   Close();
   Guarded([this] {
-    stmt_ = std::make_unique<SQLite::Statement>(connection_.Database(), Cp932ToUtf8(sql_));
+    stmt_ = std::make_unique<SQLite::Statement>(connection_.Sqlite(), Cp932ToUtf8(sql_));
     eof_ = !stmt_->executeStep();
   });
 }
@@ -117,12 +117,12 @@ int Query::FieldAsInteger(std::string_view column) const {
 void Query::ExecSql() {
   Close();
   Guarded([this] {
-    SQLite::Statement statement(connection_.Database(), Cp932ToUtf8(sql_));
+    SQLite::Statement statement(connection_.Sqlite(), Cp932ToUtf8(sql_));
     statement.exec();
   });
 }
 
-Transaction::Transaction(Connection& connection) : connection_(connection) {
+Transaction::Transaction(Database& connection) : connection_(connection) {
   Run("BEGIN");
   open_ = true;
 }
@@ -149,12 +149,12 @@ void Transaction::Rollback() {
 }
 
 bool Transaction::Active() {
-  return open_ && sqlite3_get_autocommit(connection_.Database().getHandle()) == 0;
+  return open_ && sqlite3_get_autocommit(connection_.Sqlite().getHandle()) == 0;
 }
 
 void Transaction::Run(const char* statement) {
   try {
-    connection_.Database().exec(statement);
+    connection_.Sqlite().exec(statement);
   } catch (const DbError& e) {
     throw DbError(statement, e.reason());
   } catch (const std::exception& e) {

@@ -1,4 +1,4 @@
-// The reference database: one connection (Adocn) and one query object (Adoqry)
+// The reference database: one connection (Database) and one query object (Query)
 // that carries every statement, one at a time. Text in and out is cp932; the
 // file holds UTF-8.
 #pragma once
@@ -29,15 +29,15 @@ class DbError : public std::runtime_error {
   std::string reason_;
 };
 
-class Connection {
+class Database {
  public:
-  Connection();
-  ~Connection();
+  Database();
+  ~Database();
   // Configures the connection when a file exists at path; false (and nothing
   // configured) when it does not. The file opens with the first statement.
   bool SetUp(const std::filesystem::path& path);
   bool Configured() const { return !path_.empty(); }
-  SQLite::Database& Database();  // opens on first use; throws DbError
+  SQLite::Database& Sqlite();  // opens on first use; throws DbError
 
  private:
   std::filesystem::path path_;
@@ -46,7 +46,7 @@ class Connection {
 
 class Query {
  public:
-  explicit Query(Connection& connection);
+  explicit Query(Database& connection);
   ~Query();
   void SetSql(std::string cp932_statement);  // replaces the text held
   const std::string& Sql() const { return sql_; }
@@ -57,17 +57,29 @@ class Query {
   std::string FieldAsString(std::string_view column) const;  // cp932
   int FieldAsInteger(std::string_view column) const;
   void ExecSql();  // runs a write statement
-  Connection& connection() const { return connection_; }
+  Database& connection() const { return connection_; }
 
  private:
   template <typename Step>
   auto Guarded(Step step) const;
   int ColumnIndex(std::string_view column) const;
 
-  Connection& connection_;
+  Database& connection_;
   std::string sql_;
   std::unique_ptr<SQLite::Statement> stmt_;
   bool eof_ = true;
+};
+
+// Closes the query object when the reading scope ends, however it ends.
+class QueryClosed {
+ public:
+  explicit QueryClosed(Query& query) : query_(query) {}
+  ~QueryClosed() { query_.Close(); }
+  QueryClosed(const QueryClosed&) = delete;
+  QueryClosed& operator=(const QueryClosed&) = delete;
+
+ private:
+  Query& query_;
 };
 
 // One transaction on the connection: BEGIN at construction, ROLLBACK when it
@@ -75,7 +87,7 @@ class Query {
 // connection run inside it. Throws DbError like any statement.
 class Transaction {
  public:
-  explicit Transaction(Connection& connection);
+  explicit Transaction(Database& connection);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -88,7 +100,7 @@ class Transaction {
  private:
   void Run(const char* statement);
 
-  Connection& connection_;
+  Database& connection_;
   bool open_ = false;
 };
 

@@ -1,9 +1,9 @@
 #include "refdb/refresh_run.h"
 
-#include "common/build_settings.h"
 #include "common/download.h"
 #include "common/encoding.h"
 #include "common/page_lines.h"
+#include "common/pause.h"
 #include "platform/debug_output.h"
 
 namespace korvel {

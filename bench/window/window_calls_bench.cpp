@@ -24,7 +24,7 @@
 #include "app/desktop_actions.h"
 #include "app/message_box.h"
 #include "app/save_dialog.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "app/worker_threads.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
@@ -34,7 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using korvel::app::TFrmMain;
+using korvel::app::MainWindow;
 
 double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -43,7 +43,7 @@ struct CallTimes {
   double total_ms = 0, max_ms = 0;
 };
 
-class TimedWindow : public TFrmMain {
+class TimedWindow : public MainWindow {
  public:
   explicit TimedWindow(int cancel_after_pairs) : cancel_after_pairs_(cancel_after_pairs) {}
 
@@ -52,20 +52,20 @@ class TimedWindow : public TFrmMain {
 
   void RunOnHostThread(const std::function<void()>& call) override {
     const auto asked = Clock::now();
-    TFrmMain::RunOnHostThread(call);
+    MainWindow::RunOnHostThread(call);
     longest_wait_ms = std::max(longest_wait_ms, MsSince(asked));  // after the last call: nothing else
   }
   std::vector<std::string> BuildWorkList() override {
     Timed t(this, "BuildWorkList");
-    return TFrmMain::BuildWorkList();
+    return MainWindow::BuildWorkList();
   }
   void ResetProgress(int progress_max) override {
     Timed t(this, "ResetProgress");
-    TFrmMain::ResetProgress(progress_max);
+    MainWindow::ResetProgress(progress_max);
   }
   void StepProgress() override {
     Timed t(this, "StepProgress");
-    TFrmMain::StepProgress();
+    MainWindow::StepProgress();
     if (cancel_after_pairs_ > 0 && prgBar->value() == cancel_after_pairs_) {
       // Pressed after this call has returned, like a click.
       QMetaObject::invokeMethod(this, [this] { btnCancelClick(btnCancel); }, Qt::QueuedConnection);
@@ -73,13 +73,13 @@ class TimedWindow : public TFrmMain {
   }
   void ShowListingStatus(const std::string& status_line) override {
     Timed t(this, "ShowListingStatus");
-    TFrmMain::ShowListingStatus(status_line);
+    MainWindow::ShowListingStatus(status_line);
   }
   void NotifyRunEnd(const korvel::RunReport& report) override {
     rows = report.rows_written;
     requests = report.requests;
     Timed t(this, "NotifyRunEnd");
-    TFrmMain::NotifyRunEnd(report);
+    MainWindow::NotifyRunEnd(report);
   }
 
   int rows = 0, requests = 0;

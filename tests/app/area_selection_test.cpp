@@ -13,14 +13,14 @@ using namespace korvel::app::testing;
 
 namespace {
 
-QStringList Rows(const TFrmMain& window) {
+QStringList Rows(const MainWindow& window) {
   QStringList rows;
   for (int row = 0; row < window.lstArea->count(); ++row) rows << window.lstArea->item(row)->text();
   return rows;
 }
 
 // The user picks prefecture index with the keyboard, as from the drop-down.
-void PickPrefecture(TFrmMain& window, int index) {
+void PickPrefecture(MainWindow& window, int index) {
   if (index == 0) {
     QTest::keyClick(window.cmbArea, Qt::Key_Home);
   } else {
@@ -39,7 +39,7 @@ class AreaSelectionTest : public QObject {
   void opensWithThePrefectures() {
     ProgramFolder folder;
     MessageBoxes boxes;
-    TFrmMain window;  // not shown: nothing read from the settings yet
+    MainWindow window;  // not shown: nothing read from the settings yet
     QCOMPARE(window.cmbArea->count(), 48);
     QCOMPARE(window.cmbArea->itemText(0), QStringLiteral("（全都道府県）"));
     QCOMPARE(window.cmbArea->itemText(13), QStringLiteral("東京都"));

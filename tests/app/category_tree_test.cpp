@@ -15,7 +15,7 @@ using namespace korvel::app::testing;
 
 namespace {
 
-void ClickCheckBox(TFrmMain& window, int index) {
+void ClickCheckBox(MainWindow& window, int index) {
   QTreeWidgetItem* node = Node(window, index);
   const QPoint at = CheckBoxPoint(window.TreeView, node);
   QTest::mouseMove(window.TreeView->viewport(), at);
@@ -55,40 +55,40 @@ class CategoryTreeTest : public QObject {
     QVERIFY(nodes[3].parent_text.empty());
   }
 
-  // Steps: a node index clicks that node's check box; "all" clicks chkItem.
+  // Steps: a node index clicks that node's check box; "all" clicks chkAllKinds.
   void userTogglesPropagate_data() {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("marks");
-    QTest::addColumn<bool>("chkItem");
+    QTest::addColumn<bool>("chkAllKinds");
     QTest::newRow("genre checks all its kinds") << "3" << "00011110" << false;
     QTest::newRow("unchecking one kind unchecks the genre") << "3 5" << "00001010" << false;
     QTest::newRow("checking that kind again checks the genre") << "3 5 5" << "00011110" << false;
     QTest::newRow("last kind checked checks the genre") << "4 5 6" << "00011110" << false;
     QTest::newRow("unchecking a genre unchecks its kinds") << "4 5 3 3" << "00000000" << false;
     QTest::newRow("genre without kinds changes nothing else") << "7" << "00000001" << false;
-    QTest::newRow("every kind by hand turns chkItem on, not its handler") << "1 2 4 5 6" << "11111110" << true;
-    QTest::newRow("unchecking a kind turns chkItem off") << "1 2 4 5 6 1" << "00111110" << false;
-    QTest::newRow("chkItem checks every node") << "all" << "11111111" << true;
-    QTest::newRow("unchecked empty genre turns chkItem off") << "all 7" << "11111110" << false;
-    QTest::newRow("checking the empty genre again turns chkItem on") << "all 7 7" << "11111111" << true;
+    QTest::newRow("every kind by hand turns chkAllKinds on, not its handler") << "1 2 4 5 6" << "11111110" << true;
+    QTest::newRow("unchecking a kind turns chkAllKinds off") << "1 2 4 5 6 1" << "00111110" << false;
+    QTest::newRow("chkAllKinds checks every node") << "all" << "11111111" << true;
+    QTest::newRow("unchecked empty genre turns chkAllKinds off") << "all 7" << "11111110" << false;
+    QTest::newRow("checking the empty genre again turns chkAllKinds on") << "all 7 7" << "11111111" << true;
   }
   void userTogglesPropagate() {
     QFETCH(QString, steps);
     QFETCH(QString, marks);
-    QFETCH(bool, chkItem);
+    QFETCH(bool, chkAllKinds);
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
     window->TreeView->expandAll();
     for (const QString& step : steps.split(QLatin1Char(' '))) {
       if (step == QLatin1String("all")) {
-        QTest::mouseClick(window->chkItem, Qt::LeftButton, {}, QPoint(5, 7));
+        QTest::mouseClick(window->chkAllKinds, Qt::LeftButton, {}, QPoint(5, 7));
       } else {
         ClickCheckBox(*window, step.toInt());
       }
     }
     QCOMPARE(NodeMarks(*window), marks);
-    QCOMPARE(window->chkItem->isChecked(), chkItem);
+    QCOMPARE(window->chkAllKinds->isChecked(), chkAllKinds);
   }
 
   void pressOnLabelChangesNothing() {
@@ -102,7 +102,7 @@ class CategoryTreeTest : public QObject {
     QTest::mouseClick(window->TreeView->viewport(), Qt::LeftButton, {}, label);
     QCOMPARE(NodeMarks(*window), QStringLiteral("01000000"));
     QCOMPARE(CurrentNodeIndex(*window), 3);
-    QVERIFY(!window->chkItem->isChecked());
+    QVERIFY(!window->chkAllKinds->isChecked());
   }
 
   void spaceAppliesToHighlightedNode_data() {
@@ -147,9 +147,9 @@ class CategoryTreeTest : public QObject {
     auto window = OpenWindow();
     window->SetNodeChecked(Node(*window, 1), true);
     window->SetNodeChecked(Node(*window, 2), true);
-    // Setting flags from the program neither propagates nor moves chkItem.
+    // Setting flags from the program neither propagates nor moves chkAllKinds.
     QCOMPARE(NodeMarks(*window), QStringLiteral("01100000"));
-    QVERIFY(!window->chkItem->isChecked());
+    QVERIFY(!window->chkAllKinds->isChecked());
   }
 
   void expandAndCollapseButtons_data() {

@@ -51,7 +51,7 @@ bool operator==(const Boxes& a, const Boxes& b) {
 }
 
 // Opens the dialog from the button, records what it showed and answers it.
-Boxes ChooseOptions(TFrmMain& window, const Boxes& chosen, bool ok) {
+Boxes ChooseOptions(MainWindow& window, const Boxes& chosen, bool ok) {
   Boxes shown;
   AnswerOptionsDialog([&](TOptionsDialog& dialog) {
     shown = Shown(dialog);

@@ -66,11 +66,11 @@ std::pair<Pair, Pair> FindTwoRowsOfOneKind(const LocalSite& site) {
   return {};
 }
 
-void VerifyLocked(const TFrmMain& window) {
+void VerifyLocked(const MainWindow& window) {
   QVERIFY(!window.btnAction->isEnabled());
   QVERIFY(window.btnCancel->isEnabled());
   for (const QWidget* control : {static_cast<const QWidget*>(window.btnClear), static_cast<const QWidget*>(window.cmbArea),
-                                 static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkItem),
+                                 static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkAllKinds),
                                  static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
                                  static_cast<const QWidget*>(window.spbCollapse),
                                  static_cast<const QWidget*>(window.spbExpand),
@@ -83,12 +83,12 @@ void VerifyLocked(const TFrmMain& window) {
 }
 
 // Back to idle: everything usable but the cancel button, status line and bar cleared.
-void VerifyIdleAfterRun(const TFrmMain& window) {
+void VerifyIdleAfterRun(const MainWindow& window) {
   QVERIFY(window.WorkerThread == nullptr);
   QVERIFY(window.btnAction->isEnabled());
   QVERIFY(!window.btnCancel->isEnabled());
   for (const QWidget* control : {static_cast<const QWidget*>(window.btnClear), static_cast<const QWidget*>(window.cmbArea),
-                                 static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkItem),
+                                 static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkAllKinds),
                                  static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
                                  static_cast<const QWidget*>(window.spbCollapse),
                                  static_cast<const QWidget*>(window.spbExpand),
@@ -268,7 +268,7 @@ class RunEndTest : public QObject {
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("closed.csv"));
     ChosenFile chosen(path);
-    QSignalSpy ended(scene.window.get(), &TFrmMain::terminateRequested);
+    QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
     bool stayed_open = false;
     AtProgressStep(*scene.window, 1, [&] {
       scene.desktop.Answer(MsgResult::Yes);
@@ -320,8 +320,8 @@ class RunEndTest : public QObject {
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("pending.csv")));
-    QSignalSpy ended(scene.window.get(), &TFrmMain::terminateRequested);
-    korvel::TMyThread* worker = nullptr;
+    QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
+    korvel::HarvestWorker* worker = nullptr;
     bool kept_running = true;
     AtProgressStep(*scene.window, 1, [&] {
       worker = scene.window->WorkerThread;
@@ -370,7 +370,7 @@ class RunEndTest : public QObject {
     SelectTokyo(*scene.window, {pair.row}, {pair.kind});
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("late.csv")));
-    QSignalSpy ended(scene.window.get(), &TFrmMain::terminateRequested);
+    QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
     scene.desktop.answers.push_back([&](const MessageBoxRequest&) {
       const bool run_ended = QTest::qWaitFor([&] { return RunEnded(*scene.window); }, kRunTimeoutMs);
       return run_ended ? MsgResult::Yes : MsgResult::No;

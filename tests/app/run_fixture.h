@@ -115,11 +115,11 @@ struct RunScene {
   ProgramFolder folder;
   Desktop desktop;
   LocalSite site;
-  std::unique_ptr<TFrmMain> window;
+  std::unique_ptr<MainWindow> window;
 };
 
 // Tokyo with the given rows and kinds (the site's kind indices) checked.
-inline void SelectTokyo(TFrmMain& window, const std::vector<int>& rows, const std::vector<int>& kinds) {
+inline void SelectTokyo(MainWindow& window, const std::vector<int>& rows, const std::vector<int>& kinds) {
   window.cmbArea->setCurrentIndex(kTokyo);
   window.cmbAreaClick();
   for (int row : rows) window.lstArea->item(row)->setCheckState(Qt::Checked);
@@ -128,7 +128,7 @@ inline void SelectTokyo(TFrmMain& window, const std::vector<int>& rows, const st
 
 // Runs action on the window's thread when the bar reaches step, while the
 // worker waits for that step to be shown; once.
-inline void AtProgressStep(TFrmMain& window, int step, std::function<void()> action) {
+inline void AtProgressStep(MainWindow& window, int step, std::function<void()> action) {
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = QObject::connect(window.prgBar, &QProgressBar::valueChanged, window.prgBar,
                                  [connection, step, action = std::move(action)](int value) {
@@ -138,7 +138,7 @@ inline void AtProgressStep(TFrmMain& window, int step, std::function<void()> act
                                  });
 }
 
-inline bool RunEnded(const TFrmMain& window) { return window.WorkerThread == nullptr; }
+inline bool RunEnded(const MainWindow& window) { return window.WorkerThread == nullptr; }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

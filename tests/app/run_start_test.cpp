@@ -24,7 +24,7 @@ using namespace korvel::app::testing;
 namespace {
 
 // Nothing of a run began: no worker, idle controls, no busy cursor.
-void VerifyIdle(const TFrmMain& window) {
+void VerifyIdle(const MainWindow& window) {
   QVERIFY(window.WorkerThread == nullptr);
   QVERIFY(window.btnAction->isEnabled());
   QVERIFY(!window.btnCancel->isEnabled());
@@ -177,7 +177,7 @@ class RunStartTest : public QObject {
     auto window = OpenWindow();
     QApplication::setActiveWindow(window.get());
     window->chkArea->setChecked(true);
-    window->chkItem->setChecked(true);
+    window->chkAllKinds->setChecked(true);
     window->TreeView->expandAll();
     window->HighlightNode(Node(*window, 6));
     window->SetStatusText(QStringLiteral("取得できなかったページ：3件"));
@@ -204,7 +204,7 @@ class RunStartTest : public QObject {
     QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('0')));
     QCOMPARE(NodeMarks(*window), QStringLiteral("00000000"));
     QVERIFY(!window->chkArea->isChecked());
-    QVERIFY(!window->chkItem->isChecked());
+    QVERIFY(!window->chkAllKinds->isChecked());
     QVERIFY(window->lblStatus->text().isEmpty());
     for (int genre = 0; genre < window->TreeView->topLevelItemCount(); ++genre) {
       QVERIFY(!window->TreeView->topLevelItem(genre)->isExpanded());

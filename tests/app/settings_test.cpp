@@ -20,7 +20,7 @@ const QString k47Unchecked(47, QLatin1Char('0'));
 // The run options' own section, written after the selections.
 const std::string kDefaultOptions = "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\n";
 
-QString ExpandedGenres(const TFrmMain& window) {
+QString ExpandedGenres(const MainWindow& window) {
   QString genres;
   for (int i = 0; i < window.TreeView->topLevelItemCount(); ++i) {
     if (window.TreeView->topLevelItem(i)->isExpanded()) genres += QString::number(i);
@@ -41,7 +41,7 @@ class SettingsTest : public QObject {
     QTest::addColumn<bool>("chkArea");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("nodes");
-    QTest::addColumn<bool>("chkItem");
+    QTest::addColumn<bool>("chkAllKinds");
     QTest::addColumn<int>("node");
     QTest::addColumn<QString>("expanded");  // top-level positions of the open genres
 
@@ -89,7 +89,7 @@ class SettingsTest : public QObject {
     QFETCH(bool, chkArea);
     QFETCH(int, row);
     QFETCH(QString, nodes);
-    QFETCH(bool, chkItem);
+    QFETCH(bool, chkAllKinds);
     QFETCH(int, node);
     QFETCH(QString, expanded);
     ProgramFolder folder;
@@ -101,7 +101,7 @@ class SettingsTest : public QObject {
     QCOMPARE(window->chkArea->isChecked(), chkArea);
     QCOMPARE(window->lstArea->currentRow(), row);
     QCOMPARE(NodeMarks(*window), nodes);
-    QCOMPARE(window->chkItem->isChecked(), chkItem);
+    QCOMPARE(window->chkAllKinds->isChecked(), chkAllKinds);
     QCOMPARE(CurrentNodeIndex(*window), node);
     QCOMPARE(ExpandedGenres(*window), expanded);
     QVERIFY(boxes.shown.empty());

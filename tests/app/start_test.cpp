@@ -55,8 +55,8 @@ class StartTest : public QObject {
     const std::string settings = "[Config]\nArea=13\nSelArea=1\n";
     folder.WriteSettings(settings);
     MessageBoxes boxes;
-    TFrmMain window;
-    QSignalSpy ended(&window, &TFrmMain::terminateRequested);
+    MainWindow window;
+    QSignalSpy ended(&window, &MainWindow::terminateRequested);
     QVERIFY(!window.DbReady);
     QCOMPARE(window.TreeView->topLevelItemCount(), 0);
 
@@ -163,7 +163,7 @@ class StartTest : public QObject {
     QTest::newRow("chkArea") << "chkArea" << QRect(11, 13, 102, 14) << " エリアの選択 : " << true << true;
     QTest::newRow("cmbArea") << "cmbArea" << QRect(138, 10, 125, 20) << "（全都道府県）" << true << true;
     QTest::newRow("lstArea") << "lstArea" << QRect(8, 32, 255, 292) << "" << true << true;
-    QTest::newRow("chkItem") << "chkItem" << QRect(272, 13, 145, 14) << " ジャンル・業種の選択 :" << true << true;
+    QTest::newRow("chkAllKinds") << "chkAllKinds" << QRect(272, 13, 145, 14) << " ジャンル・業種の選択 :" << true << true;
     QTest::newRow("TreeView") << "TreeView" << QRect(269, 32, 315, 356) << "" << true << true;
     QTest::newRow("spbCollapse") << "spbCollapse" << QRect(553, 15, 15, 15) << "+" << true << true;
     QTest::newRow("spbExpand") << "spbExpand" << QRect(569, 15, 15, 15) << "-" << true << true;
@@ -174,7 +174,7 @@ class StartTest : public QObject {
     QTest::newRow("lblStatus") << "lblStatus" << QRect(568, 391, 16, 12) << "\u3000\u3000" << true << true;
     QTest::newRow("prgBar") << "prgBar" << QRect(0, 405, 592, 16) << "" << true << true;
     QTest::newRow("btnGetCtgr") << "btnGetCtgr" << QRect(538, -5, 25, 17) << "ｶﾃ" << false << false;
-    QTest::newRow("btnGetArea1") << "btnGetArea1" << QRect(565, -5, 25, 17) << "ｴﾘｱ" << false << false;
+    QTest::newRow("btnGetAreas") << "btnGetAreas" << QRect(565, -5, 25, 17) << "ｴﾘｱ" << false << false;
   }
   void layout() {
     QFETCH(QString, name);
@@ -215,8 +215,8 @@ class StartTest : public QObject {
     QCOMPARE(window->spbExpand->property("Tag").toInt(), 1);
     QCOMPARE(window->spbCollapse->property("Tag").toInt(), 2);
 
-    const QStringList expected = {"chkArea", "cmbArea", "lstArea", "chkItem", "TreeView", "btnAction",
-                                  "btnClear", "btnCancel", "btnGetCtgr", "btnGetArea1"};
+    const QStringList expected = {"chkArea", "cmbArea", "lstArea", "chkAllKinds", "TreeView", "btnAction",
+                                  "btnClear", "btnCancel", "btnGetCtgr", "btnGetAreas"};
     // The chain also runs through the controls' own parts and controls that take no
     // focus; only the components that take it count.
     QStringList order;

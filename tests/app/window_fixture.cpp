@@ -108,14 +108,14 @@ MessageBoxes::MessageBoxes() {
 
 MessageBoxes::~MessageBoxes() { SetMessageBoxHandler({}); }
 
-std::unique_ptr<TFrmMain> OpenWindow() {
-  auto window = std::make_unique<TFrmMain>();
+std::unique_ptr<MainWindow> OpenWindow() {
+  auto window = std::make_unique<MainWindow>();
   window->show();
   QCoreApplication::sendPostedEvents();
   return window;
 }
 
-QString AreaMarks(const TFrmMain& window) {
+QString AreaMarks(const MainWindow& window) {
   QString marks;
   for (int row = 0; row < window.lstArea->count(); ++row) {
     marks += window.lstArea->item(row)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
@@ -123,7 +123,7 @@ QString AreaMarks(const TFrmMain& window) {
   return marks;
 }
 
-QString NodeMarks(const TFrmMain& window) {
+QString NodeMarks(const MainWindow& window) {
   QString marks;
   for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
     marks += window.GetNodeChecked(node) ? QLatin1Char('1') : QLatin1Char('0');
@@ -131,7 +131,7 @@ QString NodeMarks(const TFrmMain& window) {
   return marks;
 }
 
-int CurrentNodeIndex(const TFrmMain& window) {
+int CurrentNodeIndex(const MainWindow& window) {
   const std::vector<QTreeWidgetItem*> nodes = window.NodesInTreeOrder();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (nodes[i] == window.TreeView->currentItem()) return static_cast<int>(i);
@@ -139,7 +139,7 @@ int CurrentNodeIndex(const TFrmMain& window) {
   return -1;
 }
 
-QTreeWidgetItem* Node(const TFrmMain& window, int index) {
+QTreeWidgetItem* Node(const MainWindow& window, int index) {
   return window.NodesInTreeOrder().at(static_cast<std::size_t>(index));
 }
 

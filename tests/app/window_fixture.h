@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/message_box.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,14 +56,14 @@ class MessageBoxes {
 };
 
 // Creates the window and shows it, then lets its deferred start run.
-std::unique_ptr<TFrmMain> OpenWindow();
+std::unique_ptr<MainWindow> OpenWindow();
 
 // "1"/"0" per area row and per tree node, in order.
-QString AreaMarks(const TFrmMain& window);
-QString NodeMarks(const TFrmMain& window);
+QString AreaMarks(const MainWindow& window);
+QString NodeMarks(const MainWindow& window);
 // Index of the highlighted node in tree order, -1 when none.
-int CurrentNodeIndex(const TFrmMain& window);
-QTreeWidgetItem* Node(const TFrmMain& window, int index);
+int CurrentNodeIndex(const MainWindow& window);
+QTreeWidgetItem* Node(const MainWindow& window, int index);
 
 // Where a press lands on a node's check box, or on its label.
 QPoint CheckBoxPoint(QTreeWidget* tree, QTreeWidgetItem* node);

@@ -43,7 +43,7 @@ TEST(CancelTorture, StopAtARandomMomentLeavesCompleteRows) {
   for (int round = 0; round < 100; ++round) {
     const std::chrono::microseconds at(moment(random));
     CountingHost host(DemoWorkList());
-    const RunReport report = RunToEnd(host, DemoRunInputs(root, dir.path()), [&](TMyThread& worker) {
+    const RunReport report = RunToEnd(host, DemoRunInputs(root, dir.path()), [&](HarvestWorker& worker) {
       std::this_thread::sleep_for(at);
       worker.Terminate();
     });

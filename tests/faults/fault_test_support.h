@@ -60,8 +60,8 @@ inline std::vector<std::string> DemoWorkList() {
 // Runs the worker to its end; during, when given, runs on a thread of its own
 // with the worker while the host serves.
 inline RunReport RunToEnd(CountingHost& host, RunInputs in,
-                          const std::function<void(TMyThread&)>& during = {}) {
-  TMyThread worker(host, std::move(in));
+                          const std::function<void(HarvestWorker&)>& during = {}) {
+  HarvestWorker worker(host, std::move(in));
   worker.Start();
   std::thread side;
   if (during) side = std::thread([&] { during(worker); });

@@ -149,7 +149,7 @@ class RefreshHarness {
   int events_let_run = 0;
 
  private:
-  Connection connection_;
+  Database connection_;
   Query query_{connection_};
   RefreshContext ctx_{query_};
 };

@@ -77,7 +77,7 @@ class WindowMaintenanceTest : public QObject {
       setenv("KORVEL_MAINTENANCE", value.constData(), 1);
     ProgramFolder folder;
     auto window = OpenWindow();
-    for (QPushButton* button : {window->btnGetCtgr, window->btnGetArea1}) {
+    for (QPushButton* button : {window->btnGetCtgr, window->btnGetAreas}) {
       QCOMPARE(button->isVisible(), shown);
       QCOMPARE(button->isEnabled(), shown);
     }
@@ -95,7 +95,7 @@ class WindowMaintenanceTest : public QObject {
     bool start_enabled_during = true, closed_during = true;
     QTimer::singleShot(0, window.get(), [&] {
       start_enabled_during = window->btnAction->isEnabled();
-      window->btnGetArea1Click();
+      window->btnGetAreasClick();
       closed_during = window->close();
     });
 
@@ -111,7 +111,7 @@ class WindowMaintenanceTest : public QObject {
     QCOMPARE(boxes.shown[0].caption, ProductTitle());
     QCOMPARE(window->lblStatus->text(), QString());
     QVERIFY(window->btnAction->isEnabled());
-    QVERIFY(window->btnGetCtgr->isEnabled() && window->btnGetArea1->isEnabled());
+    QVERIFY(window->btnGetCtgr->isEnabled() && window->btnGetAreas->isEnabled());
   }
 
   void noCommandStartsWhileARunExists() {
@@ -125,7 +125,7 @@ class WindowMaintenanceTest : public QObject {
     window->btnCancel->setEnabled(true);  // a run exists
 
     window->btnGetCtgr->click();
-    window->btnGetArea1->click();
+    window->btnGetAreas->click();
 
     QVERIFY(site.Requests().empty());
     QVERIFY(boxes.shown.empty());
@@ -143,7 +143,7 @@ class WindowMaintenanceTest : public QObject {
     auto window = OpenWindow();
     const QStringList before = Rows(folder, kCities);
 
-    window->btnGetArea1->click();
+    window->btnGetAreas->click();
 
     QCOMPARE(Rows(folder, kCities), before);
     QCOMPARE(boxes.shown.size(), std::size_t{1});

@@ -59,7 +59,7 @@ class RefDbTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::filesystem::path path_;
-  Connection connection_;
+  Database connection_;
   Query query_{connection_};
 };
 

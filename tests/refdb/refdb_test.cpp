@@ -137,7 +137,7 @@ TEST_F(RefDbTest, UnknownColumnIsAnError) {
 
 TEST_F(RefDbTest, AbsentFileIsReportedAndNeverCreated) {
   const std::filesystem::path absent = dir_ / "absent.db";
-  Connection connection;
+  Database connection;
   EXPECT_FALSE(connection.SetUp(absent));
   EXPECT_FALSE(connection.SetUp(dir_));  // a folder is not a database file
   EXPECT_FALSE(connection.Configured());
@@ -149,7 +149,7 @@ TEST_F(RefDbTest, AbsentFileIsReportedAndNeverCreated) {
 
 // The file opens with the first statement; if it vanished meanwhile, that fails.
 TEST_F(RefDbTest, FileRemovedAfterSetUpFailsWithoutCreatingIt) {
-  Connection connection;
+  Database connection;
   ASSERT_TRUE(connection.SetUp(path_));
   std::filesystem::remove(path_);
   Query query(connection);

@@ -17,7 +17,7 @@ class ShippedDbTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(connection_.SetUp(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db")); }
   void TearDown() override { query_.Close(); }
 
-  Connection connection_;
+  Database connection_;
   Query query_{connection_};
 };
 

@@ -41,7 +41,7 @@ class RunOptionsTest : public ::testing::Test {
   }
   RunReport Run(RunInputs in) {
     RecordingHost host({"13101,東京都千代田区"});
-    TMyThread worker(host, std::move(in));
+    HarvestWorker worker(host, std::move(in));
     worker.Start();
     host.Serve();
     worker.WaitFor();

@@ -33,7 +33,7 @@ class WorkListTest : public ::testing::Test {
   }
 
   ScratchDir scratch_;
-  Connection connection_;
+  Database connection_;
 };
 
 TEST_F(WorkListTest, AllPrefecturesModeListsEachCheckedPrefectureInCodeOrder) {

@@ -38,8 +38,8 @@ class WorkerTest : public ::testing::Test {
     }
     return in;
   }
-  void Run(RecordingHost& host, RunInputs in, const std::function<void(TMyThread&)>& during = {}) {
-    TMyThread worker(host, std::move(in));
+  void Run(RecordingHost& host, RunInputs in, const std::function<void(HarvestWorker&)>& during = {}) {
+    HarvestWorker worker(host, std::move(in));
     if (during) host.on_step = [&] { during(worker); };
     worker.Start();
     host.Serve();
@@ -92,11 +92,11 @@ TEST_F(WorkerTest, AStopDuringAListingEndsAfterTheCurrentEntry) {
   site_.SetPage("/spot/2/", "<h1>二</h1>\n");
   site_.SetPage("/spot/3/", "<h1>三</h1>\n");
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
-  std::atomic<TMyThread*> worker{nullptr};
+  std::atomic<HarvestWorker*> worker{nullptr};
   site_.OnRequest("/spot/2/", [&] {
     if (worker) worker.load()->Terminate();
   });
-  Run(host, Inputs("1,"), [&](TMyThread& w) { worker = &w; });
+  Run(host, Inputs("1,"), [&](HarvestWorker& w) { worker = &w; });
   EXPECT_EQ(host.ends, 1);
   EXPECT_TRUE(host.report.stopped);
   const auto requests = site_.Requests();

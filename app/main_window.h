@@ -23,7 +23,7 @@ class QToolButton;
 class QTreeWidgetItem;
 
 namespace korvel {
-class TMyThread;
+class HarvestWorker;
 }
 
 namespace korvel::app {
@@ -39,15 +39,15 @@ inline constexpr int kResultFileFailed = 7;
 inline constexpr int kRunFailed = 8;
 
 // The window also hosts the run: the worker's five calls run on its thread.
-class TFrmMain : public QWidget, public korvel::RunHost {
+class MainWindow : public QWidget, public korvel::RunHost {
   Q_OBJECT
 
  public:
   // The private message that runs DeferredStart once the window is on screen.
   static constexpr QEvent::Type WM_DEFERRED_START = static_cast<QEvent::Type>(QEvent::User + 100);
 
-  explicit TFrmMain(QWidget* parent = nullptr);
-  ~TFrmMain() override;
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Components, in declaration order; all owned by the window.
   QLabel* lblStatus = nullptr;
@@ -55,9 +55,9 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   QPushButton* btnCancel = nullptr;
   QPushButton* btnClear = nullptr;
   QPushButton* btnGetCtgr = nullptr;
-  QPushButton* btnGetArea1 = nullptr;
+  QPushButton* btnGetAreas = nullptr;
   QComboBox* cmbArea = nullptr;
-  QCheckBox* chkItem = nullptr;
+  QCheckBox* chkAllKinds = nullptr;
   QCheckBox* chkArea = nullptr;
   QListWidget* lstArea = nullptr;
   TCategoryTreeView* TreeView = nullptr;
@@ -65,8 +65,8 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   QToolButton* spbCollapse = nullptr;
   QToolButton* spbOptions = nullptr;
   QProgressBar* prgBar = nullptr;
-  korvel::Connection Adocn;
-  korvel::Query Adoqry;
+  korvel::Database Db;
+  korvel::Query DbQuery;
   TSaveDialog saveDlg;
 
   // Window-wide state.
@@ -77,7 +77,7 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   bool HotNodeChecked = false;
 
   // Run state shared with the worker.
-  TMyThread* WorkerThread = nullptr;  // not owned: the worker frees itself
+  HarvestWorker* WorkerThread = nullptr;  // not owned: the worker frees itself
   std::atomic<int> FoundMarker{0};
   bool TaskbarProgress = false;
   std::atomic<bool> Running{false};
@@ -110,7 +110,7 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   void TreeViewMouseDown();
   void TreeViewKeyUp(int Key);
   void TreeViewEnter();
-  void chkItemClick();
+  void chkAllKindsClick();
   void spbExpandClick(QObject* Sender);
 
   // Run control and maintenance commands.
@@ -120,7 +120,7 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   void FinishHarvest(int outcome);
   void btnClearClick();
   void btnGetCtgrClick();
-  void btnGetArea1Click();
+  void btnGetAreasClick();
 
   // The area selection as a run reads it (cp932 texts).
   AreaSelection CurrentAreaSelection() const;
@@ -163,14 +163,11 @@ class TFrmMain : public QWidget, public korvel::RunHost {
   void ShowException(const std::exception& error);
 };
 
-// The one window; set by the program entry.
-extern TFrmMain* FrmMain;
-
 // The product title: application title and window caption.
 QString ProductTitle();
 
 template <class Handler>
-void TFrmMain::Guarded(Handler&& handler) {
+void MainWindow::Guarded(Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& error) {

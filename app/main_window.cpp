@@ -1,5 +1,5 @@
 // The window's life: creation, deferred start, error display and closing.
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,34 +16,30 @@
 
 namespace korvel::app {
 
-TFrmMain* FrmMain = nullptr;
-
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent), Adoqry(Adocn) {
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), DbQuery(Db) {
   CreateComponents();
   ConnectHandlers();
   Guarded([this] { FormCreate(); });
 }
 
-TFrmMain::~TFrmMain() {
-  if (FrmMain == this) FrmMain = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
-void TFrmMain::FormCreate() {
+void MainWindow::FormCreate() {
   // Qt draws accelerator underlines itself, so nothing repairs them here.
   TaskbarProgress = false;
   DbReady = false;
   const std::filesystem::path database = DatabasePath();
   TaskbarProgress = platform::InitializeTaskbarAPI();
   // Without the file nothing is configured: the tree stays empty, no check boxes.
-  if (!Adocn.SetUp(database)) return;
+  if (!Db.SetUp(database)) return;
   DbReady = true;
   LoadCategoryTree();
   ShowNodeCheckBoxes();
 }
 
-void TFrmMain::FormShow() { QCoreApplication::postEvent(this, new QEvent(WM_DEFERRED_START)); }
+void MainWindow::FormShow() { QCoreApplication::postEvent(this, new QEvent(WM_DEFERRED_START)); }
 
-void TFrmMain::DeferredStart() {
+void MainWindow::DeferredStart() {
   if (DbReady) {
     LoadSettings();
     return;
@@ -53,7 +49,7 @@ void TFrmMain::DeferredStart() {
   emit terminateRequested();
 }
 
-void TFrmMain::FormCloseQuery(bool& CanClose) {
+void MainWindow::FormCloseQuery(bool& CanClose) {
   // A disabled cancel button means no run exists.
   if (!btnCancel->isEnabled()) {
     SaveSettings();
@@ -70,7 +66,7 @@ void TFrmMain::FormCloseQuery(bool& CanClose) {
   CanClose = false;
 }
 
-bool TFrmMain::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
   if (event->type() == WM_DEFERRED_START) {
     Guarded([this] { DeferredStart(); });
     return true;
@@ -78,7 +74,7 @@ bool TFrmMain::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // Space must reach the list, not an input method, to toggle the highlighted row.
   if (watched == lstArea && event->type() == QEvent::FocusIn) {
     lstArea->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -86,13 +82,13 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TFrmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Restoring from the taskbar is not a new showing.
   if (!event->spontaneous()) FormShow();
 }
 
-void TFrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   bool can_close = true;
   Guarded([this, &can_close] { FormCloseQuery(can_close); });
   if (can_close) {
@@ -102,7 +98,7 @@ void TFrmMain::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TFrmMain::ShowException(const std::exception& error) {
+void MainWindow::ShowException(const std::exception& error) {
   ShowMessageBox(this, {FromCp932(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
 }
 

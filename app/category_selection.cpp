@@ -7,7 +7,7 @@
 #include "app/category_tree_view.h"
 #include "app/repaint_suspended.h"
 #include "app/text_edge.h"
-#include "app/uniKorvel.h"
+#include "app/main_window.h"
 #include "refdb/statements.h"
 
 namespace korvel::app {
@@ -20,20 +20,20 @@ bool IsKindNode(const QTreeWidgetItem* node) { return node->parent() != nullptr;
 
 }  // namespace
 
-void TFrmMain::LoadCategoryTree() {
+void MainWindow::LoadCategoryTree() {
   RepaintSuspended suspended(TreeView);
   TreeView->clear();
   HotNode = nullptr;
 
   QList<QTreeWidgetItem*> top_level;
   QTreeWidgetItem* genre = nullptr;
-  Adoqry.SetSql(sql::SelectCategories());
+  DbQuery.SetSql(sql::SelectCategories());
   {
-    QueryClosed closed(Adoqry);
-    Adoqry.Open();
-    for (; !Adoqry.Eof(); Adoqry.Next()) {
-      const std::string code = Adoqry.FieldAsString("CatCode");
-      auto* node = new QTreeWidgetItem(QStringList{QStringLiteral(" ") + FromCp932(Adoqry.FieldAsString("CatName"))});
+    QueryClosed closed(DbQuery);
+    DbQuery.Open();
+    for (; !DbQuery.Eof(); DbQuery.Next()) {
+      const std::string code = DbQuery.FieldAsString("CatCode");
+      auto* node = new QTreeWidgetItem(QStringList{QStringLiteral(" ") + FromCp932(DbQuery.FieldAsString("CatName"))});
       node->setData(0, kCategoryCodeRole, QByteArray::fromStdString(code));
       node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
       if (code.size() < kKindCodeLength) {
@@ -50,17 +50,17 @@ void TFrmMain::LoadCategoryTree() {
   TreeView->addTopLevelItems(top_level);
 }
 
-void TFrmMain::ShowNodeCheckBoxes() {
+void MainWindow::ShowNodeCheckBoxes() {
   for (QTreeWidgetItem* node : NodesInTreeOrder()) node->setCheckState(0, Qt::Unchecked);
 }
 
-std::vector<QTreeWidgetItem*> TFrmMain::NodesInTreeOrder() const {
+std::vector<QTreeWidgetItem*> MainWindow::NodesInTreeOrder() const {
   std::vector<QTreeWidgetItem*> nodes;
   for (QTreeWidgetItemIterator it(TreeView); *it != nullptr; ++it) nodes.push_back(*it);
   return nodes;
 }
 
-std::vector<CategoryNode> TFrmMain::CategoryTreeNodes() const {
+std::vector<CategoryNode> MainWindow::CategoryTreeNodes() const {
   std::vector<CategoryNode> nodes;
   for (QTreeWidgetItem* item : NodesInTreeOrder()) {
     CategoryNode node;
@@ -73,13 +73,13 @@ std::vector<CategoryNode> TFrmMain::CategoryTreeNodes() const {
   return nodes;
 }
 
-bool TFrmMain::GetNodeChecked(QTreeWidgetItem* node) const { return node->checkState(0) != Qt::Unchecked; }
+bool MainWindow::GetNodeChecked(QTreeWidgetItem* node) const { return node->checkState(0) != Qt::Unchecked; }
 
-void TFrmMain::SetNodeChecked(QTreeWidgetItem* node, bool checked) {
+void MainWindow::SetNodeChecked(QTreeWidgetItem* node, bool checked) {
   node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void TFrmMain::PropagateToParent(QTreeWidgetItem* node, bool checked) {
+void MainWindow::PropagateToParent(QTreeWidgetItem* node, bool checked) {
   while (node->parent() != nullptr) {
     QTreeWidgetItem* parent = node->parent();
     if (checked) {
@@ -92,7 +92,7 @@ void TFrmMain::PropagateToParent(QTreeWidgetItem* node, bool checked) {
   }
 }
 
-void TFrmMain::ApplyCheckToGroup(QTreeWidgetItem* node, bool checked) {
+void MainWindow::ApplyCheckToGroup(QTreeWidgetItem* node, bool checked) {
   SetNodeChecked(node, checked);
   PropagateToParent(node, checked);
   for (int i = 0; i < node->childCount(); ++i) {
@@ -101,13 +101,13 @@ void TFrmMain::ApplyCheckToGroup(QTreeWidgetItem* node, bool checked) {
   }
 }
 
-void TFrmMain::SyncCategoryCheckBox() {
-  const QSignalBlocker detached(chkItem);
+void MainWindow::SyncCategoryCheckBox() {
+  const QSignalBlocker detached(chkAllKinds);
   const std::vector<QTreeWidgetItem*> nodes = NodesInTreeOrder();
-  if (chkItem->isChecked()) {
+  if (chkAllKinds->isChecked()) {
     for (QTreeWidgetItem* node : nodes) {
       if (!GetNodeChecked(node)) {
-        chkItem->setChecked(false);
+        chkAllKinds->setChecked(false);
         return;
       }
     }
@@ -116,17 +116,17 @@ void TFrmMain::SyncCategoryCheckBox() {
   for (QTreeWidgetItem* node : nodes) {
     if (IsKindNode(node) && !GetNodeChecked(node)) return;
   }
-  chkItem->setChecked(true);
+  chkAllKinds->setChecked(true);
 }
 
-void TFrmMain::TreeViewMouseMove(int X, int Y) {
+void MainWindow::TreeViewMouseMove(int X, int Y) {
   HotNode = TreeView->itemAt(X, Y);
   if (HotNode != nullptr) HotNodeChecked = GetNodeChecked(HotNode);
 }
 
 // Runs after the view has handled a button event; a changed flag on the node
 // under the pointer means the press or release was on its check box.
-void TFrmMain::TreeViewMouseDown() {
+void MainWindow::TreeViewMouseDown() {
   if (HotNode == nullptr) return;
   if (GetNodeChecked(HotNode) == HotNodeChecked) return;
   HotNodeChecked = !HotNodeChecked;
@@ -134,7 +134,7 @@ void TFrmMain::TreeViewMouseDown() {
   SyncCategoryCheckBox();
 }
 
-void TFrmMain::TreeViewKeyUp(int Key) {
+void MainWindow::TreeViewKeyUp(int Key) {
   if (Key != Qt::Key_Space) return;
   QTreeWidgetItem* node = TreeView->currentItem();
   if (node == nullptr) return;
@@ -142,17 +142,17 @@ void TFrmMain::TreeViewKeyUp(int Key) {
   SyncCategoryCheckBox();
 }
 
-void TFrmMain::TreeViewEnter() {
+void MainWindow::TreeViewEnter() {
   // Space must reach the tree, not an input method.
   TreeView->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
-void TFrmMain::chkItemClick() {
-  const bool checked = chkItem->isChecked();
+void MainWindow::chkAllKindsClick() {
+  const bool checked = chkAllKinds->isChecked();
   for (QTreeWidgetItem* node : NodesInTreeOrder()) SetNodeChecked(node, checked);
 }
 
-void TFrmMain::spbExpandClick(QObject* Sender) {
+void MainWindow::spbExpandClick(QObject* Sender) {
   auto* button = qobject_cast<QToolButton*>(Sender);
   if (button == nullptr || TreeView->topLevelItemCount() == 0) return;
   {
@@ -169,7 +169,7 @@ void TFrmMain::spbExpandClick(QObject* Sender) {
   TreeView->setFocus();
 }
 
-void TFrmMain::HighlightNode(QTreeWidgetItem* node) {
+void MainWindow::HighlightNode(QTreeWidgetItem* node) {
   TreeView->setCurrentItem(node);
   TreeView->scrollToItem(node);
 }
