@@ -2,8 +2,6 @@
 
 #include "common/text.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -15,57 +13,40 @@ namespace korvel {
 namespace {
 
 // cp932 bytes of each BMP code point (0 length: cp932 cannot hold it), and the
-// code point of each cp932 character. Both are filled once from iconv's CP932
-// table, which maps U+2212 to 81 7C and U+301C to 81 60 as Windows does.
+// code point of each cp932 character. Both come from one table generated from
+// glibc's iconv CP932 (Microsoft's code page 932: U+2212 to 81 7C, U+301C to
+// 81 60), compiled into every build so that all of them convert alike.
 struct Tables {
   std::array<std::array<char, 2>, 0x10000> to_cp932{};
   std::array<uint8_t, 0x10000> to_cp932_len{};
   std::array<char32_t, 0x10000> to_unicode{};  // index: byte or (lead << 8 | trail); 0 = none
 };
 
+struct Cp932Pair {
+  uint32_t from, to;
+};
+
+#include "common/cp932_table.inc"
+
 const Tables& GetTables() {
-  static Tables* tables = [] {
+  static const Tables* tables = [] {
     auto* t = new Tables();
-    iconv_t to_sjis = iconv_open("CP932", "UTF-32LE");
-    iconv_t from_sjis = iconv_open("UTF-32LE", "CP932");
-    for (uint32_t cp = 1; cp < 0x10000; ++cp) {
-      if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-      char in[4] = {char(cp & 0xFF), char((cp >> 8) & 0xFF), 0, 0};
-      char out[8];
-      char* inp = in;
-      char* outp = out;
-      size_t inleft = 4, outleft = sizeof out;
-      iconv(to_sjis, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(to_sjis, &inp, &inleft, &outp, &outleft) == size_t(-1)) continue;
-      const size_t n = sizeof out - outleft;
-      if (n == 1 || n == 2) {
-        t->to_cp932[cp] = {out[0], n == 2 ? out[1] : char(0)};
-        t->to_cp932_len[cp] = static_cast<uint8_t>(n);
-      }
-    }
-    auto decode = [&](const char* bytes, size_t len) -> char32_t {
-      char in[2] = {bytes[0], len == 2 ? bytes[1] : char(0)};
-      char out[8];
-      char* inp = in;
-      char* outp = out;
-      size_t inleft = len, outleft = sizeof out;
-      iconv(from_sjis, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(from_sjis, &inp, &inleft, &outp, &outleft) == size_t(-1) || sizeof out - outleft != 4) return 0;
-      return char32_t(uint8_t(out[0])) | char32_t(uint8_t(out[1])) << 8 | char32_t(uint8_t(out[2])) << 16;
-    };
-    for (unsigned b = 1; b < 0x100; ++b) {
-      const char c = char(b);
-      if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-          const char pair[2] = {c, char(trail)};
-          t->to_unicode[b << 8 | trail] = decode(pair, 2);
-        }
+    auto set_encoding = [t](uint32_t cp, uint32_t code) {
+      if (code == 0) {
+        t->to_cp932_len[cp] = 0;
+      } else if (code < 0x100) {
+        t->to_cp932[cp] = {char(code), char(0)};
+        t->to_cp932_len[cp] = 1;
       } else {
-        t->to_unicode[b] = decode(&c, 1);
+        t->to_cp932[cp] = {char(code >> 8), char(code & 0xFF)};
+        t->to_cp932_len[cp] = 2;
       }
+    };
+    for (const Cp932Pair& p : kCp932Decode) {
+      t->to_unicode[p.from] = p.to;
+      if (p.to < 0x10000 && t->to_cp932_len[p.to] == 0) set_encoding(p.to, p.from);
     }
-    iconv_close(to_sjis);
-    iconv_close(from_sjis);
+    for (const Cp932Pair& p : kCp932EncodeExceptions) set_encoding(p.from, p.to);
     return t;
   }();
   return *tables;
