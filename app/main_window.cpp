@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 #include "app/category_tree_view.h"
+#include "app/maintenance_commands.h"
 #include "app/message_box.h"
 #include "app/text_edge.h"
 #include "common/program_paths.h"
@@ -28,7 +29,10 @@ void MainWindow::FormCreate() {
   // Qt draws accelerator underlines itself, so nothing repairs them here.
   TaskbarProgress = false;
   DbReady = false;
-  const std::filesystem::path database = DatabasePath();
+  // The maintenance buttons rebuild tables of the connection's file: installed, that is the user's copy.
+  std::string no_user_copy;
+  std::filesystem::path database = MaintenanceModeRequested() ? MaintenanceDatabasePath(&no_user_copy) : DatabasePath();
+  if (database.empty()) database = DatabasePath();
   TaskbarProgress = platform::InitializeTaskbarAPI();
   // Without the file nothing is configured: the tree stays empty, no check boxes.
   if (!Db.SetUp(database)) return;

@@ -128,10 +128,9 @@ void MainWindow::LoadSettings() {
 }
 
 void MainWindow::SaveSettings() {
-  // A missing settings folder means the settings are silently not saved.
+  // A settings folder that cannot be had means the settings are silently not saved.
+  if (!PrepareSettingsFolder()) return;
   const std::filesystem::path path = SettingsPath();
-  std::error_code error;
-  if (!std::filesystem::is_directory(path.parent_path(), error)) return;
   IniFile ini(path);
 
   ini.WriteInteger(kSection, "Area", cmbArea->currentIndex());

@@ -78,7 +78,7 @@ void RunList(const ListOptions& options, Lister list) {
 RegisterCommand reg([](CLI::App& app) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "Print the prefectures, municipalities or categories");
-  list->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db)");
+  list->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db, or the shipped one when installed)");
   list->require_subcommand(1);
 
   CLI::App* prefectures = list->add_subcommand("prefectures", "Prefecture number and name");

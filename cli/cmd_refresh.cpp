@@ -40,8 +40,14 @@ void PrintSummary(const CommandKind& kind, const RefreshResult& result) {
 }
 
 void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
+  std::string no_user_copy;
   const std::filesystem::path db_path =
-      options.db_file.empty() ? DatabasePath() : std::filesystem::path(options.db_file);
+      options.db_file.empty() ? MaintenanceDatabasePath(&no_user_copy) : std::filesystem::path(options.db_file);
+  if (db_path.empty()) {
+    std::cerr << "korvel-cli refresh: " << no_user_copy << "\n";
+    SetExitCode(1);
+    return;
+  }
   Database connection;
   if (!connection.SetUp(db_path)) {
     std::cerr << "korvel-cli refresh: no reference database at " << db_path.string() << "\n";
@@ -51,7 +57,7 @@ void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
   Query query(connection);
   RefreshContext ctx(query);
   ctx.site_root = options.site.empty() ? SiteRoot() : options.site;
-  // Beside the database: for the shipped one this is the program's db/tmp.dat.
+  // Beside the database: portable, this is the program's db/tmp.dat.
   ctx.page_file = db_path.parent_path() / "tmp.dat";
   ctx.pause_ms = options.pause_ms >= 0 ? options.pause_ms : kind.default_pause_ms;
   ctx.hooks.show_status = [](const std::string& text) {
@@ -82,7 +88,7 @@ RegisterCommand reg([](CLI::App& app) {
       "could not be fetched) or the database failed, 2 for a usage error.");
   refresh->add_option("--site", options->site, "Site root (http(s)://host/), overriding the build's")
       ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
-  refresh->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db)");
+  refresh->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db, or the user's copy when installed)");
   refresh->add_option("--pause", options->pause_ms,
                       "Pause after each download in milliseconds (default: none for categories, "
                       "the area refresh pause for areas)")
