@@ -21,6 +21,7 @@ void SetExitCode(int code) { g_exit_code = code; }
 
 int main(int argc, char** argv) {
   CLI::App app{"Korvel command line: business lists from the directory site"};
+  app.set_version_flag("--version", "korvel-cli " KORVEL_VERSION);
   app.require_subcommand(1);
   for (auto& add : korvel::cli::CommandRegistry()) add(app);
   try {
