@@ -1,0 +1,61 @@
+// korvel-cli export: a result file as an Excel workbook.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/command_registry.h"
+#include "harvest/workbook.h"
+
+namespace korvel::cli {
+namespace {
+
+struct ExportOptions {
+  std::string csv;
+  std::string out;
+};
+
+enum ExitCode { kExitWritten = 0, kExitUsage = 2, kExitOutput = 4 };
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+int RunExport(const ExportOptions& o) {
+  const std::filesystem::path csv = o.csv;
+  const std::filesystem::path xlsx = o.out.empty() ? WorkbookPathFor(csv) : std::filesystem::path(o.out);
+  if (!std::filesystem::is_regular_file(csv)) {
+    std::cerr << "korvel-cli export: no result file " << o.csv << "\n";
+    return kExitUsage;
+  }
+  if (SameFile(csv, xlsx)) {
+    std::cerr << "korvel-cli export: the workbook would replace the result file; give --out FILE.xlsx\n";
+    return kExitUsage;
+  }
+  size_t rows = 0;
+  if (auto error = ExportWorkbook(csv, xlsx, &rows)) {
+    std::cerr << "korvel-cli export: " << error->text << "\n";
+    return error->side == ExportError::Side::ResultFile ? kExitUsage : kExitOutput;
+  }
+  std::cout << "rows: " << rows << "\nfile: " << xlsx.string() << "\n";
+  return kExitWritten;
+}
+
+RegisterCommand reg([](CLI::App& app) {
+  auto o = std::make_shared<ExportOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "export",
+      "Write a result file (cp932 or UTF-8 CSV) as an Excel workbook: one sheet, every value a text cell,\n"
+      "the header row bold and frozen, an autofilter, fitted column widths.\n"
+      "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written.");
+  cmd->add_option("FILE.csv", o->csv, "Result file of a harvest")->required();
+  cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)");
+  cmd->callback([o] { SetExitCode(RunExport(*o)); });
+});
+
+}  // namespace
+}  // namespace korvel::cli
