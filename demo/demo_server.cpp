@@ -29,7 +29,7 @@ long long MicrosSince(Clock::time_point start) {
 DemoServer::DemoServer(SiteData data, ServerOptions options)
     : data_(std::move(data)),
       options_(std::move(options)),
-      model_(data_, options_.seed),
+      model_(data_, options_.seed, options_.edition),
       routes_(model_),
       faults_(options_.seed, options_.fail_rate, options_.fail_kind),
       http_(std::make_unique<httplib::Server>()) {

@@ -26,6 +26,7 @@ namespace korvel::demo {
 
 struct ServerOptions {
   uint64_t seed = 1;
+  int edition = 1;          // which month's site: later editions open and close businesses
   int latency_ms = 0;       // delay before each answer
   double fail_rate = 0;     // share of requests that fail with fail_kind
   FailKind fail_kind = FailKind::Status500;

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   app.add_option("--db", db, "Reference database to take municipalities and categories from")->capture_default_str();
   app.add_option("--seed", options.seed, "Seed of the made-up counts and businesses")->capture_default_str();
+  app.add_option("--edition", options.edition,
+                 "Edition of the made-up site: each one after the first opens a few percent new businesses and closes a few")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
   app.add_option("--latency-ms", options.latency_ms, "Delay before each answer, in milliseconds")
       ->capture_default_str()
       ->check(CLI::Range(0, 600000));
@@ -69,8 +73,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%d\n", bound);
-  std::printf("korvel-demo-site: serving http://127.0.0.1:%d/ (%zu municipalities, %zu genres, %zu kinds of business, seed %llu)\n",
-              bound, cities, genres, kinds, static_cast<unsigned long long>(options.seed));
+  std::printf("korvel-demo-site: serving http://127.0.0.1:%d/ (%zu municipalities, %zu genres, %zu kinds of business, seed %llu, edition %d)\n",
+              bound, cities, genres, kinds, static_cast<unsigned long long>(options.seed), options.edition);
   std::fflush(stdout);
 
   std::thread([&server, signals] {

@@ -373,7 +373,7 @@ std::string Pages::CategoryPage(int kind, int area) const {
     h.L(3, "<tr><th>No.</th><th>名称</th><th>所在地</th><th>電話番号</th></tr>");
     int row = 0;
     for (const auto& [n, c] : ranked)
-      for (int i = 1; i <= n; ++i) SpotRow(h, ++row, c, kind, i);
+      for (int number : model_.Listing(c, kind)) SpotRow(h, ++row, c, kind, number);
     h.L(2, "</table>");
   } else {
     h.L(2, "<h2 class=\"section-title\">市区町村から探す</h2>");
@@ -389,7 +389,7 @@ std::string Pages::CategoryPage(int kind, int area) const {
   if (ranked.size() > 5) ranked.resize(5);
   h.L(2, "<table class=\"ranking-table\">");
   int rank = 0;
-  for (const auto& [n, c] : ranked) SpotRow(h, ++rank, c, kind, 1);
+  for (const auto& [n, c] : ranked) SpotRow(h, ++rank, c, kind, model_.Listing(c, kind).front());
   h.L(2, "</table>");
   h.L(2, "<p class=\"more-link\"><a href=\"/phonebook/", k.code, "/\">ほかの都道府県の", k.name, "を見る</a></p>");
   return Finish(h);
@@ -402,7 +402,8 @@ std::string Pages::ListingPage(int city, int kind, int page) const {
   const Kind& k = data_.kinds[kind];
   const int area = data_.FindArea(c.area_id);
   const std::string pref = area >= 0 ? data_.areas[area].name : std::string();
-  const int count = model_.Count(city, kind), pages = model_.ListingPages(city, kind);
+  const std::vector<int> listing = model_.Listing(city, kind);
+  const int count = static_cast<int>(listing.size()), pages = model_.ListingPages(city, kind);
   const int first = (page - 1) * SiteModel::kEntriesPerPage + 1;
   const int last = std::min(count, page * SiteModel::kEntriesPerPage);
   const std::string base = "phonebook/" + k.code + "/" + c.code + "/";
@@ -425,7 +426,7 @@ std::string Pages::ListingPage(int city, int kind, int page) const {
   h.L(4, "<th class=\"col-address\">所在地</th>");
   h.L(4, "<th class=\"col-tel\">電話番号</th>");
   h.L(3, "</tr>");
-  for (int n = first; n <= last; ++n) SpotRow(h, n, city, kind, n);
+  for (int n = first; n <= last; ++n) SpotRow(h, n, city, kind, listing[n - 1]);
   h.L(2, "</table>");
   h.L(2, "<form class=\"narrow-form\" action=\"/", base, "1.html\" method=\"get\">");
   h.L(3, "<label>並び替え <select name=\"sort\"><option value=\"\">おすすめ順</option><option value=\"kana\">五十音順</option></select></label>");
@@ -563,10 +564,11 @@ std::string Pages::DetailPage(const Business& b) const {
   // Neighbours: the other businesses of the same listing around this one.
   h.L(3, "<h3 class=\"block-title\">", c.name, "のほかの", k.name, "</h3>");
   h.L(3, "<ul class=\"near-spots\">");
-  const int count = model_.Count(b.city, b.kind);
-  for (int n = std::max(1, b.number - 5); n <= std::min(count, b.number + 5); ++n) {
-    if (n == b.number) continue;
-    const Business other = model_.MakeBusiness(b.city, b.kind, n);
+  const std::vector<int> listing = model_.Listing(b.city, b.kind);
+  const int at = static_cast<int>(std::find(listing.begin(), listing.end(), b.number) - listing.begin());
+  for (int i = std::max(0, at - 5); i <= std::min(int(listing.size()) - 1, at + 5); ++i) {
+    if (i == at) continue;
+    const Business other = model_.MakeBusiness(b.city, b.kind, listing[i]);
     h.L(4, "<li class=\"near-item\"><a href=\"/", other.path, "\">", other.name, "</a><span class=\"near-address\">",
         other.address, "</span></li>");
   }

@@ -1,5 +1,6 @@
 #include "demo/site_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -90,7 +91,8 @@ constexpr uint64_t kMask24 = 0xFFFFFF;
 
 }  // namespace
 
-SiteModel::SiteModel(const SiteData& data, uint64_t seed) : data_(data), seed_(seed) {
+SiteModel::SiteModel(const SiteData& data, uint64_t seed, int edition)
+    : data_(data), seed_(seed), edition_(edition < 1 ? 1 : edition) {
   for (const City& c : data_.cities) {
     double size = Hash(seed_).Add("city-size").Add(c.code).Unit();
     if (EndsWith(c.name, "村"))
@@ -103,13 +105,54 @@ SiteModel::SiteModel(const SiteData& data, uint64_t seed) : data_(data), seed_(s
 }
 
 // Many pairs have none, many a few, some more than one listing page holds.
-int SiteModel::Count(int city, int kind) const {
+int SiteModel::FirstEditionCount(int city, int kind) const {
   const double w = city_size_[city] * kind_pop_[kind];
   const double none = 0.92 - 0.7 * std::sqrt(w);
   const double u = Hash(seed_).Add("count").Add(data_.cities[city].code).Add(data_.kinds[kind].code).Unit();
   if (u < none) return 0;
   const double v = (u - none) / (1 - none);
   return 1 + static_cast<int>((3 + 140 * std::pow(w, 1.5)) * v * v * v);
+}
+
+// New businesses of an edition: a share of the first edition's, rounded at
+// random so that small and empty pairs gain one now and then.
+int SiteModel::OpenedIn(int city, int kind, int edition, int first_edition_count) const {
+  const double u = Hash(seed_).Add("opened").Add(data_.cities[city].code).Add(data_.kinds[kind].code).Add(uint64_t(edition)).Unit();
+  return static_cast<int>(kOpenedPerEdition * first_edition_count + 0.02 + u);
+}
+
+bool SiteModel::ClosedBy(int city, int kind, int number, int opened) const {
+  for (int e = opened + 1; e <= edition_; ++e) {
+    const double u = Hash(seed_).Add("closed").Add(data_.cities[city].code).Add(data_.kinds[kind].code)
+                         .Add(uint64_t(number)).Add(uint64_t(e)).Unit();
+    if (u < kClosedPerEdition) return true;
+  }
+  return false;
+}
+
+std::vector<int> SiteModel::Listing(int city, int kind) const {
+  const int first = FirstEditionCount(city, kind);
+  std::vector<int> numbers;
+  if (edition_ == 1) {
+    for (int n = 1; n <= first; ++n) numbers.push_back(n);
+    return numbers;
+  }
+  // Numbers go on after the first edition's, edition by edition.
+  std::vector<std::pair<int, int>> ranges = {{1, first}};  // first and last number of each edition
+  int next = first + 1;
+  for (int e = 2; e <= edition_; ++e) {
+    const int opened = OpenedIn(city, kind, e, first);
+    ranges.emplace_back(next, next + opened - 1);
+    next += opened;
+  }
+  for (int e = edition_; e >= 1; --e)
+    for (int n = ranges[e - 1].first; n <= ranges[e - 1].second; ++n)
+      if (!ClosedBy(city, kind, n, e)) numbers.push_back(n);
+  return numbers;
+}
+
+int SiteModel::Count(int city, int kind) const {
+  return edition_ == 1 ? FirstEditionCount(city, kind) : static_cast<int>(Listing(city, kind).size());
 }
 
 int SiteModel::PrefectureTotal(int area, int kind) const {
@@ -164,11 +207,17 @@ bool SiteModel::ParseSpotId(std::string_view id, int* city, int* kind, int* numb
   if (v >> 48) return false;
   const uint64_t packed = PermuteId(v, true);
   const int c = int(packed >> 32), k = int((packed >> 16) & 0xFFFF), n = int(packed & 0xFFFF);
-  if (c >= int(data_.cities.size()) || k >= int(data_.kinds.size()) || n < 1 || n > Count(c, k)) return false;
+  if (c >= int(data_.cities.size()) || k >= int(data_.kinds.size()) || n < 1) return false;
+  if (edition_ == 1 ? n > Count(c, k) : !IsListed(c, k, n)) return false;  // closed or not opened yet
   *city = c;
   *kind = k;
   *number = n;
   return true;
+}
+
+bool SiteModel::IsListed(int city, int kind, int number) const {
+  const std::vector<int> numbers = Listing(city, kind);
+  return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
 }
 
 Business SiteModel::MakeBusiness(int city, int kind, int number) const {

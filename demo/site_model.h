@@ -35,11 +35,21 @@ class SiteModel {
   // category page as numbered rows instead of one line per municipality.
   static constexpr int kDirectListMax = 3;
 
-  SiteModel(const SiteData& data, uint64_t seed);
+  // Each edition after the first opens a few percent of new businesses and
+  // closes a few, so that a later harvest has something new to find.
+  static constexpr double kOpenedPerEdition = 0.04;
+  static constexpr double kClosedPerEdition = 0.03;
+
+  SiteModel(const SiteData& data, uint64_t seed, int edition = 1);
 
   const SiteData& data() const { return data_; }
+  int edition() const { return edition_; }
 
+  // The numbers of a pair's open businesses in listing order: the newest
+  // edition's first, then the older ones, each in number order.
+  std::vector<int> Listing(int city, int kind) const;
   int Count(int city, int kind) const;
+  bool IsListed(int city, int kind, int number) const;
   int PrefectureTotal(int area, int kind) const;  // area: index into data().areas
   bool ListsSpotsDirectly(int area, int kind) const;
   int ListingPages(int city, int kind) const;  // at least 1, also for an empty listing
@@ -51,9 +61,13 @@ class SiteModel {
 
  private:
   uint64_t PermuteId(uint64_t v, bool inverse) const;
+  int FirstEditionCount(int city, int kind) const;
+  int OpenedIn(int city, int kind, int edition, int first_edition_count) const;
+  bool ClosedBy(int city, int kind, int number, int opened) const;
 
   const SiteData& data_;
   uint64_t seed_;
+  int edition_;
   std::vector<double> city_size_;   // 0..1, small for towns and villages
   std::vector<double> kind_pop_;    // 0..1, how common a kind of business is
 };

@@ -202,6 +202,47 @@ TEST_F(DemoSiteTest, PagesAreWholeDocumentsOfRealisticSize) {
   }
 }
 
+// A later edition keeps every address, opens a few percent new businesses and
+// closes a few; its pages list exactly the open ones, the newest first.
+TEST(DemoEditionTest, LaterEditionsOpenAndCloseAFewBusinessesUnderStableAddresses) {
+  demo::ServerOptions options;
+  options.edition = 3;
+  DemoSite site(options);
+  const SiteModel& later = site.model();
+  const demo::SiteData& data = site.data();
+  const SiteModel first(data, demo::ServerOptions{}.seed, 1);
+  int before = 0, opened = 0, closed = 0;
+  for (int city : data.areas[data.FindArea(13)].cities) {
+    for (int kind = 0; kind < int(data.kinds.size()); ++kind) {
+      const std::vector<int> old_listing = first.Listing(city, kind), listing = later.Listing(city, kind);
+      const std::set<int> old_numbers(old_listing.begin(), old_listing.end()), numbers(listing.begin(), listing.end());
+      before += int(old_numbers.size());
+      for (int n : numbers) opened += !old_numbers.count(n);
+      for (int n : old_numbers) closed += !numbers.count(n);
+      for (int n : old_numbers) {
+        const std::string path = first.SpotPath(city, kind, n);  // "spot/<id>/"
+        int c, k, number;
+        EXPECT_EQ(later.ParseSpotId(path.substr(5, path.size() - 6), &c, &k, &number), numbers.count(n) == 1);
+      }
+      if (listing.empty() || (city + kind) % 7 != 0) continue;
+      const std::string& cat = data.kinds[kind].code;
+      std::vector<std::string> links, expected;
+      WalkListingPage(site.Lines("phonebook/" + cat + "/" + data.cities[city].code + "/1.html"), int(listing.size()),
+                      [&](const std::string& link) { links.push_back(link); }, nullptr);
+      for (size_t i = 0; i < listing.size() && i < size_t(SiteModel::kEntriesPerPage); ++i)
+        expected.push_back(later.SpotPath(city, kind, listing[i]));
+      EXPECT_EQ(links, expected) << cat << " " << data.cities[city].code;
+    }
+  }
+  // Two editions after the first: about 8 % opened and 6 % closed.
+  EXPECT_GT(before, 1000);
+  EXPECT_GT(opened, before * 5 / 100);
+  EXPECT_LT(opened, before * 12 / 100);
+  EXPECT_GT(closed, before * 3 / 100);
+  EXPECT_LT(closed, before * 9 / 100);
+  for (int n = 1; n <= first.Count(0, 0); ++n) EXPECT_EQ(first.Listing(0, 0)[n - 1], n);
+}
+
 TEST_F(DemoSiteTest, UnknownPathsAnswer404WithAnHtmlBody) {
   const std::string listing = "phonebook/izakaya/13104/";
   for (const std::string& path :
