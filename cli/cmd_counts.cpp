@@ -1,0 +1,182 @@
+// korvel-cli counts: businesses per municipality and kind, as the category
+// pages give them, before anyone harvests.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "cli/command_registry.h"
+#include "cli/selection_options.h"
+#include "cli/site_options.h"
+#include "common/build_settings.h"
+#include "common/download.h"
+#include "common/encoding.h"
+#include "common/program_paths.h"
+#include "common/text.h"
+#include "harvest/market_counts.h"
+#include "harvest/work_list.h"
+#include "refdb/refdb.h"
+
+namespace korvel::cli {
+namespace {
+
+struct CountsOptions {
+  SelectionOptions selection;
+  SiteOptions site;
+  std::string out;
+  std::string db;
+};
+
+enum ExitCode { kExitCounted = 0, kExitUsage = 2, kExitFailedPages = 3, kExitOutput = 4, kExitInterrupted = 130 };
+
+std::atomic<bool> g_stop{false};
+void OnCountsInterrupt(int) { g_stop.store(true); }
+
+int UsageError(const std::string& reason) {
+  std::cerr << "korvel-cli counts: " << reason << "\n";
+  return kExitUsage;
+}
+
+// "約" before an approximate count, "?" for a page that could not be read (UTF-8).
+std::string CellText(const MarketCount& cell) {
+  if (cell.failed) return "?";
+  return (cell.approximate ? "約" : "") + std::to_string(cell.count);
+}
+
+// Columns on a terminal: full-width characters take two.
+size_t DisplayWidth(const std::string& utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    width += c < 0x80 ? 1 : 2;
+  }
+  return width;
+}
+
+// The table as rows of UTF-8 cells: a header, one row per municipality, and the totals.
+std::vector<std::vector<std::string>> Table(const MarketCounts& counts) {
+  std::vector<std::vector<std::string>> table;
+  std::vector<std::string> header = {"市区町村コード", "市区町村"};
+  for (const auto& kind : counts.kinds) header.push_back(Cp932ToUtf8(Trim(kind.text)));
+  header.push_back("合計");
+  table.push_back(std::move(header));
+  for (size_t m = 0; m < counts.municipalities.size(); ++m) {
+    std::vector<std::string> row = {counts.municipalities[m].city_id, Cp932ToUtf8(counts.municipalities[m].area_label)};
+    for (const auto& cell : counts.cells[m]) row.push_back(CellText(cell));
+    row.push_back(CellText(counts.MunicipalityTotal(m)));
+    table.push_back(std::move(row));
+  }
+  std::vector<std::string> totals = {"", "合計"};
+  MarketCount all;
+  for (size_t k = 0; k < counts.kinds.size(); ++k) {
+    const MarketCount total = counts.KindTotal(k);
+    totals.push_back(CellText(total));
+    all.count += total.count;
+    all.approximate = all.approximate || total.approximate;
+    all.failed = all.failed || total.failed;
+  }
+  totals.push_back(CellText(all));
+  table.push_back(std::move(totals));
+  return table;
+}
+
+void PrintTable(const std::vector<std::vector<std::string>>& table) {
+  std::vector<size_t> widths(table.front().size(), 0);
+  for (const auto& row : table)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+  for (const auto& row : table) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      const std::string pad(widths[c] - DisplayWidth(row[c]), ' ');
+      // Names to the left, numbers to the right.
+      line += c < 2 ? row[c] + pad : pad + row[c];
+      if (c + 1 < row.size()) line += "  ";
+    }
+    std::cout << Trim(line) << "\n";
+  }
+}
+
+// cp932, CR LF and every value quoted, like the result file, for Excel.
+std::optional<std::string> WriteCsv(const std::string& path, const std::vector<std::vector<std::string>>& table) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const auto& row : table) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      std::string value = Utf8ToCp932(row[c]);
+      line += "\"";
+      for (char ch : value) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      line += c + 1 < row.size() ? "\"," : "\"";
+    }
+    out << line << "\r\n";
+  }
+  out.close();
+  if (!out) return "cannot write " + path;
+  return std::nullopt;
+}
+
+int RunCounts(const CountsOptions& o) {
+  if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
+  if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
+  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
+  Connection connection;
+  if (!connection.SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
+  Query query(connection);
+  Selection selection;
+  if (auto err = ReadSelection(o.selection, query, selection)) return UsageError(*err);
+  const std::vector<std::string> work_list = BuildWorkList(query, selection.areas);
+  std::vector<CategoryNode> kinds;
+  for (size_t index : selection.kind_nodes) kinds.push_back(selection.tree[index]);
+
+  // Nothing is written to a result file; the context only fetches and counts.
+  ResultFile no_file;
+  g_stop = false;
+  RunContext ctx = NewRunContext(no_file, &g_stop);
+  std::signal(SIGINT, OnCountsInterrupt);
+  std::signal(SIGTERM, OnCountsInterrupt);
+  const MarketCounts counts = ReadMarketCounts(ctx, work_list, kinds);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  std::error_code ec;
+  std::filesystem::remove(ctx.page_file, ec);
+  ReleaseIdleConnections();
+  if (g_stop) {
+    std::cerr << "korvel-cli counts: interrupted\n";
+    return kExitInterrupted;
+  }
+
+  const auto table = Table(counts);
+  int code = ctx.failed_downloads > 0 ? kExitFailedPages : kExitCounted;
+  PrintTable(table);
+  if (!o.out.empty()) {
+    if (auto err = WriteCsv(o.out, table)) {
+      std::cerr << "korvel-cli counts: " << *err << "\n";
+      code = kExitOutput;
+    }
+  }
+  std::cerr << "requests: " << ctx.requests << "\nfailed pages: " << ctx.failed_downloads << "\n";
+  return code;
+}
+
+RegisterCommand reg([](CLI::App& app) {
+  auto o = std::make_shared<CountsOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "counts",
+      "Print how many businesses of each kind each municipality has, as the prefecture's category page\n"
+      "gives them (約 marks a count the site gives only approximately), with totals per kind and per\n"
+      "municipality. Downloads one category page per prefecture and kind, nothing else.\n"
+      "Exit 0 counted, 2 usage error, 3 a category page could not be read (its counts show ?),\n"
+      "4 --out cannot be written, 130 interrupted.");
+  AddSelectionOptions(*cmd, o->selection);
+  cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)");
+  AddSiteOptions(*cmd, o->site);
+  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
+  cmd->callback([o] { SetExitCode(RunCounts(*o)); });
+});
+
+}  // namespace
+}  // namespace korvel::cli

@@ -1,0 +1,93 @@
+#include "cli/selection_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <set>
+
+#include "common/encoding.h"
+#include "common/text.h"
+#include "harvest/category_tree.h"
+#include "refdb/refdb.h"
+#include "refdb/statements.h"
+
+namespace korvel::cli {
+
+namespace {
+
+std::vector<std::string> ReadNames(Query& query, const std::string& statement, const char* column) {
+  std::vector<std::string> names;
+  query.SetSql(statement);
+  query.Open();
+  for (; !query.Eof(); query.Next()) names.push_back(query.FieldAsString(column));
+  query.Close();
+  return names;
+}
+
+}  // namespace
+
+void AddSelectionOptions(CLI::App& cmd, SelectionOptions& o) {
+  cmd.add_option("--prefs", o.prefs, "Whole prefectures by number (1-47), all-prefectures mode");
+  cmd.add_option("--pref", o.pref, "One prefecture by number (1-47), with --city");
+  cmd.add_option("--city", o.cities, "Municipality of --pref by name (repeatable)");
+  cmd.add_option("--kind", o.kinds, "Kind of business by category code (repeatable)");
+  cmd.add_option("--genre", o.genres, "Every kind of a genre, by genre code (repeatable)");
+}
+
+std::optional<std::string> CheckSelectionOptions(const SelectionOptions& o) {
+  if (o.prefs.empty() == (o.pref == 0)) return "give either --prefs N... or --pref N --city NAME...";
+  if (o.pref != 0 && o.cities.empty()) return "--pref needs at least one --city NAME";
+  if (o.kinds.empty() && o.genres.empty()) return "give at least one --kind CODE or --genre CODE";
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query, Selection& selection) {
+  // Areas, as the window's prefecture box and area list would hold them.
+  AreaSelection& areas = selection.areas;
+  const auto prefectures = ReadNames(query, sql::SelectAreaNames(), "AREANAME");
+  if (o.pref == 0) {
+    for (const auto& name : prefectures) areas.items.push_back({false, " " + name});
+    for (int n : o.prefs) {
+      if (n < 1 || n > static_cast<int>(prefectures.size())) return "no prefecture " + std::to_string(n);
+      areas.items[n - 1].checked = true;
+    }
+  } else {
+    if (o.pref < 1 || o.pref > static_cast<int>(prefectures.size())) return "no prefecture " + std::to_string(o.pref);
+    areas.prefecture_index = o.pref;
+    areas.prefecture_text = prefectures[o.pref - 1];
+    for (const auto& name : ReadNames(query, sql::SelectCityNames(o.pref), "AREANAME"))
+      areas.items.push_back({false, " " + name});
+    for (const auto& city : o.cities) {
+      const std::string wanted = Utf8ToCp932(city);
+      bool found = false;
+      for (auto& item : areas.items)
+        if (Trim(item.text) == wanted) item.checked = found = true;
+      if (!found) return "no municipality \"" + city + "\" in " + Cp932ToUtf8(areas.prefecture_text);
+    }
+  }
+
+  // Kinds of business, as node indices in tree order.
+  selection.tree = ReadCategoryTree(query);
+  const std::set<std::string> kinds(o.kinds.begin(), o.kinds.end());
+  const std::set<std::string> genres(o.genres.begin(), o.genres.end());
+  std::set<std::string> matched;
+  std::string current_genre;
+  for (size_t i = 0; i < selection.tree.size(); ++i) {
+    const CategoryNode& node = selection.tree[i];
+    if (node.level == 0) {
+      current_genre = node.code;
+      if (genres.count(node.code)) matched.insert(node.code);
+      continue;
+    }
+    if (kinds.count(node.code) || genres.count(current_genre)) {
+      selection.kind_nodes.push_back(i);
+      if (kinds.count(node.code)) matched.insert(node.code);
+    }
+  }
+  for (const auto& code : kinds)
+    if (!matched.count(code)) return "no kind of business with code \"" + code + "\"";
+  for (const auto& code : genres)
+    if (!matched.count(code)) return "no genre with code \"" + code + "\"";
+  return std::nullopt;
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,48 @@
+// The areas and kinds of business of a command: --prefs N... or --pref N
+// --city NAME..., with --kind CODE... and --genre CODE..., read against the
+// reference database as the window's boxes would hold them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harvest/run_host.h"
+#include "harvest/work_list.h"
+
+namespace CLI {
+class App;
+}
+
+namespace korvel {
+class Query;
+}
+
+namespace korvel::cli {
+
+struct SelectionOptions {
+  std::vector<int> prefs;
+  int pref = 0;
+  std::vector<std::string> cities;  // UTF-8
+  std::vector<std::string> kinds;
+  std::vector<std::string> genres;
+
+  bool Given() const { return !prefs.empty() || pref != 0 || !cities.empty() || !kinds.empty() || !genres.empty(); }
+};
+
+void AddSelectionOptions(CLI::App& cmd, SelectionOptions& options);
+
+// The usage error of options that do not make a selection, if any.
+std::optional<std::string> CheckSelectionOptions(const SelectionOptions& options);
+
+struct Selection {
+  AreaSelection areas;
+  std::vector<CategoryNode> tree;   // the whole category tree
+  std::vector<size_t> kind_nodes;   // indices into tree of the chosen kinds, in tree order
+};
+
+// Reads the selection; a usage error's text when the options name what the
+// database does not hold.
+std::optional<std::string> ReadSelection(const SelectionOptions& options, Query& query, Selection& selection);
+
+}  // namespace korvel::cli
