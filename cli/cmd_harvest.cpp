@@ -22,6 +22,7 @@
 #include "common/text.h"
 #include "harvest/category_tree.h"
 #include "harvest/host_call_queue.h"
+#include "harvest/known_businesses.h"
 #include "harvest/run_journal.h"
 #include "harvest/work_list.h"
 #include "harvest/worker.h"
@@ -47,6 +48,8 @@ struct HarvestOptions {
   std::string encoding = "cp932";
   bool resume = false;
   bool force = false;
+  std::vector<std::string> skip_known;
+  bool workbook = false;
 };
 
 enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
@@ -71,6 +74,18 @@ std::optional<std::string> WriteFailedAddresses(const std::string& path, const s
 int UsageError(const std::string& reason) {
   std::cerr << "korvel-cli harvest: " << reason << "\n";
   return kExitUsage;
+}
+
+// Earlier result files must be readable result files, and none of them the
+// file this run is about to empty.
+std::optional<std::string> CheckKnownFiles(const std::vector<std::filesystem::path>& files, const std::string& out) {
+  for (const auto& file : files) {
+    std::error_code ec;
+    if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(file, out, ec))
+      return "--skip-known " + file.string() + " is the result file of this run; give the earlier file a name of its own";
+  }
+  KnownBusinesses known;
+  return known.Read(files);
 }
 
 std::vector<std::string> ReadNames(Query& query, const std::string& statement, const char* column) {
@@ -202,9 +217,12 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.options.page_cap = o.page_cap;
   inputs.options.no_duplicates = o.no_duplicates;
   inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(file);
+  inputs.options.save_workbook = o.workbook;
   inputs.journal_path = JournalPathFor(o.out);
   const bool selection_given = !o.prefs.empty() || o.pref != 0 || !o.cities.empty() || !o.kinds.empty() ||
-                               !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932";
+                               !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
+                               !o.skip_known.empty();
 
   std::unique_ptr<Database> connection;
   std::unique_ptr<Query> query;
@@ -221,6 +239,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
     if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
     if (o.pref != 0 && o.cities.empty()) return UsageError("--pref needs at least one --city NAME");
     if (o.kinds.empty() && o.genres.empty()) return UsageError("give at least one --kind CODE or --genre CODE");
+    if (auto err = CheckKnownFiles(inputs.options.skip_known, o.out)) return UsageError(*err);
     if (std::filesystem::exists(inputs.journal_path)) {
       // A journal killed before it held its work list has nothing to go on with.
       const auto journal = ReadJournal(inputs.journal_path);
@@ -281,6 +300,10 @@ int RunHarvestCommand(const HarvestOptions& o) {
     outcome = "completed";
     code = kExitRows;
   }
+  if (r.workbook_error) {
+    std::cerr << "korvel-cli harvest: the workbook could not be written: " << *r.workbook_error << "\n";
+    if (code == kExitRows) code = kExitOutput;
+  }
   if (!o.failed.empty()) {
     if (auto err = WriteFailedAddresses(o.failed, r.failed_addresses)) {
       std::cerr << "korvel-cli harvest: " << *err << "\n";
@@ -289,7 +312,9 @@ int RunHarvestCommand(const HarvestOptions& o) {
   }
   char time_text[32];
   std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
-  std::cout << "rows: " << r.rows_written << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
+  std::cout << "rows: " << r.rows_written;
+  if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
+  std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
             << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
   if (std::filesystem::exists(inputs.journal_path))
     std::cout << "journal: " << inputs.journal_path.string() << " (go on with --resume)\n";
@@ -317,6 +342,10 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
   cmd->add_option("--page-cap", o->page_cap, "With --all-pages: at most this many listing pages per pair")
       ->check(CLI::PositiveNumber);
+  cmd->add_option("--skip-known", o->skip_known,
+                  "Earlier result files: businesses they hold are neither downloaded nor written")
+      ->expected(1, -1);
+  cmd->add_flag("--workbook", o->workbook, "Also write FILE.xlsx beside the result file when the run ends with rows");
   cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
   cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")
       ->check(CLI::IsMember({"cp932", "utf8"}));

@@ -157,6 +157,10 @@ ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::strin
 void HarvestDetail(RunContext& ctx, const std::string& link) {
   const std::string address = ctx.site_root + link;
   if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) return;
+  if (ctx.known != nullptr && ctx.known->Contains(address)) {
+    ++ctx.skipped_known;
+    return;
+  }
   if (ctx.skip_entry && ctx.skip_entry(address)) return;
   // An error page would give a row of empty values: it counts as a failed page.
   const std::vector<std::string> lines = FetchPage(ctx, address, ErrorStatus::Failed);

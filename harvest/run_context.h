@@ -12,6 +12,7 @@
 #include "common/build_settings.h"
 #include "common/download.h"
 #include "harvest/count_page_cache.h"
+#include "harvest/known_businesses.h"
 #include "harvest/result_file.h"
 #include "harvest/run_options.h"
 
@@ -45,6 +46,9 @@ struct RunContext {
   RunOptions options;
   // Detail page addresses written in this run (kept only without duplicates).
   std::unordered_set<std::string> written_addresses;
+  // Businesses of earlier result files, passed over; may be null.
+  const KnownBusinesses* known = nullptr;
+  int skipped_known = 0;
 
   // Hooks of a journaled run: an entry to pass over (already written before an
   // interruption), and each row written. Both may be empty.

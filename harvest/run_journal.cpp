@@ -64,9 +64,12 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
+// The options line, then one line per earlier result file to skip the businesses of.
 std::string OptionsRecord(const RunOptions& o) {
-  return "O " + std::to_string(o.all_pages) + " " + std::to_string(o.page_cap) + " " +
-         std::to_string(o.no_duplicates) + " " + std::to_string(o.encoding == CsvEncoding::Utf8);
+  std::string records = "O " + std::to_string(o.all_pages) + " " + std::to_string(o.page_cap) + " " +
+                        std::to_string(o.no_duplicates) + " " + std::to_string(o.encoding == CsvEncoding::Utf8);
+  for (const auto& file : o.skip_known) records += "\nK " + Hex(std::filesystem::absolute(file).string());
+  return records;
 }
 
 // Applies one record to state; false when the record is damaged.
@@ -84,6 +87,10 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     s.options.page_cap = static_cast<int>(*cap);
     s.options.no_duplicates = *dup != 0;
     s.options.encoding = *utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  } else if (kind == "K" && f.size() == 2) {
+    auto file = Unhex(f[1]);
+    if (!file) return false;
+    s.options.skip_known.emplace_back(*file);
   } else if (kind == "C" && f.size() == 5) {
     auto level = Number(f[1]);
     auto parent = Unhex(f[2]), text = Unhex(f[3]), code = Unhex(f[4]);

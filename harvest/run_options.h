@@ -1,6 +1,9 @@
 // Choices of a run beyond the fixed behaviour; all off by default.
 #pragma once
 
+#include <filesystem>
+#include <vector>
+
 #include "harvest/result_file.h"
 
 namespace korvel {
@@ -10,6 +13,12 @@ struct RunOptions {
   int page_cap = 100;          // at most this many listing pages per pair
   bool no_duplicates = false;  // a detail page already written in this run is skipped
   CsvEncoding encoding = CsvEncoding::Cp932;
+  // Earlier result files: a business whose detail page one of them holds is
+  // neither downloaded nor written.
+  std::vector<std::filesystem::path> skip_known;
+  // When the run ends with rows, also NAME.xlsx beside NAME.csv. How the
+  // result is delivered is the host's choice: a journal does not record it.
+  bool save_workbook = false;
 };
 
 }  // namespace korvel

@@ -8,6 +8,8 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
+#include "harvest/result_file_reader.h"
+#include "harvest/workbook.h"
 #include "harvest/run_journal.h"
 #include "harvest/status_line.h"
 
@@ -62,6 +64,7 @@ void HarvestWorker::Execute() {
   if (csv_file_.IsOpen()) {
     if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
   }
+  if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
   std::error_code ec;
   std::filesystem::remove(inputs_.page_file, ec);
   ReleaseIdleConnections();
@@ -69,6 +72,7 @@ void HarvestWorker::Execute() {
   report_.failed_pages = ctx_.failed_downloads;
   report_.failed_addresses = ctx_.failed_addresses;
   report_.rows_written = ctx_.rows_written;
+  report_.skipped_known = ctx_.skipped_known;
   report_.requests = ctx_.requests;
   report_.stopped = terminated_;
   // A run that ended as completed or nothing-found needs no journal any more.
@@ -96,7 +100,9 @@ void HarvestWorker::RunHarvest() {
       report_.run_error = "there is no run to continue in " + inputs_.journal_path.string();
       return;
     }
+    const bool save_workbook = inputs_.options.save_workbook;
     inputs_.options = resumed->options;
+    inputs_.options.save_workbook = save_workbook;
     inputs_.tree = resumed->categories;
     inputs_.selected_categories.clear();
     for (size_t i = 0; i < inputs_.tree.size(); ++i) inputs_.selected_categories += std::to_string(i) + ",";
@@ -105,6 +111,13 @@ void HarvestWorker::RunHarvest() {
   // A UTF-8 file keeps what cp932 cannot hold; the scans still see cp932.
   std::optional<LosslessConversionScope> lossless;
   if (inputs_.options.encoding == CsvEncoding::Utf8) lossless.emplace();
+
+  // Read before the result file is opened, which empties it.
+  KnownBusinesses known;
+  if (auto error = known.Read(inputs_.options.skip_known)) {
+    report_.run_error = *error;
+    return;
+  }
 
   // The result file and its header (or, resumed, its recorded rows).
   const auto opened = resumed ? csv_file_.OpenToContinue(inputs_.csv_path, resumed->result_size, inputs_.options.encoding)
@@ -120,6 +133,7 @@ void HarvestWorker::RunHarvest() {
   ctx_.site_root = inputs_.site_root;
   ctx_.pause_ms = inputs_.pause_ms;
   ctx_.options = inputs_.options;
+  ctx_.known = known.empty() ? nullptr : &known;
   ctx_.show_listing_status = [this] {
     const std::string line = FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
                                                  ctx_.count_is_approximate);
@@ -176,9 +190,21 @@ void HarvestWorker::RunHarvest() {
     }
   }
 
-  // Close the file; a failed row write counts as the file's error.
+  // Close the file; a failed row write counts as the file's error. The known
+  // businesses go out of scope with this function.
+  ctx_.known = nullptr;
   if (ctx_.write_failed) report_.file_error = ctx_.write_error;
   if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
+}
+
+// The CSV stays the run's own file; the workbook is made from it once it is
+// closed, and only when it holds rows.
+void HarvestWorker::SaveWorkbook() {
+  ResultTable table;
+  std::optional<std::string> error = ReadResultFile(inputs_.csv_path, table);
+  if (!error && table.rows.empty()) return;
+  if (!error) error = WriteWorkbook(WorkbookPathFor(inputs_.csv_path), inputs_.csv_path.stem().string(), table.rows);
+  report_.workbook_error = error;
 }
 
 const CategoryNode* HarvestWorker::NodeOf(const std::string& category) const {

@@ -54,6 +54,7 @@ class HarvestWorker {
   void ThreadMain();
   void Execute();
   void RunHarvest();
+  void SaveWorkbook();
   void Synchronize(const std::function<void()>& call) { host_.RunOnHostThread(call); }
   const CategoryNode* NodeOf(const std::string& category) const;
   std::vector<CategoryNode> JournalNodes(const std::vector<std::string>& categories) const;

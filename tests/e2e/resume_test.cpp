@@ -28,6 +28,7 @@ namespace {
 using testing::DemoSite;
 using testing::ReadBytes;
 using testing::ScratchDir;
+using testing::WriteBytes;
 
 class ResumeTest : public ::testing::Test {
  protected:
@@ -85,6 +86,45 @@ class ResumeTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs args (a harvest into part.csv), killing each process at a random
+  // moment a few rows after it started (somewhere in a download, a pause, a
+  // write or a journal record) kills_wanted times and resuming it; then lets one run
+  // to its end. Returns the number of kills.
+  int KillAndResume(const std::vector<std::string>& first, int kills_wanted) {
+    std::mt19937 random(20261216);
+    const auto rows_now = [&] {
+      const std::string part = ReadBytes(Out("part.csv"));
+      return std::count(part.begin(), part.end(), '\n');
+    };
+    const auto kill_soon = [&] {
+      const auto rows_at_start = rows_now();
+      const auto rows_more = 1 + static_cast<long>(random() % 4);
+      const auto delay = std::chrono::microseconds(random() % 3000);
+      return [=, &rows_now] {
+        if (rows_now() < rows_at_start + rows_more) return false;
+        std::this_thread::sleep_for(delay);
+        return true;
+      };
+    };
+    int kills = 0, code = HarvestKilledWhen(first, kill_soon());
+    kills += code == -SIGKILL;
+    for (int round = 0; code != 0 && round < 200; ++round) {
+      EXPECT_TRUE(code == -SIGKILL) << "exit " << code;
+      if (code != -SIGKILL) break;
+      // Every line of the file so far is a complete row.
+      const std::string part = ReadBytes(Out("part.csv"));
+      EXPECT_TRUE(part.empty() || part.substr(part.size() - 2) == "\r\n");
+      // Killed before its journal held the work list: nothing to go on with, start again.
+      const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
+      std::vector<std::string> args = first;
+      if (journal && journal->Resumable()) args = {"--resume", "--out", Out("part.csv")};
+      code = kills < kills_wanted ? HarvestKilledWhen(args, kill_soon()) : Harvest(args);
+      kills += code == -SIGKILL;
+    }
+    EXPECT_EQ(code, 0);
+    return kills;
+  }
+
   std::string Out(const char* name) const { return (dir_ / name).string(); }
 
   static demo::ServerOptions SlowSite() {
@@ -107,44 +147,34 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedGivesTheSameFile) {
   ASSERT_EQ(Harvest(whole), 0);
   const std::string expected = ReadBytes(Out("whole.csv"));
 
-  // Each process is killed at a random moment a few rows after it started
-  // (somewhere in a download, a pause, a write or a journal record), twenty
-  // times; then one is let run to its end.
-  std::mt19937 random(20261216);
-  const auto rows_now = [&] {
-    const std::string part = ReadBytes(Out("part.csv"));
-    return std::count(part.begin(), part.end(), '\n');
-  };
-  const auto kill_soon = [&] {
-    const auto rows_at_start = rows_now();
-    const auto rows_more = 1 + static_cast<long>(random() % 4);
-    const auto delay = std::chrono::microseconds(random() % 3000);
-    return [=, &rows_now] {
-      if (rows_now() < rows_at_start + rows_more) return false;
-      std::this_thread::sleep_for(delay);
-      return true;
-    };
-  };
   std::vector<std::string> first = selection_;
   first.insert(first.end(), {"--out", Out("part.csv")});
-  int kills = 0, code = HarvestKilledWhen(first, kill_soon());
-  kills += code == -SIGKILL;
-  for (int round = 0; code != 0 && round < 200; ++round) {
-    ASSERT_TRUE(code == -SIGKILL) << "exit " << code;
-    // Every line of the file so far is a complete row.
-    const std::string part = ReadBytes(Out("part.csv"));
-    EXPECT_TRUE(part.empty() || part.substr(part.size() - 2) == "\r\n");
-    // Killed before its journal held the work list: nothing to go on with, start again.
-    const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
-    std::vector<std::string> args = first;
-    if (journal && journal->Resumable()) args = {"--resume", "--out", Out("part.csv")};
-    code = kills < 20 ? HarvestKilledWhen(args, kill_soon()) : Harvest(args);
-    kills += code == -SIGKILL;
-  }
-  EXPECT_EQ(code, 0);
-  EXPECT_GE(kills, 20);
+  EXPECT_GE(KillAndResume(first, 20), 20);
   EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
   EXPECT_FALSE(std::filesystem::exists(Out("part.csv") + ".krvjob"));  // a finished run keeps no journal
+}
+
+// A repeat harvest records its earlier files: the resumed run still passes
+// over their businesses.
+TEST_F(ResumeTest, ARepeatHarvestKilledAndResumedGivesTheSameFile) {
+  std::vector<std::string> whole = selection_;
+  whole.insert(whole.end(), {"--out", Out("whole.csv")});
+  ASSERT_EQ(Harvest(whole), 0);
+  // Every other business of the run is known from an earlier file.
+  std::string known;
+  const std::string rows = ReadBytes(Out("whole.csv"));
+  size_t line = 0;
+  for (size_t start = 0, end; (end = rows.find('\n', start)) != std::string::npos; start = end + 1, ++line)
+    if (line % 2 == 0) known += rows.substr(start, end + 1 - start);
+  WriteBytes(Out("known.csv"), known);
+  std::vector<std::string> repeat = selection_;
+  repeat.insert(repeat.end(), {"--skip-known", Out("known.csv"), "--out", Out("new.csv")});
+  ASSERT_EQ(Harvest(repeat), 0);
+  const std::string expected = ReadBytes(Out("new.csv"));
+
+  repeat[repeat.size() - 1] = Out("part.csv");
+  EXPECT_GE(KillAndResume(repeat, 5), 5);
+  EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
 }
 
 TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {

@@ -15,6 +15,7 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
   const auto path = scratch / "out.csv.krvjob";
   RunOptions options;
   options.no_duplicates = true;
+  options.skip_known = {"/data/5月.csv", "/data/april.csv"};  // earlier result files, absolute
   {
     RunJournal journal;
     ASSERT_FALSE(journal.Create(path, "key with spaces\n", options, {{1, "\x88\xf9", "a b", "ramen"}}));
@@ -37,6 +38,7 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
     ASSERT_TRUE(state) << c.name;
     EXPECT_EQ(state->selection_key, "key with spaces\n");
     EXPECT_TRUE(state->options.no_duplicates);
+    EXPECT_EQ(state->options.skip_known, options.skip_known);
     ASSERT_EQ(state->categories.size(), 1u);
     EXPECT_EQ(state->categories[0].parent_text, "\x88\xf9");
     EXPECT_EQ(state->work_list, (std::vector<std::string>{"13101,\x93\x8c", "13102,x"}));
