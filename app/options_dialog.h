@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 #include "harvest/run_options.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace korvel::app {
@@ -19,14 +22,28 @@ class TOptionsDialog : public QDialog {
   QCheckBox* chkAllPages = nullptr;
   QCheckBox* chkNoDuplicates = nullptr;
   QCheckBox* chkUtf8 = nullptr;
+  QCheckBox* chkWorkbook = nullptr;
+  QCheckBox* chkSkipKnown = nullptr;  // businesses of earlier result files are passed over
+  QPushButton* btnKnownFiles = nullptr;
+  QLabel* lblKnownFiles = nullptr;
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
 
   // The options as the boxes show them; what the boxes do not show stays as given.
   RunOptions Chosen() const;
 
+  // The earlier result files; an empty list turns the box off.
+  void SetKnownFiles(const QStringList& files);
+  const QStringList& KnownFiles() const { return known_files_; }
+
+  // Asks for earlier result files; empty when the user cancels. Tests replace it.
+  static std::function<QStringList(QWidget* parent)> PickKnownFiles;
+
  private:
+  void ChooseKnownFiles();
+
   RunOptions given_;
+  QStringList known_files_;
 };
 
 // Shows the dialog; true when the user confirmed it, options then hold the choice.

@@ -195,8 +195,19 @@ void MainWindow::btnActionClick() {
   // The chosen name always ends in .csv.
   CsvPath = NativePath(WithCsvExtension(saveDlg.FileName));
 
-  // An interrupted run of the same selection into this file may go on from its journal.
+  // An earlier result file whose businesses are to be skipped must not be the
+  // one this run empties.
   const std::filesystem::path csv_path(CsvPath);
+  for (const auto& known : Options.skip_known) {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(known, csv_path, ignored)) {
+      ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                               "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
+      return;
+    }
+  }
+
+  // An interrupted run of the same selection into this file may go on from its journal.
   const std::filesystem::path journal_path = JournalPathFor(csv_path);
   const std::string selection_key = SelectionKey(CurrentAreaSelection(), CheckedKindCodes(*this), Options);
   const bool resume =
@@ -294,6 +305,9 @@ void MainWindow::btnCancelClick(QObject* /*Sender*/) {
 
 void MainWindow::FinishHarvest(int outcome) {
   RestoreCursor(*this);
+  if (LastRunReport.workbook_error && outcome != kCloseRequested && outcome != kClosing)
+    ShowMessageBox(this, ErrorNotice(QStringLiteral("Excelブックを保存できませんでした。\n") +
+                                     QString::fromStdString(*LastRunReport.workbook_error)));
 
   // Each outcome has its own message, if any.
   switch (outcome) {

@@ -10,6 +10,7 @@
 #include "app/prefectures.h"
 #include "app/settings_file.h"
 #include "app/main_window.h"
+#include "common/encoding.h"
 #include "common/program_paths.h"
 
 namespace korvel::app {
@@ -27,6 +28,12 @@ RunOptions ReadRunOptions(const IniFile& ini) {
   options.encoding = utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
   const int page_cap = ini.ReadInteger(kOptionsSection, "PageCap", options.page_cap);
   if (page_cap > 0) options.page_cap = page_cap;
+  options.save_workbook = ini.ReadInteger(kOptionsSection, "SaveWorkbook", 0) == 1;
+  const int known_files = ini.ReadInteger(kOptionsSection, "KnownFiles", 0);
+  for (int i = 1; i <= known_files; ++i) {
+    const std::string file = ini.ReadString(kOptionsSection, "KnownFile" + std::to_string(i), "");
+    if (!file.empty()) options.skip_known.emplace_back(Cp932ToUtf8(file));
+  }
   return options;
 }
 
@@ -35,6 +42,10 @@ void WriteRunOptions(IniFile& ini, const RunOptions& options) {
   ini.WriteInteger(kOptionsSection, "NoDuplicates", options.no_duplicates ? 1 : 0);
   ini.WriteString(kOptionsSection, "Encoding", options.encoding == CsvEncoding::Utf8 ? "utf8" : "cp932");
   ini.WriteInteger(kOptionsSection, "PageCap", options.page_cap);
+  ini.WriteInteger(kOptionsSection, "SaveWorkbook", options.save_workbook ? 1 : 0);
+  ini.WriteInteger(kOptionsSection, "KnownFiles", static_cast<int>(options.skip_known.size()));
+  for (size_t i = 0; i < options.skip_known.size(); ++i)
+    ini.WriteString(kOptionsSection, "KnownFile" + std::to_string(i + 1), Utf8ToCp932(options.skip_known[i].string()));
 }
 
 // One character per entry: "1" checked, "0" not.

@@ -2,10 +2,12 @@
 // section across a restart, and the options reaching a run.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <functional>
 
 #include "app/options_dialog.h"
@@ -100,6 +102,8 @@ class OptionsTest : public QObject {
       QCOMPARE(dialog.chkAllPages->text(), QStringLiteral("すべての一覧ページを取得する"));
       QCOMPARE(dialog.chkNoDuplicates->text(), QStringLiteral("重複する施設を除く"));
       QCOMPARE(dialog.chkUtf8->text(), QStringLiteral("UTF-8で保存する（BOM付き）"));
+      QCOMPARE(dialog.chkWorkbook->text(), QStringLiteral("Excelブックも保存する"));
+      QCOMPARE(dialog.chkSkipKnown->text(), QStringLiteral("取得済みの施設を除く"));
       QCOMPARE(dialog.btnOk->text(), QStringLiteral("OK"));
       QCOMPARE(dialog.btnCancel->text(), QStringLiteral("キャンセル"));
       QCOMPARE(dialog.font(), window->font());
@@ -140,7 +144,7 @@ class OptionsTest : public QObject {
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + std::string(12, '0') + "1" +
                                         std::string(34, '0') +
                                         "\r\nCategory=00000000\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
-                                        "Encoding=utf8\r\nPageCap=100\r\n");
+                                        "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\n");
 
     auto restarted = OpenWindow();
     QVERIFY(Held(restarted->Options) == (Boxes{false, true, true}));
@@ -149,6 +153,98 @@ class OptionsTest : public QObject {
     QVERIFY(restarted->close());
     restarted.reset();
     QVERIFY(Held(OpenWindow()->Options) == (Boxes{true, true, false}));
+  }
+
+  // The workbook and the earlier result files: chosen in the dialog, kept in
+  // [Options] and shown again after a restart. Turning the box on without
+  // files asks for them; a cancelled choice leaves it off.
+  void workbookAndKnownFilesSurviveARestart() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    const QString may = QString::fromStdString((folder.Folder() / "5月.csv").string());
+    const QString april = QString::fromStdString((folder.Folder() / "april.csv").string());
+    QList<QStringList> picks = {{}, {may, april}};
+    const auto pick_files = TOptionsDialog::PickKnownFiles;
+    TOptionsDialog::PickKnownFiles = [&picks](QWidget*) { return picks.takeFirst(); };
+    auto window = OpenWindow();
+    AnswerOptionsDialog([&](TOptionsDialog& dialog) {
+      QVERIFY(!dialog.chkWorkbook->isChecked());
+      QVERIFY(!dialog.chkSkipKnown->isChecked());
+      dialog.chkWorkbook->click();
+      dialog.chkSkipKnown->click();  // cancelled
+      QVERIFY(!dialog.chkSkipKnown->isChecked());
+      dialog.chkSkipKnown->click();
+      QVERIFY(dialog.chkSkipKnown->isChecked());
+      QCOMPARE(dialog.lblKnownFiles->text(), QStringLiteral("5月.csv、april.csv"));
+      dialog.btnOk->click();
+    });
+    window->spbOptions->click();
+    QVERIFY(picks.isEmpty());
+    QVERIFY(window->Options.save_workbook);
+    QCOMPARE(window->Options.skip_known.size(), 2u);
+    QVERIFY(window->close());
+    window.reset();
+    const std::string ini = folder.ReadSettings();
+    QVERIFY2(ini.find("SaveWorkbook=1\r\nKnownFiles=2\r\nKnownFile1=" + korvel::Utf8ToCp932(may.toStdString()) +
+                      "\r\nKnownFile2=" + april.toStdString() + "\r\n") != std::string::npos,
+             ini.c_str());
+
+    auto restarted = OpenWindow();
+    AnswerOptionsDialog([&](TOptionsDialog& dialog) {
+      QVERIFY(dialog.chkWorkbook->isChecked());
+      QVERIFY(dialog.chkSkipKnown->isChecked());
+      QCOMPARE(dialog.KnownFiles(), (QStringList{may, april}));
+      dialog.chkSkipKnown->click();  // off: the files are let go
+      dialog.btnOk->click();
+    });
+    restarted->spbOptions->click();
+    QVERIFY(restarted->Options.skip_known.empty());
+    TOptionsDialog::PickKnownFiles = pick_files;
+  }
+
+  // A run with the workbook option leaves NAME.xlsx beside NAME.csv; a second
+  // run that skips the first file's businesses finds nothing new.
+  void workbookAndKnownFilesReachTheRun() {
+    RunScene scene;
+    int row = -1, kind = -1;
+    for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k)
+      for (int r = 0; r < 4 && row < 0; ++r)
+        if (scene.site.Count(r, k) >= 2) row = r, kind = k;
+    QVERIFY2(row >= 0, "no pair of the demo site suits");
+    SelectTokyo(*scene.window, {row}, {kind});
+    scene.window->Options.save_workbook = true;
+    QTemporaryDir out;
+    const std::string first = out.filePath(QStringLiteral("first.csv")).toStdString();
+    {
+      ChosenFile chosen(QString::fromStdString(first));
+      scene.desktop.Answer(MsgResult::No);
+      scene.window->btnAction->click();
+      QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    }
+    const int rows = scene.window->LastRunReport.rows_written;
+    QVERIFY(rows >= 2);
+    QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("first.xlsx")).toStdString()));
+
+    // The earlier file cannot be the next run's own.
+    scene.window->Options.skip_known = {first};
+    {
+      ChosenFile chosen(QString::fromStdString(first));
+      scene.window->btnAction->click();
+      QCOMPARE(scene.desktop.boxes.back().text,
+               QStringLiteral("保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。"));
+      QVERIFY(scene.window->btnAction->isEnabled());
+    }
+    const std::string again = out.filePath(QStringLiteral("again.csv")).toStdString();
+    {
+      ChosenFile chosen(QString::fromStdString(again));
+      scene.window->btnAction->click();
+      QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    }
+    QCOMPARE(scene.window->LastRunReport.rows_written, 0);
+    QCOMPARE(scene.window->LastRunReport.skipped_known, rows);
+    QCOMPARE(scene.desktop.boxes.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
+    QVERIFY(!std::filesystem::exists(out.filePath(QStringLiteral("again.xlsx")).toStdString()));
+    QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
   }
 
   void readsTheOptionsSection_data() {
