@@ -307,7 +307,7 @@ void MainWindow::FinishHarvest(int outcome) {
   RestoreCursor(*this);
   if (LastRunReport.workbook_error && outcome != kCloseRequested && outcome != kClosing)
     ShowMessageBox(this, ErrorNotice(QStringLiteral("Excelブックを保存できませんでした。\n") +
-                                     QString::fromStdString(*LastRunReport.workbook_error)));
+                                     FromCp932(*LastRunReport.workbook_error)));
 
   // Each outcome has its own message, if any.
   switch (outcome) {

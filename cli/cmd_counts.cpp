@@ -123,7 +123,7 @@ int RunCounts(const CountsOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
   if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
   const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
-  Connection connection;
+  Database connection;
   if (!connection.SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
   Query query(connection);
   Selection selection;

@@ -301,7 +301,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
     code = kExitRows;
   }
   if (r.workbook_error) {
-    std::cerr << "korvel-cli harvest: the workbook could not be written: " << *r.workbook_error << "\n";
+    std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
     if (code == kExitRows) code = kExitOutput;
   }
   if (!o.failed.empty()) {

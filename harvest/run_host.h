@@ -36,7 +36,7 @@ struct RunReport {
   int requests = 0;
   int failed_pages = 0;
   int skipped_known = 0;  // businesses of earlier result files passed over
-  std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written
+  std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
   std::vector<std::string> failed_addresses;  // the pages that failed for good
   bool stopped = false;  // ended by a stop request
 };

@@ -115,7 +115,7 @@ void HarvestWorker::RunHarvest() {
   // Read before the result file is opened, which empties it.
   KnownBusinesses known;
   if (auto error = known.Read(inputs_.options.skip_known)) {
-    report_.run_error = *error;
+    report_.run_error = Utf8ToCp932(*error);  // it names files by their native (UTF-8) paths
     return;
   }
 
@@ -204,7 +204,7 @@ void HarvestWorker::SaveWorkbook() {
   std::optional<std::string> error = ReadResultFile(inputs_.csv_path, table);
   if (!error && table.rows.empty()) return;
   if (!error) error = WriteWorkbook(WorkbookPathFor(inputs_.csv_path), inputs_.csv_path.stem().string(), table.rows);
-  report_.workbook_error = error;
+  if (error) report_.workbook_error = Utf8ToCp932(*error);  // it names files by their native (UTF-8) paths
 }
 
 const CategoryNode* HarvestWorker::NodeOf(const std::string& category) const {
