@@ -18,6 +18,7 @@ constexpr size_t kMaxSheetRows = 1048576;      // Excel's limit, the header row 
 constexpr size_t kMaxCellBytes = 32767;  // the longest string libxlsxwriter writes into a cell
 constexpr size_t kMaxSheetNameChars = 31;
 constexpr double kMaxColumnWidth = 80;
+constexpr uint8_t kPaperA4 = 9;  // libxlsxwriter's paper code
 
 bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
@@ -136,6 +137,11 @@ std::optional<std::string> WriteWorkbook(const std::filesystem::path& path, cons
     for (size_t c = 0; c < kColumns; ++c)
       worksheet_set_column(sheet, c, c, std::min(widths[c] + 2, kMaxColumnWidth), nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
+    // Printed: A4 across, one page wide, the header on every page.
+    worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, kPaperA4);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
     worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows.size()), kColumns - 1);
     // Digits kept as text are meant: no green warning corner on every phone number.
     const std::string all = "A1:M" + std::to_string(rows.size() + 1);
