@@ -1,7 +1,6 @@
 // korvel-cli harvest: a whole run over areas and kinds of business, hosted by
 // the command line instead of the window.
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +25,8 @@
 #include "harvest/run_journal.h"
 #include "harvest/work_list.h"
 #include "harvest/worker.h"
+#include "platform/command_line.h"
+#include "platform/path_text.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
 
@@ -64,7 +65,7 @@ void OnHarvestInterrupt(int) {
 
 // One address a line, so that the pages a run missed can be looked at or fetched again.
 std::optional<std::string> WriteFailedAddresses(const std::string& path, const std::vector<std::string>& addresses) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   for (const auto& address : addresses) out << Cp932ToUtf8(address) << "\n";
   out.close();
   if (!out) return "cannot write the list of failed pages to " + path;
@@ -145,7 +146,7 @@ class CliHost : public RunHost {
   Query* query_;
   AreaSelection selection_;
   HostCallQueue calls_;
-  bool tty_ = ::isatty(STDERR_FILENO);
+  bool tty_ = platform::StandardErrorIsTerminal();
   int progress_max_ = 0;
   int position_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
@@ -217,9 +218,9 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.options.page_cap = o.page_cap;
   inputs.options.no_duplicates = o.no_duplicates;
   inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
-  for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(file);
+  for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(platform::PathFromUtf8(file));
   inputs.options.save_workbook = o.workbook;
-  inputs.journal_path = JournalPathFor(o.out);
+  inputs.journal_path = JournalPathFor(platform::PathFromUtf8(o.out));
   const bool selection_given = !o.prefs.empty() || o.pref != 0 || !o.cities.empty() || !o.kinds.empty() ||
                                !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
                                !o.skip_known.empty();
@@ -233,7 +234,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
     const auto journal = ReadJournal(inputs.journal_path);
     if (!journal || !journal->Resumable())
       return UsageError("there is no interrupted run to resume for " + o.out + " (no readable " +
-                        inputs.journal_path.string() + ")");
+                        platform::PathToUtf8(inputs.journal_path) + ")");
     inputs.resume = true;
   } else {
     if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
@@ -244,19 +245,19 @@ int RunHarvestCommand(const HarvestOptions& o) {
       // A journal killed before it held its work list has nothing to go on with.
       const auto journal = ReadJournal(inputs.journal_path);
       if (!o.force && journal && journal->Resumable())
-        return UsageError("an interrupted run of " + o.out + " can be resumed (" + inputs.journal_path.string() +
+        return UsageError("an interrupted run of " + o.out + " can be resumed (" + platform::PathToUtf8(inputs.journal_path) +
                           "); use --resume to go on with it or --force to start anew");
       std::error_code ec;
       std::filesystem::remove(inputs.journal_path, ec);
     }
-    const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
+    const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
     connection = std::make_unique<Database>();
-    if (!connection->SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
+    if (!connection->SetUp(db_path)) return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
     query = std::make_unique<Query>(*connection);
     if (auto code = ReadSelection(o, *query, inputs, selection)) return *code;
   }
 
-  inputs.csv_path = o.out;
+  inputs.csv_path = platform::PathFromUtf8(o.out);
   inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
@@ -317,7 +318,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
   std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
             << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
   if (std::filesystem::exists(inputs.journal_path))
-    std::cout << "journal: " << inputs.journal_path.string() << " (go on with --resume)\n";
+    std::cout << "journal: " << platform::PathToUtf8(inputs.journal_path) << " (go on with --resume)\n";
   return code;
 }
 

@@ -1,10 +1,12 @@
 // korvel-cli: the command-line front end over the engine.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 
 #include "command_registry.h"
 #include "common/build_settings.h"
+#include "platform/command_line.h"
 
 namespace korvel::cli {
 
@@ -24,8 +26,13 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "korvel-cli " KORVEL_VERSION);
   app.require_subcommand(1);
   for (auto& add : korvel::cli::CommandRegistry()) add(app);
+  korvel::platform::UseUtf8Console();
+  // CLI11 takes the arguments last to first.
+  std::vector<std::string> arguments = korvel::platform::Utf8Arguments(argc, argv);
+  std::reverse(arguments.begin(), arguments.end());
+  if (!arguments.empty()) arguments.pop_back();  // the program itself
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // usage errors exit with 2

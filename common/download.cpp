@@ -8,6 +8,9 @@
 #include <shared_mutex>
 #include <system_error>
 
+#include "platform/path_text.h"
+#include "platform/stdio_file.h"
+
 namespace korvel {
 
 namespace {
@@ -191,11 +194,11 @@ DownloadResult DownloadToFile(const std::string& address, const std::filesystem:
   Sink sink;
   sink.cap = limits.max_bytes;
   sink.cancel = cancel;
-  sink.file = std::fopen(part.c_str(), "wb");
+  sink.file = platform::OpenStdioFile(part, "wb");
   if (!sink.file) {
     curl_easy_cleanup(curl);
     result.error = DownloadError::FileError;
-    result.message = "cannot create " + part.string();
+    result.message = "cannot create " + platform::PathToUtf8(part);
     return result;
   }
   char errbuf[CURL_ERROR_SIZE] = "";
@@ -239,7 +242,7 @@ DownloadResult DownloadToFile(const std::string& address, const std::filesystem:
     std::filesystem::rename(part, target, ec);
     if (ec) {
       result.error = DownloadError::FileError;
-      result.message = "cannot write " + target.string() + ": " + ec.message();
+      result.message = "cannot write " + platform::PathToUtf8(target) + ": " + ec.message();
     }
   } else if (result.message.empty()) {
     result.message = std::string(DownloadErrorName(result.error)) + (*errbuf ? std::string(": ") + errbuf : "");

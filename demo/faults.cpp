@@ -1,9 +1,11 @@
 #include "demo/faults.h"
 
+#ifndef _WIN32
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -49,6 +51,21 @@ std::optional<FailKind> FaultPlan::Next(const std::string& path) {
   if (Fails(seed_, rate_, path, attempt)) return kind_;
   return std::nullopt;
 }
+
+#ifdef _WIN32
+
+// cpp-httplib gives a handler no way to its socket; on Windows the faults that
+// need it (reset, stall until hang-up) fall back to what they can do without.
+int FindConnectionSocket(int, int) { return -1; }
+
+void ResetConnection(int) {}
+
+void WaitWhileConnected(int, int ms, const std::atomic<bool>& stop) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+#else
 
 namespace {
 
@@ -101,5 +118,7 @@ void WaitWhileConnected(int fd, int ms, const std::atomic<bool>& stop) {
     if (poll(&p, 1, 50) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return;
   }
 }
+
+#endif
 
 }  // namespace korvel::demo

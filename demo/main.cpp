@@ -1,21 +1,20 @@
 // korvel-demo-site: the local stand-in for the directory site.
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <pthread.h>
-#include <thread>
 
 #include "demo/demo_server.h"
 #include "platform/executable_path.h"
+#include "platform/path_text.h"
+#include "platform/stop_request.h"
 
 int main(int argc, char** argv) {
   using korvel::demo::FailKind;
 
   CLI::App app{"Local demo of the directory site: serves its page kinds on 127.0.0.1 from the reference database."};
   int port = 8931;
-  std::string db = (korvel::platform::ExecutablePath().parent_path() / "db" / "krv_data.db").string();
+  std::string db = korvel::platform::PathToUtf8(korvel::platform::ExecutablePath().parent_path() / "db" / "krv_data.db");
   korvel::demo::ServerOptions options;
   std::string fail_kind = "500";
   std::string log_file;
@@ -51,22 +50,16 @@ int main(int argc, char** argv) {
   options.log_file = log_file;
 
   std::string error;
-  std::optional<korvel::demo::SiteData> data = korvel::demo::LoadSiteData(db, &error);
+  std::optional<korvel::demo::SiteData> data = korvel::demo::LoadSiteData(korvel::platform::PathFromUtf8(db), &error);
   if (!data) {
     std::cerr << "korvel-demo-site: " << error << "\n";
     return 1;
   }
   const size_t cities = data->cities.size(), kinds = data->kinds.size(), genres = data->genres.size();
 
-  // Signals are taken by one thread that stops the server; every other thread blocks them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up mid-answer must not end the server
-
+  // The server starts no thread before Serve; the stop request is set up before that.
   korvel::demo::DemoServer server(std::move(*data), options);
+  korvel::platform::CallOnStopRequest([&server] { server.Stop(); });
   const int bound = server.Bind(port, &error);
   if (bound < 0) {
     std::cerr << "korvel-demo-site: " << error << "\n";
@@ -77,11 +70,6 @@ int main(int argc, char** argv) {
               bound, cities, genres, kinds, static_cast<unsigned long long>(options.seed), options.edition);
   std::fflush(stdout);
 
-  std::thread([&server, signals] {
-    int received = 0;
-    sigwait(&signals, &received);
-    server.Stop();
-  }).detach();
   server.Serve();
   return 0;
 }

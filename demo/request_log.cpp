@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path_text.h"
+#include "platform/stdio_file.h"
+
 namespace korvel::demo {
 
 namespace {
@@ -22,8 +25,8 @@ RequestLog::~RequestLog() {
 }
 
 bool RequestLog::Open(const std::filesystem::path& file, std::string* error) {
-  file_ = std::fopen(file.c_str(), "a");
-  if (!file_ && error) *error = "cannot open log file " + file.string() + ": " + std::strerror(errno);
+  file_ = platform::OpenStdioFile(file, "a");
+  if (!file_ && error) *error = "cannot open log file " + platform::PathToUtf8(file) + ": " + std::strerror(errno);
   return file_ != nullptr;
 }
 

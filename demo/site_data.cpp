@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "platform/path_text.h"
+
 namespace korvel::demo {
 
 namespace {
@@ -45,7 +47,7 @@ std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::strin
     return std::nullopt;
   }
   try {
-    SQLite::Database conn(db.string(), SQLite::OPEN_READONLY);
+    SQLite::Database conn(platform::PathToUtf8(db), SQLite::OPEN_READONLY);
     SiteData data;
 
     SQLite::Statement areas(conn, "SELECT AreaID, AreaName FROM T01_AREA ORDER BY AreaID");

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/append_file.h"
+
 namespace korvel {
 
 // Thirteen values in column order, cp932.
@@ -42,7 +44,7 @@ class ResultFile {
   // Closes the file. Returns an error message when the close fails.
   std::optional<std::string> Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   long long Size() const { return size_; }  // bytes written, all in complete lines
   const std::filesystem::path& Path() const { return path_; }
 
@@ -54,7 +56,7 @@ class ResultFile {
  private:
   std::optional<std::string> WriteAll(const std::string& bytes);
 
-  int fd_ = -1;
+  platform::AppendFile file_;
   CsvEncoding encoding_ = CsvEncoding::Cp932;
   long long size_ = 0;  // bytes written so far: every one belongs to a complete line
   std::filesystem::path path_;

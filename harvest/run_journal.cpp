@@ -1,16 +1,12 @@
 #include "harvest/run_journal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "common/text.h"
 #include "harvest/work_list.h"
+#include "platform/path_text.h"
 
 namespace korvel {
 
@@ -197,8 +193,7 @@ std::optional<std::string> RunJournal::Create(const std::filesystem::path& path,
                                               const std::vector<CategoryNode>& categories) {
   Close();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  if (auto err = file_.Create(path)) return err;
   std::string records = std::string(kMagic) + "\nS " + Hex(selection_key) + "\n" + OptionsRecord(options) + "\n";
   for (const auto& c : categories)
     records += "C " + std::to_string(c.level) + " " + Hex(c.parent_text) + " " + Hex(c.text) + " " + Hex(c.code) + "\n";
@@ -209,12 +204,13 @@ std::optional<std::string> RunJournal::Reopen(const std::filesystem::path& path)
   Close();
   path_ = path;
   const long long length = CompleteLength(ReadAll(path), nullptr);
-  if (length < 0) return "the journal " + path.string() + " cannot be read";
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd_ < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+  if (length < 0) return "the journal " + platform::PathToUtf8(path) + " cannot be read";
+  if (auto err = file_.OpenExisting(path)) return err;
   // A damaged last record is dropped before anything is appended.
-  if (::ftruncate(fd_, length) != 0 || ::lseek(fd_, length, SEEK_SET) < 0)
-    return "cannot repair " + path.string() + ": " + std::strerror(errno);
+  if (!file_.TruncateTo(length)) {
+    file_.Close();
+    return "cannot repair " + platform::PathToUtf8(path);
+  }
   return std::nullopt;
 }
 
@@ -233,8 +229,7 @@ std::optional<std::string> RunJournal::RowWritten(long long result_size, const s
 }
 
 void RunJournal::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  file_.Close();
 }
 
 void RunJournal::Remove() {
@@ -244,15 +239,8 @@ void RunJournal::Remove() {
 }
 
 std::optional<std::string> RunJournal::Append(const std::string& record) {
-  if (fd_ < 0) return std::nullopt;
-  size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return "cannot write " + path_.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-    done += static_cast<size_t>(n);
-  }
-  return std::nullopt;
+  if (!file_.IsOpen()) return std::nullopt;
+  return file_.Append(record);
 }
 
 }  // namespace korvel

@@ -11,6 +11,7 @@
 
 #include "harvest/run_host.h"
 #include "harvest/run_options.h"
+#include "platform/append_file.h"
 
 namespace korvel {
 
@@ -65,12 +66,12 @@ class RunJournal {
   // Closes and deletes the journal: the run it belongs to is over.
   void Remove();
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
 
  private:
   std::optional<std::string> Append(const std::string& record);
 
-  int fd_ = -1;
+  platform::AppendFile file_;
   std::filesystem::path path_;
 };
 

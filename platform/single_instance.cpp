@@ -1,13 +1,50 @@
 #include "platform/single_instance.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#endif
+
 #include <utility>
 
+#include "platform/path_text.h"
+
 namespace korvel::platform {
+
+SingleInstanceLock::SingleInstanceLock(std::string name) : name_(std::move(name)) {}
+
+SingleInstanceLock::~SingleInstanceLock() { Release(); }
+
+#ifdef _WIN32
+
+bool SingleInstanceLock::Held() const { return mutex_ != nullptr; }
+
+bool SingleInstanceLock::Acquire() {
+  if (Held()) return true;
+  // A plain name lives in the session's namespace: one instance per logged-on user.
+  const std::wstring name = PathFromUtf8(name_).wstring();
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return false;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  mutex_ = mutex;
+  return true;
+}
+
+void SingleInstanceLock::Release() {
+  if (!Held()) return;
+  CloseHandle(mutex_);
+  mutex_ = nullptr;
+}
+
+#else
 
 std::filesystem::path LockFilePath(const std::string& name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -18,9 +55,7 @@ std::filesystem::path LockFilePath(const std::string& name) {
   return std::filesystem::path("/tmp") / (name + "-" + std::to_string(getuid()) + ".lock");
 }
 
-SingleInstanceLock::SingleInstanceLock(std::string name) : name_(std::move(name)) {}
-
-SingleInstanceLock::~SingleInstanceLock() { Release(); }
+bool SingleInstanceLock::Held() const { return fd_ >= 0; }
 
 bool SingleInstanceLock::Acquire() {
   if (Held()) return true;
@@ -43,5 +78,7 @@ void SingleInstanceLock::Release() {
   close(fd_);
   fd_ = -1;
 }
+
+#endif
 
 }  // namespace korvel::platform

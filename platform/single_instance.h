@@ -1,5 +1,6 @@
 // The single-instance rule: a named lock held by the process from start to end.
-// It is an advisory lock on a file, so it goes away with the process however it ends.
+// On Windows a named mutex of the session; elsewhere an advisory lock on a file.
+// Either goes away with the process however it ends.
 #pragma once
 
 #include <filesystem>
@@ -7,9 +8,11 @@
 
 namespace korvel::platform {
 
+#ifndef _WIN32
 // Where the lock for name lives: the user's runtime folder ($XDG_RUNTIME_DIR),
 // else a per-user file in /tmp.
 std::filesystem::path LockFilePath(const std::string& name);
+#endif
 
 class SingleInstanceLock {
  public:
@@ -22,11 +25,15 @@ class SingleInstanceLock {
   // or the lock file cannot be opened.
   bool Acquire();
   void Release();
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const;
 
  private:
   std::string name_;
+#ifdef _WIN32
+  void* mutex_ = nullptr;
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace korvel::platform

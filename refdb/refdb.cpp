@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "common/encoding.h"
+#include "platform/path_text.h"
 
 namespace korvel {
 
@@ -42,7 +43,7 @@ SQLite::Database& Database::Sqlite() {
   if (!db_) {
     try {
       // Read-write but never create: the file ships with the program.
-      db_ = std::make_unique<SQLite::Database>(path_.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+      db_ = std::make_unique<SQLite::Database>(platform::PathToUtf8(path_), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
     } catch (const std::exception& e) {
       throw DbError({}, e.what());
     }

@@ -1,0 +1,164 @@
+#include "platform/append_file.h"
+
+#include "platform/path_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace korvel::platform {
+
+namespace {
+
+#ifdef _WIN32
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n ? std::wstring(text, n) : L"error " + std::to_wstring(error);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.pop_back();
+  return PathToUtf8(std::filesystem::path(message));
+}
+std::string LastError() { return Reason(GetLastError()); }
+#else
+std::string LastError() { return std::strerror(errno); }
+#endif
+
+std::string ErrorText(const char* what, const std::filesystem::path& path, const std::string& reason) {
+  return std::string(what) + " " + PathToUtf8(path) + ": " + reason;
+}
+
+}  // namespace
+
+AppendFile::~AppendFile() { Close(); }
+
+#ifdef _WIN32
+
+bool AppendFile::IsOpen() const { return handle_ != nullptr; }
+
+namespace {
+// Others may read the file while we write it (Excel, a viewer); deleting or
+// renaming it stays possible, as on Linux.
+HANDLE OpenHandle(const std::filesystem::path& path, DWORD disposition) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+}  // namespace
+
+std::optional<std::string> AppendFile::Create(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  handle_ = OpenHandle(path, CREATE_ALWAYS);
+  if (!handle_) return ErrorText("cannot create", path, LastError());
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  handle_ = OpenHandle(path, OPEN_EXISTING);
+  if (!handle_) return ErrorText("cannot open", path, LastError());
+  LARGE_INTEGER end{};
+  if (!SetFilePointerEx(handle_, end, nullptr, FILE_END)) {
+    const std::string reason = LastError();
+    Close();
+    return ErrorText("cannot open", path, reason);
+  }
+  return std::nullopt;
+}
+
+std::optional<long long> AppendFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!handle_ || !GetFileSizeEx(handle_, &size)) return std::nullopt;
+  return size.QuadPart;
+}
+
+bool AppendFile::TruncateTo(long long size) {
+  LARGE_INTEGER at{};
+  at.QuadPart = size;
+  return handle_ && SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
+}
+
+std::optional<std::string> AppendFile::Append(std::string_view bytes) {
+  if (!handle_) return ErrorText("cannot write", path_, "the file is not open");
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return ErrorText("cannot write", path_, LastError());
+    if (written == 0) return ErrorText("cannot write", path_, Reason(ERROR_DISK_FULL));
+    bytes.remove_prefix(written);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendFile::Close() {
+  if (!handle_) return std::nullopt;
+  const bool ok = CloseHandle(handle_);
+  handle_ = nullptr;
+  if (!ok) return ErrorText("cannot close", path_, LastError());
+  return std::nullopt;
+}
+
+#else
+
+bool AppendFile::IsOpen() const { return fd_ >= 0; }
+
+std::optional<std::string> AppendFile::Create(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) return ErrorText("cannot create", path, LastError());
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd_ < 0) return ErrorText("cannot open", path, LastError());
+  return std::nullopt;
+}
+
+std::optional<long long> AppendFile::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return static_cast<long long>(st.st_size);
+}
+
+bool AppendFile::TruncateTo(long long size) {
+  return fd_ >= 0 && ::ftruncate(fd_, size) == 0 && ::lseek(fd_, size, SEEK_SET) >= 0;
+}
+
+std::optional<std::string> AppendFile::Append(std::string_view bytes) {
+  if (fd_ < 0) return ErrorText("cannot write", path_, "the file is not open");
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorText("cannot write", path_, LastError());
+    if (n == 0) return ErrorText("cannot write", path_, std::strerror(ENOSPC));
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AppendFile::Close() {
+  if (fd_ < 0) return std::nullopt;
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) return ErrorText("cannot close", path_, LastError());
+  return std::nullopt;
+}
+
+#endif
+
+}  // namespace korvel::platform

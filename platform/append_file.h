@@ -1,0 +1,46 @@
+// A file that grows only at its end and can be cut back: the result file and
+// the run journal. Paths reach the OS in full (UTF-16 on Windows), so folders
+// with Japanese names work everywhere.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvel::platform {
+
+class AppendFile {
+ public:
+  AppendFile() = default;
+  ~AppendFile();  // closes quietly
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  // Each returns an error message ("cannot create PATH: reason") on failure,
+  // and the file is then closed.
+  std::optional<std::string> Create(const std::filesystem::path& path);  // created or emptied
+  std::optional<std::string> OpenExisting(const std::filesystem::path& path);
+
+  // Bytes in the file now; nullopt when the OS cannot tell.
+  std::optional<long long> Size() const;
+  // Cuts the file to size bytes; the next write goes there.
+  bool TruncateTo(long long size);
+  // Writes every byte or returns the error message; a partial write may remain.
+  std::optional<std::string> Append(std::string_view bytes);
+  // Closes; the message when the OS reports a failure.
+  std::optional<std::string> Close();
+
+  bool IsOpen() const;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  std::filesystem::path path_;
+};
+
+}  // namespace korvel::platform

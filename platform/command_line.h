@@ -1,0 +1,19 @@
+// The program's arguments and console as UTF-8 text on every system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel::platform {
+
+// The arguments in UTF-8. On Windows they are read again from the UTF-16 command
+// line, so names the ANSI code page cannot hold arrive whole.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Makes the console show the UTF-8 we write (a no-op outside Windows).
+void UseUtf8Console();
+
+// True when standard error is a terminal (progress lines are drawn over each other).
+bool StandardErrorIsTerminal();
+
+}  // namespace korvel::platform
