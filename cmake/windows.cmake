@@ -1,0 +1,30 @@
+# The Windows build, cross-compiled with scripts/windows/toolchain-mingw64.cmake
+# against the dependency prefix of scripts/windows/deps (KORVEL_WIN_DEPS).
+
+# UTF-16 Windows calls throughout; no min/max macros in our way.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
+
+# Header-only libraries, copied into the prefix from Debian's sources.
+find_path(KORVEL_CLI11_INCLUDE CLI/CLI.hpp REQUIRED)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 INTERFACE ${KORVEL_CLI11_INCLUDE})
+find_path(KORVEL_HTTPLIB_INCLUDE httplib.h REQUIRED)
+add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::HTTPLIB INTERFACE ${KORVEL_HTTPLIB_INCLUDE})
+target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
+
+# The programs run from the output folder: the DLLs they load sit beside them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE KORVEL_LIBSTDCXX_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dll
+                OUTPUT_VARIABLE KORVEL_LIBGCC_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_file(KORVEL_WINPTHREAD_DLL libwinpthread-1.dll PATHS /usr/x86_64-w64-mingw32/lib REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_file(KORVEL_CURL_DLL NAMES libcurl.dll libcurl-4.dll PATH_SUFFIXES bin REQUIRED)
+find_file(KORVEL_SQLITE_DLL libsqlite3-0.dll PATH_SUFFIXES bin REQUIRED)
+set(KORVEL_RUNTIME_DLLS ${KORVEL_LIBSTDCXX_DLL} ${KORVEL_LIBGCC_DLL} ${KORVEL_WINPTHREAD_DLL} ${KORVEL_CURL_DLL}
+    ${KORVEL_SQLITE_DLL})
+file(COPY ${KORVEL_RUNTIME_DLLS} DESTINATION ${KORVEL_OUTPUT_DIR})
+
+# Programs the build itself runs (the database tool, test discovery, ctest) run
+# under Wine, finding those DLLs in the output folder.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/windows/wine-run ${KORVEL_OUTPUT_DIR})
