@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
   korvel::platform::UseUtf8Console();
   // CLI11 takes the arguments last to first.
   std::vector<std::string> arguments = korvel::platform::Utf8Arguments(argc, argv);
+  if (!arguments.empty()) app.name(arguments.front());  // as CLI11 names it from argv[0]
   std::reverse(arguments.begin(), arguments.end());
-  if (!arguments.empty()) arguments.pop_back();  // the program itself
+  if (!arguments.empty()) arguments.pop_back();
   try {
     app.parse(arguments);
   } catch (const CLI::ParseError& e) {
