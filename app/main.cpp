@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/message_box.h"
+#include "app/qt_translation.h"
 #include "app/start_checks.h"
 #include "app/text_edge.h"
 #include "app/main_window.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   {
     QApplication application(argc, argv);
     QApplication::setApplicationName(korvel::app::ProductTitle());
+    // Without the file Qt's dialogs stay in English; the window works all the same.
+    korvel::app::InstallQtTranslation();
     // Settings that cannot work are refused before the window appears.
     if (const std::optional<int> refused = korvel::app::RefuseInvalidBuildSettings()) {
       instance.Release();

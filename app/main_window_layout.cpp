@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "app/category_tree_view.h"
 #include "app/maintenance_commands.h"
@@ -22,7 +24,25 @@ namespace {
 constexpr int kClientWidth = 592;
 constexpr int kClientHeight = 421;
 constexpr int kStatusRightEdge = 584;
+constexpr int kStatusTop = 391;
+constexpr int kStatusHeight = 12;
 constexpr int kAreaRowHeight = 16;
+
+// The wheel turns the prefecture box only while it has the focus, as on
+// Windows: a notch on the way elsewhere must not replace the area list.
+class FocusedWheelComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QComboBox::wheelEvent(event);
+  }
+};
 
 // Rows of the area list have one fixed height.
 class FixedRowHeightDelegate : public QStyledItemDelegate {
@@ -83,8 +103,11 @@ void MainWindow::CreateComponents() {
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
 
-  lblStatus = Place<QLabel>(this, "lblStatus", 568, 391, 16, 12);
+  lblStatus = Place<QLabel>(this, "lblStatus", 568, kStatusTop, 16, kStatusHeight);
   lblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // On the window's Button background a label would draw in ButtonText, and
+  // the red of the failed-pages note would never show.
+  lblStatus->setForegroundRole(QPalette::WindowText);
   lblStatus->setText(QStringLiteral("\u3000\u3000"));
 
   btnAction = PlaceButton(this, "btnAction", QStringLiteral("取得開始 (&R)"), 8, 329, 128, 29);
@@ -100,8 +123,11 @@ void MainWindow::CreateComponents() {
     maintenance->setVisible(maintenance_mode);
   }
 
-  cmbArea = Place<QComboBox>(this, "cmbArea", 138, 10, 125, 20);
+  cmbArea = Place<FocusedWheelComboBox>(this, "cmbArea", 138, 10, 125, 20);
   cmbArea->setEditable(false);
+  cmbArea->setFocusPolicy(Qt::StrongFocus);
+  // A list-style popup: the menu-style one of some styles ignores the 20 rows.
+  cmbArea->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   cmbArea->setMaxVisibleItems(20);
   cmbArea->addItem(AllPrefecturesItem());
   cmbArea->addItems(PrefectureNames());
@@ -194,8 +220,10 @@ void MainWindow::ConnectHandlers() {
 
 void MainWindow::SetStatusText(const QString& text) {
   lblStatus->setText(text);
-  lblStatus->adjustSize();
-  lblStatus->move(kStatusRightEdge - lblStatus->width(), lblStatus->y());
+  // Only the width follows the text: a taller label would reach over the
+  // progress bar, and its repaints would stand in for the bar's own.
+  const int width = std::max(lblStatus->sizeHint().width(), 1);
+  lblStatus->setGeometry(kStatusRightEdge - width, kStatusTop, width, kStatusHeight);
 }
 
 }  // namespace korvel::app

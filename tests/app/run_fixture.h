@@ -103,8 +103,10 @@ class ChosenFile {
 // A program folder, the demo site over its database, and the window, with no
 // pause between pages.
 struct RunScene {
-  explicit RunScene(demo::ServerOptions options = {})
-      : site(folder.Folder() / "db" / "krv_data.db", std::move(options)) {
+  explicit RunScene(demo::ServerOptions options = {},
+                    const std::vector<CategoryRow>& categories = SmallCategoryTree())
+      : folder(ProgramFolder::Database::Present, categories),
+        site(folder.Folder() / "db" / "krv_data.db", std::move(options)) {
     SetSiteRoot(site.Root());
     SetPauseMs(0);
     SetRetryBaseMs(1);
