@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/message_box.h"
+#include "app/program_icon.h"
 #include "app/qt_translation.h"
 #include "app/start_checks.h"
 #include "app/text_edge.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   {
     QApplication application(argc, argv);
     QApplication::setApplicationName(korvel::app::ProductTitle());
+    QApplication::setWindowIcon(korvel::app::ProgramIcon());
     // Without the file Qt's dialogs stay in English; the window works all the same.
     korvel::app::InstallQtTranslation();
     // Settings that cannot work are refused before the window appears.

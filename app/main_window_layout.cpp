@@ -16,6 +16,7 @@
 #include "app/maintenance_commands.h"
 #include "app/prefectures.h"
 #include "app/main_window.h"
+#include "app/program_icon.h"
 #include "app/window_font.h"
 
 namespace korvel::app {
@@ -95,6 +96,7 @@ QString ProductTitle() { return QStringLiteral("コルベル 情報取得"); }
 void MainWindow::CreateComponents() {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProductTitle());
+  setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setFixedSize(kClientWidth, kClientHeight);

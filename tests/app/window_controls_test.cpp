@@ -85,6 +85,8 @@ class WindowControlsTest : public QObject {
       std::function<bool()> holds;
     } checks[] = {
         {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(w.cmbArea) == 20; }},
+        {"the window carries the program's icon",
+         [&w] { return w.windowIcon().availableSizes().size() >= 4 && !w.windowIcon().pixmap(32, 32).isNull(); }},
         {"the failed-pages note is red",
          [&w] {
            w.LastRunReport.failed_pages = 2;
