@@ -192,6 +192,7 @@ void MainWindow::CreateComponents() {
 
   saveDlg.Title = QStringLiteral("取得情報の保存先を指定してください");
   saveDlg.Filter = QStringLiteral("CSVファイル (*.csv)|*.csv");
+  saveDlg.DefaultExt = QStringLiteral("csv");
   saveDlg.OverwritePrompt = true;
   saveDlg.HideReadOnly = true;
   saveDlg.EnableSizing = true;

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -79,6 +80,38 @@ bool InterruptedRunOf(const std::filesystem::path& csv_path, const std::filesyst
   if (!std::filesystem::is_regular_file(csv_path, error)) return false;
   const std::optional<JournalState> journal = ReadJournal(journal_path);
   return journal && journal->Resumable() && journal->selection_key == selection_key;
+}
+
+enum class ResultFileChoice { None, New, Resume };
+
+// The save dialog and the one question its answer calls for, on the name the
+// run will write (CsvPath): an interrupted run of this selection into it
+// offers to go on, where a No starts anew over it; any other existing file
+// asks before it is replaced, and a No goes back to the dialog.
+ResultFileChoice ChooseResultFile(MainWindow& window, const std::string& selection_key) {
+  for (;;) {
+    if (!window.saveDlg.Execute(&window)) return ResultFileChoice::None;
+    window.CsvPath = NativePath(WithCsvExtension(window.saveDlg.FileName));
+    const std::filesystem::path csv_path(window.CsvPath);
+    if (InterruptedRunOf(csv_path, JournalPathFor(csv_path), selection_key)) {
+      const MsgResult answer =
+          ShowMessageBox(&window, Question(QStringLiteral("前回中断した取得処理を途中から再開しますか？"),
+                                           QStringLiteral("再開確認"), MsgResult::Yes));
+      return answer == MsgResult::Yes ? ResultFileChoice::Resume : ResultFileChoice::New;
+    }
+    std::error_code error;
+    if (!window.saveDlg.OverwritePrompt || !std::filesystem::exists(std::filesystem::symlink_status(csv_path, error))) {
+      return ResultFileChoice::New;
+    }
+    // The file dialog's own question, in Qt's words (Japanese with its translation).
+    const QString question =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(DisplayPath(csv_path.filename().string()));
+    const MsgResult answer = ShowMessageBox(&window, {question, window.saveDlg.Title, MsgIcon::Warning,
+                                                      MsgButtons::YesNo, MsgResult::No, false});
+    if (answer == MsgResult::Yes) return ResultFileChoice::New;
+    window.saveDlg.FileName = DisplayPath(window.CsvPath);
+  }
 }
 
 // True when nothing is left at path. A file or link there is deleted; a folder
@@ -186,17 +219,14 @@ void MainWindow::btnActionClick() {
     return;
   }
 
-  // The proposed name, then the user's choice.
+  // The proposed name, the user's choice, and the name the run writes (always .csv).
   const QString proposed = DefaultResultFileName(cmbArea->currentIndex(), cmbArea->currentText());
   CsvPath = NativePath(proposed);
   saveDlg.FileName = proposed;
-  if (!saveDlg.Execute(this)) return;
-
-  // The chosen name always ends in .csv.
-  CsvPath = NativePath(WithCsvExtension(saveDlg.FileName));
-
-  // An earlier result file whose businesses are to be skipped must not be the
-  // one this run empties.
+  const std::string selection_key = SelectionKey(CurrentAreaSelection(), CheckedKindCodes(*this), Options);
+  const ResultFileChoice choice = ChooseResultFile(*this, selection_key);
+  if (choice == ResultFileChoice::None) return;
+  const bool resume = choice == ResultFileChoice::Resume;
   const std::filesystem::path csv_path(CsvPath);
   for (const auto& known : Options.skip_known) {
     std::error_code ignored;
@@ -206,14 +236,7 @@ void MainWindow::btnActionClick() {
       return;
     }
   }
-
-  // An interrupted run of the same selection into this file may go on from its journal.
   const std::filesystem::path journal_path = JournalPathFor(csv_path);
-  const std::string selection_key = SelectionKey(CurrentAreaSelection(), CheckedKindCodes(*this), Options);
-  const bool resume =
-      InterruptedRunOf(csv_path, journal_path, selection_key) &&
-      ShowMessageBox(this, Question(QStringLiteral("前回中断した取得処理を途中から再開しますか？"),
-                                    QStringLiteral("再開確認"), MsgResult::Yes)) == MsgResult::Yes;
 
   // Otherwise an old file of that name goes first, and its journal with it.
   if (!resume) {

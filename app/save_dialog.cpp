@@ -17,7 +17,9 @@ std::optional<QString> ShowDialog(QWidget* parent, const SaveDialogRequest& requ
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(ToQtNameFilters(request.filter));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwrite_prompt);
+  // The window asks about an existing file once it knows the final name.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setDefaultSuffix(request.default_suffix);
   dialog.setSizeGripEnabled(request.resizable);
   dialog.selectFile(request.file_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -41,7 +43,7 @@ QString ToQtNameFilters(const QString& filter) {
 }
 
 bool TSaveDialog::Execute(QWidget* parent) {
-  const SaveDialogRequest request{Title, Filter, FileName, OverwritePrompt, HideReadOnly, EnableSizing};
+  const SaveDialogRequest request{Title, Filter, FileName, DefaultExt, OverwritePrompt, HideReadOnly, EnableSizing};
   const std::optional<QString> chosen =
       InstalledHandler() ? InstalledHandler()(request) : ShowDialog(parent, request);
   if (!chosen) return false;

@@ -14,6 +14,7 @@ struct SaveDialogRequest {
   QString title;
   QString filter;     // "description|pattern" pairs, joined by "|"
   QString file_name;  // proposed name
+  QString default_suffix;  // added to a name typed without extension
   bool overwrite_prompt = true;
   bool hide_read_only = true;
   bool resizable = true;
@@ -30,6 +31,9 @@ class TSaveDialog {
   QString Title;
   QString Filter;
   QString FileName;  // proposed before Execute, the chosen full path after it
+  QString DefaultExt;  // without the dot
+  // The caller asks before an existing file is replaced (after its own
+  // extension rule, or instead with a question of its own); the dialog never does.
   bool OverwritePrompt = true;
   bool HideReadOnly = true;
   bool EnableSizing = true;

@@ -119,6 +119,9 @@ class ResumeTest : public QObject {
     QCOMPARE(asked.icon, MsgIcon::Question);
     QCOMPARE(asked.buttons, MsgButtons::YesNo);
     QVERIFY(asked.topmost);
+    // It came instead of the question about replacing the file, not after it:
+    // the only other box is the completion question.
+    QCOMPARE(scene.desktop.boxes.size(), std::size_t{2});
     QCOMPARE(scene.window->RunOutcome, int(korvel::kCompleted));
     // Resumed, the file kept its rows and the run wrote only the others.
     QCOMPARE(rows_at_first_step, std::optional<std::size_t>(resume ? rows_before : 0));

@@ -87,13 +87,20 @@ class Desktop {
   QWidget* flashed = nullptr;
 };
 
-// The save dialog answers with one path.
+// The save dialog answers with one path, or with one answer per showing (and
+// then cancels).
 class ChosenFile {
  public:
   explicit ChosenFile(std::optional<QString> path) {
     SetSaveDialogHandler([this, path](const SaveDialogRequest& request) {
       asked.push_back(request);
       return path;
+    });
+  }
+  explicit ChosenFile(std::vector<std::optional<QString>> answers) {
+    SetSaveDialogHandler([this, answers](const SaveDialogRequest& request) -> std::optional<QString> {
+      asked.push_back(request);
+      return asked.size() <= answers.size() ? answers[asked.size() - 1] : std::nullopt;
     });
   }
   ~ChosenFile() { SetSaveDialogHandler({}); }

@@ -122,6 +122,35 @@ class RunStartTest : public QObject {
     QCOMPARE(WithCsvExtension(chosen), used);
   }
 
+  // A name typed without extension is the .csv file the run would replace:
+  // the question comes first, and No goes back to the dialog with that name.
+  void replacingAnExistingFileAsksFirst() {
+    ProgramFolder folder;
+    Desktop desktop;
+    QTemporaryDir out;
+    const QString existing = out.filePath(QStringLiteral("run1.csv"));
+    std::ofstream(existing.toStdString()) << "old\n";
+    ChosenFile chosen(std::vector<std::optional<QString>>{out.filePath(QStringLiteral("run1"))});
+    desktop.Answer(MsgResult::No);
+    auto window = OpenWindow();
+    window->lstArea->item(0)->setCheckState(Qt::Checked);
+    window->SetNodeChecked(Node(*window, 1), true);
+
+    window->btnAction->click();
+
+    QCOMPARE(chosen.asked.size(), std::size_t{2});
+    QCOMPARE(chosen.asked.front().default_suffix, QStringLiteral("csv"));
+    QCOMPARE(chosen.asked.back().file_name, existing);
+    QCOMPARE(desktop.boxes.size(), std::size_t{1});
+    const MessageBoxRequest& box = desktop.boxes.front();
+    QCOMPARE(box.text, QStringLiteral("run1.csv already exists.\nDo you want to replace it?"));
+    QCOMPARE(box.caption, QStringLiteral("取得情報の保存先を指定してください"));
+    QCOMPARE(box.buttons, MsgButtons::YesNo);
+    QCOMPARE(box.default_button, MsgResult::No);
+    QCOMPARE(ReadBytes(existing.toStdString()), std::string("old\n"));
+    VerifyIdle(*window);
+  }
+
   // Tests run as root here, which ignores a read-only folder; a folder where the
   // file should be cannot be deleted by anyone.
   void oldFileThatCannotBeDeleted_data() {
@@ -153,8 +182,10 @@ class RunStartTest : public QObject {
     window->btnAction->click();
 
     QCOMPARE(window->CsvPath, held.string());
-    QCOMPARE(desktop.boxes.size(), std::size_t{1});
-    VerifyErrorNotice(desktop.boxes.front(),
+    // Yes to replacing it, then the notice.
+    QCOMPARE(desktop.boxes.size(), std::size_t{2});
+    QCOMPARE(desktop.boxes.front().icon, MsgIcon::Warning);
+    VerifyErrorNotice(desktop.boxes.back(),
                       QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
     VerifyIdle(*window);
     QVERIFY(std::filesystem::exists(held));
