@@ -92,6 +92,11 @@ void MainWindow::StepProgress() {
 
 void MainWindow::ShowListingStatus(const std::string& status_line) { SetStatusText(FromCp932(status_line)); }
 
+// Until the next listing status: the wait before another try can be long.
+void MainWindow::ShowRetryStatus(int try_number) {
+  SetStatusText(QStringLiteral("再試行中... (%1回目)").arg(try_number));
+}
+
 void MainWindow::NotifyRunEnd(const RunReport& report) {
   LastRunReport = report;
   FoundMarker = report.found_marker;

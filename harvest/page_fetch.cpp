@@ -52,6 +52,7 @@ std::vector<std::string> FetchPage(RunContext& ctx, const std::string& address, 
     ++ctx.requests;
     if (ctx.last_download.error == DownloadError::Cancelled) return {};
     if (!IsTransient(ctx.last_download) || try_number == kMaxTries) break;
+    if (ctx.on_retry) ctx.on_retry(try_number + 1);
     PauseFor(RetryWaitMs(ctx.last_download, try_number + 1, ctx.retry_base_ms, ctx.pause_ms, NextJitter()),
              ctx.stop);
     if (ctx.StopRequested()) return {};  // ended while waiting: stopped, not failed

@@ -34,6 +34,8 @@ struct RunContext {
   int entries_done = 0;
   bool count_is_approximate = false;
   std::function<void()> show_listing_status;  // may be empty
+  // A failed page is about to be tried again (try 2 or 3); may be empty.
+  std::function<void(int try_number)> on_retry;
 
   // Pages that failed for good (a stop request does not count), their
   // addresses, and the result of the last download.

@@ -53,6 +53,8 @@ class RunHost {
   virtual void ResetProgress(int progress_max) = 0;
   virtual void StepProgress() = 0;
   virtual void ShowListingStatus(const std::string& status_line) = 0;  // cp932
+  // A failed page is about to be tried again (try_number 2 or 3), after a wait.
+  virtual void ShowRetryStatus(int try_number) { (void)try_number; }
   virtual void NotifyRunEnd(const RunReport& report) = 0;
 };
 

@@ -139,6 +139,7 @@ void HarvestWorker::RunHarvest() {
                                                  ctx_.count_is_approximate);
     Synchronize([&] { host_.ShowListingStatus(line); });
   };
+  ctx_.on_retry = [this](int try_number) { Synchronize([&] { host_.ShowRetryStatus(try_number); }); };
 
   // The selected categories (split before the journal records them).
   SplitText(inputs_.selected_categories, ",", categories);

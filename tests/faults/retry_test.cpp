@@ -73,8 +73,13 @@ class RetryStatusTest : public RetryTest, public ::testing::WithParamInterface<R
 TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   const RetryCase& c = GetParam();
   FlakySite site(c.status, c.failures);
+  std::vector<int> retries;  // what the host is told before each new try
+  ctx_.on_retry = [&retries](int try_number) { retries.push_back(try_number); };
   const auto lines = FetchPage(ctx_, site.Address(), ErrorStatus::Failed);
   EXPECT_EQ(site.requests(), c.expected_requests);
+  std::vector<int> expected_retries;
+  for (int try_number = 2; try_number <= c.expected_requests; ++try_number) expected_retries.push_back(try_number);
+  EXPECT_EQ(retries, expected_retries);
   EXPECT_EQ(ctx_.requests, c.expected_requests);
   if (c.page_read) {
     EXPECT_EQ(lines, (std::vector<std::string>{"<h1>line one</h1>", "line two"}));
