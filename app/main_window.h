@@ -63,7 +63,7 @@ class MainWindow : public QWidget, public korvel::RunHost {
   TCategoryTreeView* TreeView = nullptr;
   QToolButton* spbExpand = nullptr;
   QToolButton* spbCollapse = nullptr;
-  QToolButton* spbOptions = nullptr;
+  QPushButton* btnOptions = nullptr;
   QProgressBar* prgBar = nullptr;
   korvel::Database Db;
   korvel::Query DbQuery;
@@ -114,7 +114,7 @@ class MainWindow : public QWidget, public korvel::RunHost {
   void spbExpandClick(QObject* Sender);
 
   // Run control and maintenance commands.
-  void spbOptionsClick();
+  void btnOptionsClick();
   void btnActionClick();
   void btnCancelClick(QObject* Sender);
   void FinishHarvest(int outcome);
@@ -140,6 +140,7 @@ class MainWindow : public QWidget, public korvel::RunHost {
   void ResetProgress(int progress_max) override;
   void StepProgress() override;
   void ShowListingStatus(const std::string& status_line) override;
+  void ShowRetryStatus(int try_number) override;
   void NotifyRunEnd(const RunReport& report) override;
 
  signals:

@@ -173,12 +173,9 @@ void MainWindow::CreateComponents() {
 
   spbExpand = PlaceSpeedButton(this, "spbExpand", QStringLiteral("-"), 1, 569, 15);
   spbCollapse = PlaceSpeedButton(this, "spbCollapse", QStringLiteral("+"), 2, 553, 15);
-  // The run options, in the free space of the top row; like the other flat
-  // buttons it takes no focus, so the tab order stays as it is.
-  spbOptions = Place<QToolButton>(this, "spbOptions", 430, 10, 110, 20);
-  spbOptions->setText(QStringLiteral("オプション..."));
-  spbOptions->setAutoRaise(true);
-  spbOptions->setFocusPolicy(Qt::NoFocus);
+  // The run options, in the free space of the top row; a push button with an
+  // accelerator, reached by Tab after the cancel button.
+  btnOptions = PlaceButton(this, "btnOptions", QStringLiteral("オプション (&O)..."), 430, 10, 110, 20);
 
   prgBar = Place<QProgressBar>(this, "prgBar", 0, 405, kClientWidth, 16);
   prgBar->setRange(0, 100);
@@ -186,8 +183,8 @@ void MainWindow::CreateComponents() {
   prgBar->setTextVisible(false);
 
   // Tab order of the controls that take the focus (the progress bar never does).
-  const QList<QWidget*> tab_order = {chkArea,   cmbArea,  lstArea,   chkAllKinds,    TreeView,
-                                     btnAction, btnClear, btnCancel, btnGetCtgr, btnGetAreas};
+  const QList<QWidget*> tab_order = {chkArea,   cmbArea,  lstArea,   chkAllKinds, TreeView,   btnAction,
+                                     btnClear,  btnCancel, btnOptions, btnGetCtgr, btnGetAreas};
   for (qsizetype i = 0; i + 1 < tab_order.size(); ++i) setTabOrder(tab_order[i], tab_order[i + 1]);
 
   saveDlg.Title = QStringLiteral("取得情報の保存先を指定してください");
@@ -213,7 +210,7 @@ void MainWindow::ConnectHandlers() {
     connect(button, &QToolButton::clicked, this, [this, button] { spbExpandClick(button); });
   }
 
-  connect(spbOptions, &QToolButton::clicked, this, [this] { Guarded([this] { spbOptionsClick(); }); });
+  connect(btnOptions, &QPushButton::clicked, this, [this] { Guarded([this] { btnOptionsClick(); }); });
   connect(btnAction, &QPushButton::clicked, this, [this] { Guarded([this] { btnActionClick(); }); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { Guarded([this] { btnCancelClick(btnCancel); }); });
   connect(btnClear, &QPushButton::clicked, this, [this] { Guarded([this] { btnClearClick(); }); });

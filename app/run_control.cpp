@@ -131,7 +131,7 @@ void SetRunControlsLocked(MainWindow& window, bool locked) {
   window.btnCancel->setEnabled(locked);
   for (QWidget* control : std::initializer_list<QWidget*>{window.btnClear, window.cmbArea, window.chkArea,
                                                           window.chkAllKinds, window.lstArea, window.TreeView,
-                                                          window.spbCollapse, window.spbExpand, window.spbOptions}) {
+                                                          window.spbCollapse, window.spbExpand, window.btnOptions}) {
     control->setEnabled(!locked);
   }
   // A maintenance command never runs beside a run.
@@ -196,7 +196,7 @@ void ShowFailedPages(MainWindow& window) {
 
 }  // namespace
 
-void MainWindow::spbOptionsClick() {
+void MainWindow::btnOptionsClick() {
   // The options belong to the next run; a running one keeps its own.
   if (WorkerThread != nullptr) return;
   EditRunOptions(this, Options);

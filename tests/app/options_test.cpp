@@ -62,7 +62,7 @@ Boxes ChooseOptions(MainWindow& window, const Boxes& chosen, bool ok) {
     dialog.chkUtf8->setChecked(chosen.utf8);
     (ok ? dialog.btnOk : dialog.btnCancel)->click();
   });
-  window.spbOptions->click();
+  window.btnOptions->click();
   return shown;
 }
 
@@ -109,7 +109,7 @@ class OptionsTest : public QObject {
       QCOMPARE(dialog.font(), window->font());
       dialog.reject();
     });
-    window->spbOptions->click();
+    window->btnOptions->click();
     QVERIFY(boxes.shown.empty());
   }
 
@@ -302,9 +302,9 @@ class OptionsTest : public QObject {
     scene.desktop.Answer(MsgResult::No);
 
     scene.window->btnAction->click();
-    QVERIFY(!scene.window->spbOptions->isEnabled());
+    QVERIFY(!scene.window->btnOptions->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-    QVERIFY(scene.window->spbOptions->isEnabled());
+    QVERIFY(scene.window->btnOptions->isEnabled());
 
     const std::string header = korvel::ResultFile::HeaderLine();
     const std::string start = options.utf8 ? kBom + korvel::Cp932ToUtf8(header) : header;

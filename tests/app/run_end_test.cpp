@@ -74,7 +74,7 @@ void VerifyLocked(const MainWindow& window) {
                                  static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
                                  static_cast<const QWidget*>(window.spbCollapse),
                                  static_cast<const QWidget*>(window.spbExpand),
-                                 static_cast<const QWidget*>(window.spbOptions)}) {
+                                 static_cast<const QWidget*>(window.btnOptions)}) {
     QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
   }
   QVERIFY(!window.btnGetCtgr->isEnabled());
@@ -92,7 +92,7 @@ void VerifyIdleAfterRun(const MainWindow& window) {
                                  static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
                                  static_cast<const QWidget*>(window.spbCollapse),
                                  static_cast<const QWidget*>(window.spbExpand),
-                                 static_cast<const QWidget*>(window.spbOptions)}) {
+                                 static_cast<const QWidget*>(window.btnOptions)}) {
     QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
   }
   QCOMPARE(window.prgBar->value(), 0);

@@ -167,7 +167,7 @@ class StartTest : public QObject {
     QTest::newRow("TreeView") << "TreeView" << QRect(269, 32, 315, 356) << "" << true << true;
     QTest::newRow("spbCollapse") << "spbCollapse" << QRect(553, 15, 15, 15) << "+" << true << true;
     QTest::newRow("spbExpand") << "spbExpand" << QRect(569, 15, 15, 15) << "-" << true << true;
-    QTest::newRow("spbOptions") << "spbOptions" << QRect(430, 10, 110, 20) << "オプション..." << true << true;
+    QTest::newRow("btnOptions") << "btnOptions" << QRect(430, 10, 110, 20) << "オプション (&O)..." << true << true;
     QTest::newRow("btnAction") << "btnAction" << QRect(8, 329, 128, 29) << "取得開始 (&R)" << true << true;
     QTest::newRow("btnClear") << "btnClear" << QRect(136, 329, 127, 29) << "クリア (&N)" << true << true;
     QTest::newRow("btnCancel") << "btnCancel" << QRect(8, 358, 255, 29) << "キャンセル (&C)" << false << true;
@@ -216,7 +216,7 @@ class StartTest : public QObject {
     QCOMPARE(window->spbCollapse->property("Tag").toInt(), 2);
 
     const QStringList expected = {"chkArea", "cmbArea", "lstArea", "chkAllKinds", "TreeView", "btnAction",
-                                  "btnClear", "btnCancel", "btnGetCtgr", "btnGetAreas"};
+                                  "btnClear", "btnCancel", "btnOptions", "btnGetCtgr", "btnGetAreas"};
     // The chain also runs through the controls' own parts and controls that take no
     // focus; only the components that take it count.
     QStringList order;

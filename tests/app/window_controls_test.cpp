@@ -1,5 +1,6 @@
 // The controls as a user meets them: the wheel over the prefecture box, the
-// drop-down's rows, the colour of the failed-pages note.
+// drop-down's rows, the options button's accelerator, the retry status, the
+// icon and the colour of the failed-pages note.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -7,10 +8,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
+#include "app/options_dialog.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -35,6 +40,20 @@ int VisiblePopupRows(QComboBox* box) {
   }
   box->hidePopup();
   return rows;
+}
+
+// Alt+O on the window, with the options dialog closed again at once.
+bool AltOOpensTheOptions(MainWindow& window) {
+  bool opened = false;
+  QTimer::singleShot(0, [&opened] {
+    if (auto* dialog = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget())) {
+      opened = true;
+      dialog->btnCancel->click();
+    }
+  });
+  QApplication::setActiveWindow(&window);
+  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
+  return opened;
 }
 
 bool DrawsInRed(QWidget* widget) {
@@ -85,6 +104,14 @@ class WindowControlsTest : public QObject {
       std::function<bool()> holds;
     } checks[] = {
         {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(w.cmbArea) == 20; }},
+        {"Alt+O opens the options", [&w] { return AltOOpensTheOptions(w); }},
+        {"the retry status names the try and stays off the bar",
+         [&w] {
+           w.ShowRetryStatus(3);
+           return w.lblStatus->text() == QStringLiteral("再試行中... (3回目)") &&
+                  w.lblStatus->geometry().bottom() < w.prgBar->y() &&
+                  w.lblStatus->geometry().right() == 583;
+         }},
         {"the window carries the program's icon",
          [&w] { return w.windowIcon().availableSizes().size() >= 4 && !w.windowIcon().pixmap(32, 32).isNull(); }},
         {"the failed-pages note is red",
