@@ -158,6 +158,7 @@ class RunEndTest : public QObject {
     const QString path = out.filePath(QStringLiteral("一覧 (1).csv"));
     std::ofstream(path.toStdString()) << "an old file of that name\n";
     ChosenFile chosen(path);
+    scene.desktop.Answer(MsgResult::Yes);  // replace the old file
     scene.desktop.answers.push_back([&](const MessageBoxRequest&) {
       if (answer == QStringLiteral("No")) return MsgResult::No;
       if (answer == QStringLiteral("Yes, file gone")) std::filesystem::remove(path.toStdString());
@@ -168,6 +169,10 @@ class RunEndTest : public QObject {
     VerifyLocked(*scene.window);
     QCOMPARE(scene.window->lblStatus->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    // The question about replacing the old file came before the run.
+    QCOMPARE(scene.desktop.boxes.front().icon, MsgIcon::Warning);
+    scene.desktop.boxes.erase(scene.desktop.boxes.begin());
+    scene.desktop.events.erase(scene.desktop.events.begin());
 
     QStringList expected = {QStringLiteral("beep"), QStringLiteral("flash"), Box(kCompletedText)};
     if (answer == QStringLiteral("Yes")) expected << QStringLiteral("open ") + path;

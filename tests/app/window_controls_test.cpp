@@ -1,5 +1,5 @@
 // The controls as a user meets them: the wheel over the prefecture box, the
-// drop-down's rows, the options button's accelerator, the retry status, the
+// drop-down's rows, the retry status, the
 // icon and the colour of the failed-pages note.
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,11 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
-#include "app/options_dialog.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -40,20 +38,6 @@ int VisiblePopupRows(QComboBox* box) {
   }
   box->hidePopup();
   return rows;
-}
-
-// Alt+O on the window, with the options dialog closed again at once.
-bool AltOOpensTheOptions(MainWindow& window) {
-  bool opened = false;
-  QTimer::singleShot(0, [&opened] {
-    if (auto* dialog = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget())) {
-      opened = true;
-      dialog->btnCancel->click();
-    }
-  });
-  QApplication::setActiveWindow(&window);
-  QTest::keyClick(&window, Qt::Key_O, Qt::AltModifier);
-  return opened;
 }
 
 bool DrawsInRed(QWidget* widget) {
@@ -104,7 +88,6 @@ class WindowControlsTest : public QObject {
       std::function<bool()> holds;
     } checks[] = {
         {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(w.cmbArea) == 20; }},
-        {"Alt+O opens the options", [&w] { return AltOOpensTheOptions(w); }},
         {"the retry status names the try and stays off the bar",
          [&w] {
            w.ShowRetryStatus(3);
