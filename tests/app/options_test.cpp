@@ -178,7 +178,7 @@ class OptionsTest : public QObject {
       QCOMPARE(dialog.lblKnownFiles->text(), QStringLiteral("5月.csv、april.csv"));
       dialog.btnOk->click();
     });
-    window->spbOptions->click();
+    window->btnOptions->click();
     QVERIFY(picks.isEmpty());
     QVERIFY(window->Options.save_workbook);
     QCOMPARE(window->Options.skip_known.size(), 2u);
@@ -197,7 +197,7 @@ class OptionsTest : public QObject {
       dialog.chkSkipKnown->click();  // off: the files are let go
       dialog.btnOk->click();
     });
-    restarted->spbOptions->click();
+    restarted->btnOptions->click();
     QVERIFY(restarted->Options.skip_known.empty());
     TOptionsDialog::PickKnownFiles = pick_files;
   }
