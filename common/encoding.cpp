@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -72,9 +73,32 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-// Characters kept in cp932's user-defined area: 10 lead bytes (F0 to F9) with
-// 188 trail bytes each (40 to 7E, 80 to FC).
-constexpr int kKeptSlots = 10 * 188;
+bool IsTrailByte(unsigned trail) { return trail >= 0x40 && trail <= 0xFC && trail != 0x7F; }
+
+// Double-byte codes that stand for no character in either direction of the
+// table, in order: a character cp932 cannot hold is parked on one of them.
+// No page text can come out as one of these, so a parked character never
+// meets a real one (the user-defined area F040-F9FC stands for U+E000-U+E757).
+const std::vector<uint16_t>& ParkingCodes() {
+  static const std::vector<uint16_t> codes = [] {
+    const Tables& t = GetTables();
+    std::vector<bool> produced(0x10000);
+    for (uint32_t cp = 0; cp < 0x10000; ++cp) {
+      if (t.to_cp932_len[cp] == 2)
+        produced[uint8_t(t.to_cp932[cp][0]) << 8 | uint8_t(t.to_cp932[cp][1])] = true;
+    }
+    std::vector<uint16_t> free_codes;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        const unsigned code = lead << 8 | trail;
+        if (IsTrailByte(trail) && t.to_unicode[code] == 0 && !produced[code]) free_codes.push_back(uint16_t(code));
+      }
+    }
+    return free_codes;
+  }();
+  return codes;
+}
 
 struct KeptCharacters {
   int scopes = 0;
@@ -87,36 +111,37 @@ KeptCharacters& Kept() {
   return kept;
 }
 
-// Appends the user-defined code kept for cp, or "?" when no scope is active
-// or every slot is taken.
+// Appends the parking code kept for cp, or "?" when no scope is active or
+// every code is taken.
 void AppendUnrepresentable(std::string& out, char32_t cp) {
   KeptCharacters& kept = Kept();
   if (kept.scopes == 0) {
     out += '?';
     return;
   }
+  const std::vector<uint16_t>& codes = ParkingCodes();
   auto it = kept.slot_of.find(cp);
   if (it == kept.slot_of.end()) {
-    if (static_cast<int>(kept.char_of_slot.size()) >= kKeptSlots) {
+    if (kept.char_of_slot.size() >= codes.size()) {
       out += '?';
       return;
     }
     it = kept.slot_of.emplace(cp, static_cast<int>(kept.char_of_slot.size())).first;
     kept.char_of_slot.push_back(cp);
   }
-  const int slot = it->second;
-  const int trail = slot % 188;
-  out += char(0xF0 + slot / 188);
-  out += char(trail < 63 ? 0x40 + trail : 0x80 + (trail - 63));
+  const uint16_t code = codes[static_cast<size_t>(it->second)];
+  out += char(code >> 8);
+  out += char(code & 0xFF);
 }
 
-// The kept character of a user-defined code, or 0.
+// The kept character of a parking code, or 0.
 char32_t KeptCharacter(unsigned char lead, unsigned char trail) {
   const KeptCharacters& kept = Kept();
-  if (kept.char_of_slot.empty() || lead < 0xF0 || lead > 0xF9 || trail < 0x40 || trail == 0x7F || trail > 0xFC)
-    return 0;
-  const int slot = (lead - 0xF0) * 188 + (trail < 0x7F ? trail - 0x40 : trail - 0x80 + 63);
-  return slot < static_cast<int>(kept.char_of_slot.size()) ? kept.char_of_slot[slot] : 0;
+  if (kept.char_of_slot.empty()) return 0;
+  const std::vector<uint16_t>& codes = ParkingCodes();
+  const auto end = codes.begin() + static_cast<std::ptrdiff_t>(kept.char_of_slot.size());
+  const auto at = std::lower_bound(codes.begin(), end, uint16_t(lead << 8 | trail));
+  return at != end && *at == uint16_t(lead << 8 | trail) ? kept.char_of_slot[size_t(at - codes.begin())] : 0;
 }
 
 }  // namespace

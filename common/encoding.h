@@ -14,9 +14,11 @@ std::string Utf8ToCp932(std::string_view utf8);
 std::string Cp932ToUtf8(std::string_view cp932);
 
 // While one of these lives on a thread, Utf8ToCp932 on that thread keeps each
-// character cp932 cannot hold as a code of cp932's user-defined area (F040 to
-// F9FC) instead of "?", and Cp932ToUtf8Lossless gives the character back. The
-// scans keep working on cp932 bytes; a UTF-8 result file loses nothing.
+// character cp932 cannot hold as a double-byte code that cp932 leaves unused
+// (85 40, 85 41, ...; a few thousand of them) instead of "?", and
+// Cp932ToUtf8Lossless gives the character back. The scans keep working on
+// cp932 bytes; a UTF-8 result file loses nothing, private-use characters
+// (cp932's user-defined area) included.
 class LosslessConversionScope {
  public:
   LosslessConversionScope();

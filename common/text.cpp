@@ -7,24 +7,32 @@ namespace {
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
+bool Matches(std::string_view hay, size_t at, std::string_view needle, bool ignore_case) {
+  for (size_t k = 0; k < needle.size(); ++k) {
+    const unsigned char a = hay[at + k], b = needle[k];
+    if (ignore_case ? Lower(a) != Lower(b) : a != b) return false;
+  }
+  return true;
+}
+
+size_t CharWidth(std::string_view s, size_t at) { return IsCp932LeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1; }
+
 // Position (0-based) of needle in hay at or after from, on a character boundary;
 // npos when absent. Lead bytes make the next byte part of their character.
-size_t FindOnBoundary(std::string_view hay, std::string_view needle, size_t from, bool ignore_case) {
+// cursor is a character start at or before from (0 when unknown); the walk
+// goes on from it and leaves it at the match, so that repeated searches along
+// one text walk it once.
+size_t FindOnBoundary(std::string_view hay, std::string_view needle, size_t from, bool ignore_case,
+                      size_t& cursor) {
   if (needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
-  // Walk character starts from the beginning so that "from" is known to be one.
-  size_t i = 0;
-  while (i < from) i += IsCp932LeadByte(static_cast<unsigned char>(hay[i])) ? 2 : 1;
+  size_t i = cursor;
+  while (i < from) i += CharWidth(hay, i);
   const size_t last = hay.size() - needle.size();
-  for (; i <= last; i += IsCp932LeadByte(static_cast<unsigned char>(hay[i])) ? 2 : 1) {
-    bool match = true;
-    for (size_t k = 0; k < needle.size(); ++k) {
-      unsigned char a = hay[i + k], b = needle[k];
-      if (ignore_case ? Lower(a) != Lower(b) : a != b) {
-        match = false;
-        break;
-      }
+  for (; i <= last; i += CharWidth(hay, i)) {
+    if (Matches(hay, i, needle, ignore_case)) {
+      cursor = i;
+      return i;
     }
-    if (match) return i;
   }
   return std::string_view::npos;
 }
@@ -39,7 +47,8 @@ std::string Trim(std::string_view s) {
 }
 
 size_t Pos(std::string_view needle, std::string_view hay) {
-  const size_t p = FindOnBoundary(hay, needle, 0, false);
+  size_t cursor = 0;
+  const size_t p = FindOnBoundary(hay, needle, 0, false, cursor);
   return p == std::string_view::npos ? 0 : p + 1;
 }
 
@@ -53,6 +62,21 @@ std::string Copy(std::string_view s, long long pos, long long count) {
   return std::string(s.substr(start, static_cast<size_t>(count)));
 }
 
+std::string CopyWhole(std::string_view s, size_t max_bytes) {
+  if (s.size() <= max_bytes) return std::string(s);
+  size_t end = 0;
+  while (end + CharWidth(s, end) <= max_bytes) end += CharWidth(s, end);
+  return std::string(s.substr(0, end));
+}
+
+std::string RemoveControls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+  return out;
+}
+
 std::string CopyFrom(std::string_view s, long long pos) {
   return Copy(s, pos, static_cast<long long>(s.size()));
 }
@@ -61,9 +85,9 @@ std::string ReplaceAll(std::string_view s, std::string_view from, std::string_vi
   if (from.empty()) return std::string(s);
   std::string out;
   out.reserve(s.size());
-  size_t at = 0;
+  size_t at = 0, cursor = 0;
   for (;;) {
-    const size_t p = FindOnBoundary(s, from, at, true);
+    const size_t p = FindOnBoundary(s, from, at, true, cursor);
     if (p == std::string_view::npos) break;
     out.append(s.substr(at, p - at));
     out.append(to);

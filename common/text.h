@@ -24,6 +24,13 @@ size_t Pos(std::string_view needle, std::string_view hay);
 // Bytes from position pos (from 1) for count bytes, clipped to the end.
 std::string Copy(std::string_view s, long long pos, long long count);
 
+// s cut to at most max_bytes bytes at the end of a whole character: a cut
+// never leaves half a double-byte character.
+std::string CopyWhole(std::string_view s, size_t max_bytes);
+
+// s without its C0 control bytes (0x00 to 0x1F) other than tab.
+std::string RemoveControls(std::string_view s);
+
 // Bytes after position pos (from 1) to the end.
 std::string CopyFrom(std::string_view s, long long pos);
 

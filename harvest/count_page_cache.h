@@ -1,32 +1,39 @@
-// A run's prefecture category pages, kept so that every municipality of the
-// prefecture reads its count without downloading the same page again.
+// What a run keeps of its prefecture category pages: the counts of the run's
+// municipalities, read in one pass, so that every municipality of the
+// prefecture reads its count without downloading the same page again. Memory
+// stays bounded by the run's work list, whatever the pages hold.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace korvel {
 
+struct ListingCountScan {
+  int count = 0;
+  bool approximate = false;  // taken from numbered rows
+};
+
+// Counts by municipality code.
+using CountsByCity = std::map<std::string, ListingCountScan, std::less<>>;
+
 class CountPageCache {
  public:
-  // The kept lines of the page for (prefecture code, category code), or null.
-  const std::vector<std::string>* Find(const std::string& prefecture, const std::string& cat_code) const;
+  // The count for (prefecture code, category code, municipality code), or nothing.
+  std::optional<ListingCountScan> Find(const std::string& prefecture, const std::string& cat_code,
+                                       const std::string& city_id) const;
 
-  // Keeps a page reduced to the lines the count scan can act on. Pages of
-  // other prefectures are dropped first, so memory stays bounded.
-  const std::vector<std::string>& Store(const std::string& prefecture, const std::string& cat_code,
-                                        const std::vector<std::string>& lines);
+  // Keeps the counts read from one page. Pages of other prefectures are
+  // dropped first.
+  void Store(const std::string& prefecture, const std::string& cat_code, CountsByCity counts);
 
   size_t size() const { return pages_.size(); }
 
  private:
   std::string prefecture_;
-  std::map<std::string, std::vector<std::string>> pages_;  // by category code
+  std::map<std::string, CountsByCity> pages_;  // by category code
 };
-
-// The lines of a category page on which the count scan acts, in order: the
-// municipality lines, the numbered rows and the heading that ends the scan.
-std::vector<std::string> ReduceCountPage(const std::vector<std::string>& lines);
 
 }  // namespace korvel

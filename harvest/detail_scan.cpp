@@ -1,5 +1,6 @@
 #include "harvest/detail_scan.h"
 
+#include <optional>
 #include <string_view>
 
 #include "common/encoding.h"
@@ -80,7 +81,8 @@ void ReadPosition(const Page& page, size_t k, ResultRow& row) {
 }
 
 // Joins the link texts below marker line i until an end marker; the last line
-// of the page is never looked at.
+// of the page is never looked at. Only the last marker's block counts, so the
+// scan reads it once after the walk: a page of many markers stays linear.
 std::string ReadListBlock(const Page& page, size_t i, std::string_view end1, std::string_view end2,
                           bool drop_nbsp) {
   std::string collected;
@@ -103,21 +105,28 @@ void ReadAddress(const Page& page, size_t i, ResultRow& row) {
   if (!page.Has(i + 1)) return;
   std::string text = Trim(StripTags(ReplaceAll(page.Converted(i + 1), "<br>", " ")));
   if (Contains(text, W().postal_mark)) {
-    row[kPostalCode] = Copy(text, 1, 10);
-    text = CopyFrom(text, 11);
+    // Ten bytes, less when the tenth would split a double-byte character: the
+    // character then stays with the address.
+    row[kPostalCode] = CopyWhole(text, 10);
+    text = CopyFrom(text, static_cast<long long>(row[kPostalCode].size()) + 1);
   }
   row[kAddress] = Trim(ToHalfWidth(Trim(text)));
   if (row[kAddress].empty()) row[kAddress] = ReplaceAll(page.Cleaned(i + 1), W().route_link, "");
 }
 
+// Marker lines whose list blocks are read after the walk.
+struct ListMarkers {
+  std::optional<size_t> genre, station;
+};
+
 // Acts on a table header line; false when the scan ends here.
-bool ReadTableRow(const Page& page, size_t i, ResultRow& row) {
+bool ReadTableRow(const Page& page, size_t i, ResultRow& row, ListMarkers& lists) {
   const std::string label = page.Cleaned(i);
   const bool has_next = page.Has(i + 1);
   if (label == W().address) {
     ReadAddress(page, i, row);
   } else if (label == W().station) {
-    row[kStations] = ReadListBlock(page, i, "</d", "</t", false);
+    lists.station = i;
   } else if (label == W().reading) {
     if (has_next && row[kKana].empty()) row[kKana] = page.Cleaned(i + 1);
   } else if (label == W().phone) {
@@ -139,6 +148,7 @@ ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::strin
                          const std::atomic<bool>* stop) {
   const Page page{lines, stop};
   ResultRow row;
+  ListMarkers lists;
   row[kPageUrl] = page_address;
   for (size_t i = 0; i < page.Count(); ++i) {
     if (page.BeginsWith(i, "<h1")) {
@@ -146,16 +156,21 @@ ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::strin
       if (page.Has(i + 1)) row[kKana] = CleanedName(page, i + 1);
       if (page.Has(i + 3)) ReadPosition(page, i + 3, row);
     } else if (page.BeginsWith(i, "<dt")) {
-      if (page.Cleaned(i) == W().genre) row[kGenres] = ReadListBlock(page, i, "</d", "<di", true);
+      if (page.Cleaned(i) == W().genre) lists.genre = i;
     } else if (page.BeginsWith(i, "<th")) {
-      if (!ReadTableRow(page, i, row)) break;
+      if (!ReadTableRow(page, i, row, lists)) break;
     }
   }
+  if (lists.genre) row[kGenres] = ReadListBlock(page, *lists.genre, "</d", "<di", true);
+  if (lists.station) row[kStations] = ReadListBlock(page, *lists.station, "</d", "</t", false);
+  // Control characters from a page would reach the file and the terminals that show it.
+  for (std::string& value : row) value = RemoveControls(value);
   return row;
 }
 
 void HarvestDetail(RunContext& ctx, const std::string& link) {
-  const std::string address = ctx.site_root + link;
+  // The address as column 13 and the journal hold it: without control characters.
+  const std::string address = RemoveControls(ctx.site_root + link);
   if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) return;
   if (ctx.known != nullptr && ctx.known->Contains(address)) {
     ++ctx.skipped_known;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "common/encoding.h"
@@ -69,36 +70,96 @@ std::string PairMarker(const std::string& city_id, const std::string& cat_code) 
   return "/" + cat_code + "/" + city_id + "/";
 }
 
-CountLineKind ClassifyCountLine(const std::string& line) {
-  const std::string trimmed = Trim(line);
+namespace {
+
+// What a line of a prefecture's category page is to the count scan.
+enum class CountLineKind {
+  Municipality,  // "li " line with list-3": a municipality's own count
+  NumberedRow,   // "<td" line with table-num-bg"
+  End,           // "h2 " heading holding the popular-spots title
+  Other,         // anything else: no scan acts on it
+};
+
+CountLineKind ClassifyCountLine(const std::string& line, std::string_view trimmed) {
   if (HasTag(trimmed, "li ")) return Contains(line, "list-3\"") ? CountLineKind::Municipality : CountLineKind::Other;
   if (IsNumberedRow(line, trimmed)) return CountLineKind::NumberedRow;
   if (HasTag(trimmed, "h2 ") && Contains(Utf8ToCp932(trimmed), PopularSpotsHeading())) return CountLineKind::End;
   return CountLineKind::Other;
 }
 
+// A numbered row's number becomes the count; any row above 0 makes it approximate.
+void ReadNumberedRow(std::string_view trimmed, ListingCountScan& running) {
+  running.count = ReadWholeNumber(Trim(StripTags(Utf8ToCp932(trimmed))));
+  if (running.count > 0) running.approximate = true;
+}
+
+// Calls on_city with the text between "/" + cat_code + "/" and the next "/",
+// at every character start of a cp932 line where that pair marker begins.
+// Each byte is looked at a bounded number of times.
+template <typename OnCity>
+void ForEachPairMarker(const std::string& converted, const std::string& cat_code, OnCity on_city) {
+  const std::string head = "/" + cat_code + "/";
+  for (size_t i = 0; i < converted.size(); i += IsCp932LeadByte(static_cast<unsigned char>(converted[i])) ? 2 : 1) {
+    if (converted.compare(i, head.size(), head) != 0) continue;
+    const size_t from = i + head.size();
+    const size_t slash = converted.find('/', from);
+    if (slash == std::string::npos) return;
+    on_city(std::string_view(converted).substr(from, slash - from));
+  }
+}
+
+}  // namespace
+
 ListingCountScan ScanListingCount(const std::vector<std::string>& lines, const std::string& pair_marker,
                                   const std::atomic<bool>* stop) {
   ListingCountScan result;
   for (const std::string& line : lines) {
     const std::string trimmed = Trim(line);
-    if (HasTag(trimmed, "li ")) {
-      if (Contains(line, "list-3\"")) {
+    switch (ClassifyCountLine(line, trimmed)) {
+      case CountLineKind::Municipality: {
         const std::string converted = Utf8ToCp932(trimmed);
         if (Contains(converted, pair_marker)) {
           if (auto count = CountInBrackets(converted)) result.count = *count;
           return result;
         }
+        break;
       }
-    } else if (IsNumberedRow(line, trimmed)) {
-      result.count = ReadWholeNumber(Trim(StripTags(Utf8ToCp932(trimmed))));
-      if (result.count > 0) result.approximate = true;
-    } else if (HasTag(trimmed, "h2 ") && Contains(Utf8ToCp932(trimmed), PopularSpotsHeading())) {
-      return result;
+      case CountLineKind::NumberedRow: ReadNumberedRow(trimmed, result); break;
+      case CountLineKind::End: return result;
+      case CountLineKind::Other: break;
     }
     if (stop != nullptr && stop->load()) return result;
   }
   return result;
+}
+
+std::optional<CountsByCity> ScanListingCounts(const std::vector<std::string>& lines, const std::string& cat_code,
+                                              const std::vector<std::string>& city_ids,
+                                              const std::atomic<bool>* stop) {
+  const std::set<std::string, std::less<>> wanted(city_ids.begin(), city_ids.end());
+  CountsByCity found;
+  ListingCountScan running;
+  for (const std::string& line : lines) {
+    if (found.size() == wanted.size()) break;
+    const std::string trimmed = Trim(line);
+    const CountLineKind kind = ClassifyCountLine(line, trimmed);
+    if (kind == CountLineKind::End) break;
+    if (kind == CountLineKind::NumberedRow) ReadNumberedRow(trimmed, running);
+    if (kind == CountLineKind::Municipality) {
+      const std::string converted = Utf8ToCp932(trimmed);
+      std::optional<std::optional<int>> brackets;  // read once, when a wanted marker is on the line
+      ForEachPairMarker(converted, cat_code, [&](std::string_view city) {
+        const auto it = wanted.find(city);
+        if (it == wanted.end() || found.count(city)) return;
+        if (!brackets) brackets = CountInBrackets(converted);
+        found[*it] = {brackets->value_or(running.count), running.approximate};
+      });
+    }
+    if (stop != nullptr && stop->load()) return std::nullopt;
+  }
+  // A municipality the page does not name gets what the scan ended with.
+  for (const std::string& city : wanted) found.try_emplace(city, running);
+  return found;
 }
 
 int WalkListingPage(const std::vector<std::string>& lines, int listing_count,
@@ -123,24 +184,44 @@ int WalkListingPage(const std::vector<std::string>& lines, int listing_count,
   return done;
 }
 
+namespace {
+
+// Downloads the category page of (prefecture, kind) and keeps the counts of
+// the run's municipalities of the prefecture; the count of city_id, or
+// nothing when the page failed or the run stopped.
+std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::string& prefecture,
+                                                 const std::string& cat_code, const std::string& city_id) {
+  const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
+  const int failed_before = ctx.failed_downloads;
+  // An error page or an empty answer holds no count: reusing it would read 0
+  // for every municipality of the prefecture.
+  const std::vector<std::string> lines = FetchPage(ctx, address, ErrorStatus::Failed);
+  if (ctx.failed_downloads != failed_before || ctx.StopRequested()) return std::nullopt;
+  if (lines.empty()) {
+    ++ctx.failed_downloads;
+    ctx.failed_addresses.push_back(address);
+    return std::nullopt;
+  }
+  std::vector<std::string> cities{city_id};
+  for (const std::string& city : ctx.run_city_ids)
+    if (city != city_id && Copy(city, 1, 2) == prefecture) cities.push_back(city);
+  std::optional<CountsByCity> counts = ScanListingCounts(lines, cat_code, cities, ctx.stop);
+  if (!counts) return std::nullopt;
+  const ListingCountScan mine = (*counts)[city_id];
+  ctx.count_pages.Store(prefecture, cat_code, std::move(*counts));
+  return mine;
+}
+
+}  // namespace
+
 int GetListingCount(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
   ctx.count_is_approximate = false;
-  const std::string marker = PairMarker(city_id, cat_code);
   const std::string prefecture = Copy(city_id, 1, 2);
-  // The page depends on the prefecture and the kind only: fetch it once per run.
-  const std::vector<std::string>* lines = ctx.count_pages.Find(prefecture, cat_code);
-  std::vector<std::string> fetched;
-  if (lines == nullptr) {
-    const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
-    const int failed_before = ctx.failed_downloads;
-    fetched = FetchPage(ctx, address);
-    const bool failed = ctx.failed_downloads != failed_before || ctx.StopRequested();
-    lines = failed ? &fetched : &ctx.count_pages.Store(prefecture, cat_code, fetched);
-  }
-  if (lines->empty()) return 0;
-  const ListingCountScan scan = ScanListingCount(*lines, marker, ctx.stop);
-  ctx.count_is_approximate = scan.approximate;
-  return scan.count;
+  std::optional<ListingCountScan> scan = ctx.count_pages.Find(prefecture, cat_code, city_id);
+  if (!scan) scan = ReadCategoryPage(ctx, prefecture, cat_code, city_id);
+  if (!scan) return 0;
+  ctx.count_is_approximate = scan->approximate;
+  return scan->count;
 }
 
 void HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {

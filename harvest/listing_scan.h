@@ -4,26 +4,13 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harvest/run_context.h"
 
 namespace korvel {
-
-struct ListingCountScan {
-  int count = 0;
-  bool approximate = false;  // taken from numbered rows
-};
-
-// What a line of a prefecture's category page is to the count scan.
-enum class CountLineKind {
-  Municipality,  // "li " line with list-3": a municipality's own count
-  NumberedRow,   // "<td" line with table-num-bg"
-  End,           // "h2 " heading holding the popular-spots title
-  Other,         // anything else: no scan acts on it
-};
-CountLineKind ClassifyCountLine(const std::string& raw_line);
 
 // The "/" + category code + "/" + municipality code + "/" of a pair.
 std::string PairMarker(const std::string& city_id, const std::string& cat_code);
@@ -33,6 +20,13 @@ std::string PairMarker(const std::string& city_id, const std::string& cat_code);
 ListingCountScan ScanListingCount(const std::vector<std::string>& lines, const std::string& pair_marker,
                                   const std::atomic<bool>* stop = nullptr);
 
+// The counts of every municipality of city_ids for one kind, read in one pass
+// over a category page: for each, what ScanListingCount gives with its pair
+// marker. Nothing when stop ended the pass early.
+std::optional<CountsByCity> ScanListingCounts(const std::vector<std::string>& lines, const std::string& cat_code,
+                                              const std::vector<std::string>& city_ids,
+                                              const std::atomic<bool>* stop = nullptr);
+
 // Walks the raw lines of a listing page, calling on_entry with the link of each
 // entry (a site path without its leading "/"). Ends at the table's end, once
 // listing_count entries were handed on, or when stop_requested() holds after a
@@ -41,8 +35,10 @@ int WalkListingPage(const std::vector<std::string>& lines, int listing_count,
                     const std::function<void(const std::string& link)>& on_entry,
                     const std::function<bool()>& stop_requested);
 
-// Downloads the prefecture's category page and returns the pair's count;
-// sets ctx.count_is_approximate.
+// The pair's count from the prefecture's category page, downloaded once per
+// run and kind (read for ctx.run_city_ids and city_id); sets
+// ctx.count_is_approximate. A page that fails, answers with an error status or
+// is empty is a failed page and gives 0; it is tried again when next needed.
 int GetListingCount(RunContext& ctx, const std::string& city_id, const std::string& cat_code);
 
 // Sets ctx.listing_count and ctx.entries_done, and hands every entry of the

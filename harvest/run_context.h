@@ -57,8 +57,10 @@ struct RunContext {
   std::function<bool(const std::string& address)> skip_entry;
   std::function<void(const std::string& address)> on_row_written;
 
-  // Category pages of the current prefecture, read once per run.
+  // Category pages of the current prefecture, read once per run and kind for
+  // all the municipalities of the run (their codes; may be empty).
   CountPageCache count_pages;
+  std::vector<std::string> run_city_ids;
 
   // Set when a row could not be written; the run must end and say so.
   bool write_failed = false;

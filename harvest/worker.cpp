@@ -156,6 +156,11 @@ void HarvestWorker::RunHarvest() {
       Journal(journal_.WorkList(work_list_, csv_file_.Size()));
     }
   }
+  for (const std::string& entry : work_list_) {
+    std::vector<std::string> fields;
+    SplitText(entry, ",", fields);
+    if (!fields.empty()) ctx_.run_city_ids.push_back(fields[0]);
+  }
   if (journal_.IsOpen()) {
     ctx_.on_row_written = [this](const std::string& address) { Journal(journal_.RowWritten(csv_file_.Size(), address)); };
   }

@@ -27,6 +27,7 @@ TEST(CountReuseTest, KeptPagesGiveTheFullScansCountForEveryPair) {
       if (code.substr(0, 2) == pref && code[5] == '/') cities.push_back(code.substr(0, 5));
     }
     ASSERT_GT(cities.size(), 10u);
+    ctx.run_city_ids = cities;
     const int requests_before = ctx.requests;
     const char* kinds[] = {"ramen", "sushi", "izakaya", "cafe"};
     for (const std::string& city : cities) {

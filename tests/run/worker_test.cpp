@@ -51,6 +51,8 @@ class WorkerTest : public ::testing::Test {
 };
 
 TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
+  site_.SetPage("/phonebook/bank/13/", CategoryPage("bank", {}));
+  site_.SetPage("/phonebook/clinic/13/", CategoryPage("clinic", {}));
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区", "bad-entry", "13103,東京都港区"});
   Run(host, Inputs("4,5,x,"));
   // Four entries times three category entries; the bad pieces are passed over.

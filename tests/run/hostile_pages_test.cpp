@@ -1,0 +1,164 @@
+// Pages a hostile or broken site may send, each through a whole run, with what
+// the run makes of it. Time and memory are measured by scripts/bench, not here.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/encoding.h"
+#include "harvest/worker.h"
+#include "harvest/harvest_test_support.h"
+#include "run/run_test_support.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+
+struct Answer {
+  int status = 200;
+  std::string body;
+};
+
+// A site whose pages answer in turn: the n-th request of a path gets its n-th
+// answer, the last one again after that.
+class TurnSite {
+ public:
+  explicit TurnSite(std::map<std::string, std::vector<Answer>> pages) : pages_(std::move(pages)) {
+    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto page = pages_.find(req.path);
+      const int turn = asked_[req.path]++;
+      if (page == pages_.end()) {
+        res.status = 404;
+        return;
+      }
+      const Answer& a = page->second[std::min<size_t>(turn, page->second.size() - 1)];
+      res.status = a.status;
+      res.set_content(a.body, "text/html; charset=utf-8");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~TurnSite() {
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ReleaseIdleConnections();
+    server_.stop();
+    thread_.join();
+  }
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int Asked(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return asked_[path];
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, std::vector<Answer>> pages_;
+  std::map<std::string, int> asked_;
+};
+
+const std::string kCategory = "/phonebook/ramen/13/";
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<size_t>(times));
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Two municipalities with one business each: spot/1/ and spot/2/.
+std::map<std::string, std::vector<Answer>> PlainSite() {
+  return {
+      {kCategory, {{200, CategoryPage("ramen", {{"13101", 1}, {"13102", 1}})}}},
+      {"/phonebook/ramen/13101/1.html", {{200, ListingPage({"spot/1/"})}}},
+      {"/phonebook/ramen/13102/1.html", {{200, ListingPage({"spot/2/"})}}},
+      {"/spot/1/", {{200, "<h1>一</h1>\n"}}},
+      {"/spot/2/", {{200, "<h1>二</h1>\n"}}},
+  };
+}
+
+struct HostilePage {
+  const char* name;
+  std::map<std::string, std::vector<Answer>> changed;  // over PlainSite
+  CsvEncoding encoding = CsvEncoding::Cp932;
+  int rows = 2;
+  int failed_pages = 0;
+  std::vector<std::string> in_file;  // UTF-8 texts the result file holds
+  std::function<void(const std::string& file_bytes)> check;
+  friend void PrintTo(const HostilePage& p, std::ostream* os) { *os << p.name; }
+};
+
+const HostilePage kHostilePages[] = {
+    {"TwentyThousandGenreMarkers",
+     {{"/spot/1/",
+       {{200, "<h1>一</h1>\n" + Repeat("<dt>ジャンル</dt>\n", 20000) +
+                  "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>電話番号</th>\n<td>03</td>\n"}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"一\",\"ジャンル\",\"ラーメン\",\"\",\"\",\"03\""}, {}},
+    {"NewlineFlood", {{"/spot/1/", {{200, "<h1>一</h1>" + std::string(1 << 20, '\n')}}}}, CsvEncoding::Cp932, 2, 0,
+     {"\"一\""}, {}},
+    {"PostalCodeWithKana",
+     {{"/spot/1/", {{200, "<h1>一</h1>\n<th>住所</th>\n<td>〒1さくら町1-2</td>\n"}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"〒1さくら\",\"町1-2\""},
+     [](const std::string& bytes) {
+       EXPECT_EQ(Cp932ToUtf8(bytes).find("\xEF\xBF\xBD"), std::string::npos) << "the file decodes as cp932";
+     }},
+    {"PrivateUseBesideAnEmoji",
+     {{"/spot/1/", {{200, "<h1>\xEE\x80\x80</h1>\n"}}}, {"/spot/2/", {{200, "<h1>\xF0\x9F\x98\x80</h1>\n"}}}},
+     CsvEncoding::Utf8, 2, 0, {"\"\xEE\x80\x80\",\"\"", "\"\xF0\x9F\x98\x80\",\"\""}, {}},
+    {"EscapeInAName", {{"/spot/1/", {{200, "<h1>a\x1b[31mb\x07</h1>\n"}}}}, CsvEncoding::Cp932, 2, 0,
+     {"\"a[31mb\""},
+     [](const std::string& bytes) { EXPECT_EQ(bytes.find_first_of("\x1b\x07"), std::string::npos); }},
+    {"CategoryPage403Then200",
+     {{kCategory, {{403, "<h1>Forbidden</h1>\n"}, {200, CategoryPage("ramen", {{"13101", 1}, {"13102", 1}})}}}},
+     CsvEncoding::Cp932, 1, 1, {"\"二\""}, {}},
+    {"EmptyCategoryPageThen200",
+     {{kCategory, {{200, ""}, {200, CategoryPage("ramen", {{"13101", 1}, {"13102", 1}})}}}},
+     CsvEncoding::Cp932, 1, 1, {"\"二\""}, {}},
+};
+
+class HostilePageTest : public ::testing::TestWithParam<HostilePage> {};
+
+TEST_P(HostilePageTest, GivesItsOutcome) {
+  const HostilePage& c = GetParam();
+  auto pages = PlainSite();
+  for (const auto& [path, answers] : c.changed) pages[path] = answers;
+  TurnSite site(pages);
+  ScratchDir scratch;
+  RunInputs in;
+  in.csv_path = scratch / "out.csv";
+  in.page_file = scratch / "tmp.dat";
+  in.site_root = site.Root();
+  in.pause_ms = 0;
+  in.options.encoding = c.encoding;
+  in.selected_categories = "1,";
+  in.tree = {{0, "", Utf8ToCp932("飲食"), "gou"}, {1, Utf8ToCp932("飲食"), Utf8ToCp932("ラーメン"), "ramen"}};
+  RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
+  TMyThread worker(host, in);
+  worker.Start();
+  host.Serve();
+  worker.WaitFor();
+
+  EXPECT_EQ(host.report.rows_written, c.rows);
+  EXPECT_EQ(host.report.failed_pages, c.failed_pages);
+  EXPECT_FALSE(host.report.file_error);
+  const std::string bytes = ReadBytes(in.csv_path);
+  const std::string text = c.encoding == CsvEncoding::Utf8 ? bytes : Cp932ToUtf8(bytes);
+  for (const std::string& expected : c.in_file) EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  if (c.check) c.check(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, HostilePageTest, ::testing::ValuesIn(kHostilePages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvel
