@@ -14,6 +14,7 @@
 #include "app/text_edge.h"
 #include "common/program_paths.h"
 #include "platform/taskbar.h"
+#include "refdb/refdb.h"
 
 namespace korvel::app {
 
@@ -103,6 +104,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::ShowException(const std::exception& error) {
+  // A damaged, cut-short or foreign database file fails its first statement:
+  // the user needs the file, not the statement.
+  if (const auto* db_error = dynamic_cast<const DbError*>(&error); db_error && !db_error->file().empty()) {
+    ShowMessageBox(this, {QStringLiteral("DBファイルが壊れているか、正しいDBファイルではありません。\n") +
+                              QString::fromStdU16String(db_error->file().u16string()) +
+                              QStringLiteral("\n管理者に確認してください。"),
+                          ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
+    return;
+  }
   ShowMessageBox(this, {FromCp932(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
 }
 

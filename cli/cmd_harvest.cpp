@@ -27,6 +27,7 @@
 #include "harvest/worker.h"
 #include "platform/command_line.h"
 #include "platform/path_text.h"
+#include "platform/file_lock.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
 
@@ -89,6 +90,16 @@ std::optional<std::string> CheckKnownFiles(const std::vector<std::filesystem::pa
   return known.Read(files);
 }
 
+int OutputError(const std::string& reason) {
+  std::cerr << "korvel-cli harvest: " << reason << "\n";
+  return kExitOutput;
+}
+
+std::string DatabaseErrorText(const DbError& e) {
+  return "the reference database " + e.file().string() +
+         " cannot be read (damaged, cut short or not Korvel's): " + e.reason();
+}
+
 std::vector<std::string> ReadNames(Query& query, const std::string& statement, const char* column) {
   std::vector<std::string> names;
   query.SetSql(statement);
@@ -106,7 +117,13 @@ class CliHost : public RunHost {
 
   void RunOnHostThread(const std::function<void()>& call) override { calls_.Invoke(call); }
   std::vector<std::string> BuildWorkList() override {
-    return query_ ? korvel::BuildWorkList(*query_, selection_) : std::vector<std::string>{};
+    if (!query_) return {};
+    try {
+      return korvel::BuildWorkList(*query_, selection_);
+    } catch (const DbError& e) {
+      database_error_ = DatabaseErrorText(e);  // the run finds nothing to do and ends
+      return {};
+    }
   }
   void ResetProgress(int progress_max) override {
     progress_max_ = progress_max;
@@ -129,6 +146,7 @@ class CliHost : public RunHost {
     if (tty_) std::cerr << "\r\033[K";
   }
   const RunReport& Report() const { return report_; }
+  const std::optional<std::string>& DatabaseError() const { return database_error_; }
 
  private:
   void Draw() {
@@ -153,6 +171,7 @@ class CliHost : public RunHost {
   std::string status_;
   RunReport report_;
   bool ended_ = false;
+  std::optional<std::string> database_error_;
 };
 
 // Fills inputs and selection from the command line's areas and kinds; a
@@ -235,26 +254,35 @@ int RunHarvestCommand(const HarvestOptions& o) {
     if (!journal || !journal->Resumable())
       return UsageError("there is no interrupted run to resume for " + o.out + " (no readable " +
                         platform::PathToUtf8(inputs.journal_path) + ")");
+    if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
+    if (auto mismatch = CheckResume(*journal, platform::PathFromUtf8(o.out), SiteRoot()))
+      return UsageError("cannot resume: " + *mismatch + "; the file is left as it is");
     inputs.resume = true;
   } else {
     if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
     if (o.pref != 0 && o.cities.empty()) return UsageError("--pref needs at least one --city NAME");
     if (o.kinds.empty() && o.genres.empty()) return UsageError("give at least one --kind CODE or --genre CODE");
     if (auto err = CheckKnownFiles(inputs.options.skip_known, o.out)) return UsageError(*err);
+    // The run that writes the file keeps its journal; the new run replaces
+    // an old one only once it holds the file.
+    if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
     if (std::filesystem::exists(inputs.journal_path)) {
       // A journal killed before it held its work list has nothing to go on with.
       const auto journal = ReadJournal(inputs.journal_path);
       if (!o.force && journal && journal->Resumable())
         return UsageError("an interrupted run of " + o.out + " can be resumed (" + platform::PathToUtf8(inputs.journal_path) +
                           "); use --resume to go on with it or --force to start anew");
-      std::error_code ec;
-      std::filesystem::remove(inputs.journal_path, ec);
     }
     const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
     connection = std::make_unique<Database>();
-    if (!connection->SetUp(db_path)) return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
+    if (!connection->SetUp(db_path, Database::Access::ReadOnly))
+      return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
     query = std::make_unique<Query>(*connection);
-    if (auto code = ReadSelection(o, *query, inputs, selection)) return *code;
+    try {
+      if (auto code = ReadSelection(o, *query, inputs, selection)) return *code;
+    } catch (const DbError& e) {
+      return UsageError(DatabaseErrorText(e));
+    }
   }
 
   inputs.csv_path = platform::PathFromUtf8(o.out);
@@ -278,6 +306,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
   g_worker = nullptr;
   const bool interrupted = g_interrupted;
 
+  if (host.DatabaseError()) return UsageError(*host.DatabaseError());
   const RunReport& r = host.Report();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::string outcome;

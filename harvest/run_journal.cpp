@@ -4,7 +4,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/encoding.h"
 #include "common/text.h"
+#include "harvest/result_file.h"
 #include "harvest/work_list.h"
 #include "platform/path_text.h"
 
@@ -76,6 +78,10 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     auto key = Unhex(f[1]);
     if (!key) return false;
     s.selection_key = *key;
+  } else if (kind == "U" && f.size() == 2) {
+    auto root = Unhex(f[1]);
+    if (!root) return false;
+    s.site_root = *root;
   } else if (kind == "O" && f.size() == 5) {
     auto all = Number(f[1]), cap = Number(f[2]), dup = Number(f[3]), utf8 = Number(f[4]);
     if (!all || !cap || !dup || !utf8) return false;
@@ -178,23 +184,71 @@ std::string SelectionKey(const AreaSelection& areas, const std::vector<std::stri
   return key;
 }
 
+std::optional<JournalState> ParseJournal(const std::string& bytes) {
+  JournalState state;
+  if (CompleteLength(bytes, &state) < 0) return std::nullopt;
+  return state;
+}
+
 std::optional<JournalState> ReadJournal(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  JournalState state;
-  if (CompleteLength(ReadAll(path), &state) < 0) return std::nullopt;
-  return state;
+  return ParseJournal(ReadAll(path));
+}
+
+std::optional<std::string> CheckResume(const JournalState& journal, const std::filesystem::path& result_file,
+                                       const std::string& site_root) {
+  const std::string name = result_file.string();
+  if (!journal.Resumable()) return "the journal of " + name + " records no started run";
+  if (journal.site_root != site_root)
+    return "the interrupted run read the site " + Cp932ToUtf8(journal.site_root) + ", this one would read " +
+           Cp932ToUtf8(site_root);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(result_file, ec)) return "the result file " + name + " is missing";
+  const std::string bytes = ReadAll(result_file);
+  const bool utf8 = journal.options.encoding == CsvEncoding::Utf8;
+  const std::string header =
+      (utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(ResultFile::HeaderLine()) : ResultFile::HeaderLine()) + "\r\n";
+  if (bytes.compare(0, header.size(), header) != 0)
+    return name + " does not begin with the " + (utf8 ? "UTF-8" : "cp932") + " header the journal's run wrote";
+  const long long size = journal.result_size;
+  if (journal.header_size != static_cast<long long>(header.size()) || size < journal.header_size)
+    return "the journal of " + name + " does not record where its header ends";
+  if (static_cast<long long>(bytes.size()) < size)
+    return name + " is shorter (" + std::to_string(bytes.size()) + " bytes) than the journal records (" +
+           std::to_string(size) + " bytes)";
+  const std::string_view rows(bytes.data() + header.size(), static_cast<size_t>(size) - header.size());
+  if (!rows.empty() && !rows.ends_with("\r\n"))
+    return "the journal's size of " + name + " (" + std::to_string(size) + " bytes) is not the end of a row";
+  size_t line_ends = 0;
+  for (size_t p = 0; (p = rows.find("\r\n", p)) != std::string_view::npos; p += 2) ++line_ends;
+  if (line_ends != journal.all_rows.size())
+    return name + " holds " + std::to_string(line_ends) + " rows where the journal records " +
+           std::to_string(journal.all_rows.size());
+  if (!journal.all_rows.empty()) {
+    // The last recorded row ends with its page address, quoted as the file writes it.
+    ResultRow last;
+    last[12] = journal.all_rows.back();
+    const std::string cell = ResultFile::FormatRow(last, journal.options.encoding).substr(12 * 3);  // after 12 ""
+    if (!rows.ends_with(cell)) return "the last row of " + name + " is not the last row the journal records";
+  }
+  const std::string_view tail = std::string_view(bytes).substr(static_cast<size_t>(size));
+  const size_t first_end = tail.find("\r\n");
+  if (first_end != std::string_view::npos && first_end + 2 != tail.size())
+    return name + " holds rows past the journal's last row: it was changed after the run stopped";
+  return std::nullopt;
 }
 
 RunJournal::~RunJournal() { Close(); }
 
 std::optional<std::string> RunJournal::Create(const std::filesystem::path& path, const std::string& selection_key,
-                                              const RunOptions& options,
+                                              const std::string& site_root, const RunOptions& options,
                                               const std::vector<CategoryNode>& categories) {
   Close();
   path_ = path;
   if (auto err = file_.Create(path)) return err;
-  std::string records = std::string(kMagic) + "\nS " + Hex(selection_key) + "\n" + OptionsRecord(options) + "\n";
+  std::string records = std::string(kMagic) + "\nS " + Hex(selection_key) + "\nU " + Hex(site_root) + "\n" +
+                        OptionsRecord(options) + "\n";
   for (const auto& c : categories)
     records += "C " + std::to_string(c.level) + " " + Hex(c.parent_text) + " " + Hex(c.text) + " " + Hex(c.code) + "\n";
   return Append(records);

@@ -20,6 +20,7 @@ struct AreaSelection;
 // What a journal knows about its run.
 struct JournalState {
   std::string selection_key;
+  std::string site_root;                 // the site the run read
   RunOptions options;
   std::vector<CategoryNode> categories;  // the selected kinds, in run order
   std::vector<std::string> work_list;
@@ -45,6 +46,17 @@ std::string SelectionKey(const AreaSelection& areas, const std::vector<std::stri
 // readable journal at path.
 std::optional<JournalState> ReadJournal(const std::filesystem::path& path);
 
+// The same for a journal's bytes.
+std::optional<JournalState> ParseJournal(const std::string& bytes);
+
+// Why the run of journal cannot go on in result_file for a command reading
+// site_root; nothing when it can. Looks at the file's header, that the
+// recorded size ends a row whose address is the last one recorded, the rows'
+// number, what lies past the recorded size (at most the one row a crash
+// could leave unrecorded) and the site. Reads the file only.
+std::optional<std::string> CheckResume(const JournalState& journal, const std::filesystem::path& result_file,
+                                       const std::string& site_root);
+
 class RunJournal {
  public:
   RunJournal() = default;
@@ -54,7 +66,8 @@ class RunJournal {
 
   // Starts a new journal (replacing any old one). Returns an error text on failure.
   std::optional<std::string> Create(const std::filesystem::path& path, const std::string& selection_key,
-                                    const RunOptions& options, const std::vector<CategoryNode>& categories);
+                                    const std::string& site_root, const RunOptions& options,
+                                    const std::vector<CategoryNode>& categories);
   // Opens an existing journal for appending, cut back to its last complete record.
   std::optional<std::string> Reopen(const std::filesystem::path& path);
 

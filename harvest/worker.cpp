@@ -1,6 +1,7 @@
 #include "harvest/worker.h"
 
 #include <exception>
+#include <map>
 #include <optional>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "harvest/workbook.h"
 #include "harvest/run_journal.h"
 #include "harvest/status_line.h"
+#include "platform/file_lock.h"
 
 namespace korvel {
 
@@ -64,6 +66,10 @@ void HarvestWorker::Execute() {
   if (csv_file_.IsOpen()) {
     if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
   }
+  // A result file deleted or replaced under the run has lost its rows.
+  if (!report_.file_error) {
+    if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
+  }
   if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
   std::error_code ec;
   std::filesystem::remove(inputs_.page_file, ec);
@@ -83,6 +89,8 @@ void HarvestWorker::Execute() {
   } else {
     journal_.Close();
   }
+  journal_lock_.Release();
+  result_lock_.Release();
   running_ = false;
   Synchronize([this] { host_.NotifyRunEnd(report_); });
 }
@@ -92,12 +100,26 @@ void HarvestWorker::RunHarvest() {
   std::vector<std::string> pieces;
   work_list_.clear();
 
-  // A resumed run takes its kinds, options and work list from the journal.
+  // A file-size limit is a write error like a full disk.
+  platform::IgnoreFileSizeLimitSignal();
+  // Nothing of the file or its journal is touched before the file is this run's.
+  if (auto err = result_lock_.Acquire(inputs_.csv_path, inputs_.resume ? platform::FileLock::Open::Existing
+                                                                        : platform::FileLock::Open::CreateIfMissing)) {
+    report_.file_error = *err;
+    return;
+  }
+
+  // A resumed run takes its kinds, options and work list from the journal,
+  // once the journal is known to belong to the file and to this command.
   std::optional<JournalState> resumed;
   if (inputs_.resume) {
     resumed = ReadJournal(inputs_.journal_path);
     if (!resumed || !resumed->Resumable()) {
       report_.run_error = "there is no run to continue in " + inputs_.journal_path.string();
+      return;
+    }
+    if (auto mismatch = CheckResume(*resumed, inputs_.csv_path, inputs_.site_root)) {
+      report_.run_error = "cannot resume: " + *mismatch;
       return;
     }
     const bool save_workbook = inputs_.options.save_workbook;
@@ -148,11 +170,14 @@ void HarvestWorker::RunHarvest() {
   if (resumed) {
     work_list_ = resumed->work_list;
     if (ctx_.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
+    Journal(journal_lock_.Acquire(inputs_.journal_path, platform::FileLock::Open::Existing));
     Journal(journal_.Reopen(inputs_.journal_path));
   } else {
     Synchronize([this] { work_list_ = host_.BuildWorkList(); });
     if (!inputs_.journal_path.empty()) {
-      Journal(journal_.Create(inputs_.journal_path, inputs_.selection_key, inputs_.options, JournalNodes(categories)));
+      Journal(journal_lock_.Acquire(inputs_.journal_path, platform::FileLock::Open::CreateIfMissing));
+      Journal(journal_.Create(inputs_.journal_path, inputs_.selection_key, inputs_.site_root, inputs_.options,
+                              JournalNodes(categories)));
       Journal(journal_.WorkList(work_list_, csv_file_.Size()));
     }
   }
@@ -236,14 +261,15 @@ void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
     ctx_.skip_entry = nullptr;
     return;
   }
-  // The pair's entries come in the same order as before: pass over those
-  // already written, in turn.
-  ctx_.skip_entry = [rows = std::move(addresses), next = size_t{0}](const std::string& address) mutable {
-    if (next < rows.size() && rows[next] == address) {
-      ++next;
-      return true;
-    }
-    return false;
+  // Pass over the entries already written by their address, whatever order
+  // the listing gives them now; each as often as it was written.
+  std::map<std::string, int> left;
+  for (const std::string& address : addresses) ++left[address];
+  ctx_.skip_entry = [left = std::move(left)](const std::string& address) mutable {
+    const auto it = left.find(address);
+    if (it == left.end() || it->second == 0) return false;
+    --it->second;
+    return true;
   };
 }
 

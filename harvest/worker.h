@@ -13,6 +13,7 @@
 #include "harvest/run_host.h"
 #include "harvest/run_journal.h"
 #include "harvest/run_options.h"
+#include "platform/file_lock.h"
 
 namespace korvel {
 
@@ -67,6 +68,8 @@ class HarvestWorker {
   std::atomic<bool> running_{false};
   ResultFile csv_file_;
   RunJournal journal_;
+  platform::FileLock result_lock_;   // held for the run
+  platform::FileLock journal_lock_;
   RunContext ctx_;
   RunReport report_;
   std::vector<std::string> work_list_;

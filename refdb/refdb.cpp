@@ -29,12 +29,13 @@ DbError::DbError(std::string statement, const std::string& reason)
 Database::Database() = default;
 Database::~Database() = default;
 
-bool Database::SetUp(const std::filesystem::path& path) {
+bool Database::SetUp(const std::filesystem::path& path, Access access) {
   db_.reset();
   path_.clear();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   path_ = path;
+  access_ = access;
   return true;
 }
 
@@ -42,10 +43,13 @@ SQLite::Database& Database::Sqlite() {
   if (!Configured()) throw DbError({}, "the database is not set up");
   if (!db_) {
     try {
-      // Read-write but never create: the file ships with the program.
-      db_ = std::make_unique<SQLite::Database>(platform::PathToUtf8(path_), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+      // Never create: the file ships with the program.
+      const int flags = access_ == Access::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+      db_ = std::make_unique<SQLite::Database>(platform::PathToUtf8(path_), flags, kBusyTimeoutMs);
     } catch (const std::exception& e) {
-      throw DbError({}, e.what());
+      DbError error({}, e.what());
+      error.set_file(path_);
+      throw error;
     }
   }
   return *db_;
@@ -66,9 +70,13 @@ auto Query::Guarded(Step step) const {
   try {
     return step();
   } catch (const DbError& e) {
-    throw DbError(sql_, e.reason());
+    DbError error(sql_, e.reason());
+    error.set_file(connection_.Path());
+    throw error;
   } catch (const std::exception& e) {
-    throw DbError(sql_, e.what());
+    DbError error(sql_, e.what());
+    error.set_file(connection_.Path());
+    throw error;
   }
 }
 

@@ -23,24 +23,32 @@ class DbError : public std::runtime_error {
   DbError(std::string statement, const std::string& reason);  // reason in UTF-8
   const std::string& statement() const { return statement_; }
   const std::string& reason() const { return reason_; }  // UTF-8
+  // The database file, when the error came from one (a damaged, truncated or
+  // foreign file shows itself by its first statement failing).
+  const std::filesystem::path& file() const { return file_; }
+  void set_file(const std::filesystem::path& file) { file_ = file; }
 
  private:
   std::string statement_;
   std::string reason_;
+  std::filesystem::path file_;
 };
 
 class Database {
  public:
   Database();
   ~Database();
+  enum class Access { ReadWrite, ReadOnly };
   // Configures the connection when a file exists at path; false (and nothing
   // configured) when it does not. The file opens with the first statement.
-  bool SetUp(const std::filesystem::path& path);
+  bool SetUp(const std::filesystem::path& path, Access access = Access::ReadWrite);
   bool Configured() const { return !path_.empty(); }
+  const std::filesystem::path& Path() const { return path_; }
   SQLite::Database& Sqlite();  // opens on first use; throws DbError
 
  private:
   std::filesystem::path path_;
+  Access access_ = Access::ReadWrite;
   std::unique_ptr<SQLite::Database> db_;
 };
 

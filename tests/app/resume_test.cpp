@@ -164,7 +164,7 @@ class ResumeTest : public QObject {
       const std::optional<korvel::JournalState> state = korvel::ReadJournal(journal);
       QVERIFY(state && state->Resumable());
       korvel::RunJournal cut;
-      QVERIFY(!cut.Create(journal, state->selection_key, state->options, state->categories));
+      QVERIFY(!cut.Create(journal, state->selection_key, state->site_root, state->options, state->categories));
       cut.Close();
       QVERIFY(!korvel::ReadJournal(journal)->Resumable());
     } else {

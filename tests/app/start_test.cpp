@@ -126,7 +126,11 @@ class StartTest : public QObject {
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     QCOMPARE(boxes.shown.front().icon, MsgIcon::Error);
     QCOMPARE(boxes.shown.front().caption, ProductTitle());
-    QVERIFY(!boxes.shown.front().text.isEmpty());
+    // In Japanese, naming the file, without the statement that failed.
+    const QString text = boxes.shown.front().text;
+    QVERIFY2(text.startsWith(QStringLiteral("DBファイルが壊れているか")), qPrintable(text));
+    QVERIFY2(text.contains(QString::fromStdString((folder.Folder() / "db" / "krv_data.db").string())), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SELECT")), qPrintable(text));
     QVERIFY(window->isVisible());
   }
 

@@ -95,6 +95,27 @@ const CliCase kCliCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, HarvestCliExitTest, ::testing::ValuesIn(kCliCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged, cut-short or foreign reference database: a message naming the
+// file and exit 2, never an abort; no result file.
+TEST_F(HarvestCliTest, ADamagedDatabaseIsAUsageErrorNamingTheFile) {
+  const std::string shipped = ReadBytes(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db");
+  ASSERT_GT(shipped.size(), 4096u);
+  const std::pair<const char*, std::string> databases[] = {
+      {"garbage", "not a database file\n"},
+      {"cut short", shipped.substr(0, shipped.size() / 3)},
+      {"foreign", ""},  // SQLite reads an empty file as a database without tables
+  };
+  for (const auto& [name, bytes] : databases) {
+    const auto db = dir_ / "damaged.db";
+    testing::WriteBytes(db, bytes);
+    const auto result = Run("harvest --prefs 13 --kind ramen --db '" + db.string() + "'" + Out() + Site());
+    EXPECT_EQ(result.exit_code, 2) << name << ": " << Errors();
+    EXPECT_NE(Errors().find(db.string()), std::string::npos) << name << ": " << Errors();
+    EXPECT_EQ(Errors().find("terminate"), std::string::npos) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.csv")) << name;
+  }
+}
+
 TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
   site_.SetPage("/phonebook/ramen/13/",
                 "<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n");

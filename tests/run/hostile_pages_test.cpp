@@ -143,7 +143,7 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   in.selected_categories = "1,";
   in.tree = {{0, "", Utf8ToCp932("飲食"), "gou"}, {1, Utf8ToCp932("飲食"), Utf8ToCp932("ラーメン"), "ramen"}};
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
-  TMyThread worker(host, in);
+  HarvestWorker worker(host, in);
   worker.Start();
   host.Serve();
   worker.WaitFor();

@@ -18,7 +18,7 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
   options.skip_known = {"/data/5月.csv", "/data/april.csv"};  // earlier result files, absolute
   {
     RunJournal journal;
-    ASSERT_FALSE(journal.Create(path, "key with spaces\n", options, {{1, "\x88\xf9", "a b", "ramen"}}));
+    ASSERT_FALSE(journal.Create(path, "key with spaces\n", "http://127.0.0.1/", options, {{1, "\x88\xf9", "a b", "ramen"}}));
     ASSERT_FALSE(journal.WorkList({"13101,\x93\x8c", "13102,x"}, 147));
     ASSERT_FALSE(journal.PairStarted(0));
     ASSERT_FALSE(journal.RowWritten(300, "http://h/spot/1/"));

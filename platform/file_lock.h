@@ -1,0 +1,46 @@
+// An exclusive lock on a file for as long as a run writes it, so that a second
+// run on the same file is refused instead of mixing its rows into the first's.
+// Advisory (flock on POSIX): it goes away with the process however it ends.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace korvel::platform {
+
+class FileLock {
+ public:
+  enum class Open { Existing, CreateIfMissing };
+
+  FileLock() = default;
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Locks the file at path (created empty first with CreateIfMissing). An
+  // error text when another lock holds it (in this process or another), or
+  // when it cannot be opened; the file's content is never changed.
+  std::optional<std::string> Acquire(const std::filesystem::path& path, Open open);
+  void Release();
+  bool Held() const { return handle_ >= 0; }
+
+  // True when another lock holds the existing file at path right now.
+  static bool HeldElsewhere(const std::filesystem::path& path);
+
+  // An error text when path no longer names the locked file: deleted, or
+  // replaced by another file, since Acquire.
+  std::optional<std::string> CheckStillInPlace() const;
+
+ private:
+  std::filesystem::path path_;
+  int handle_ = -1;
+  std::uint64_t device_ = 0, inode_ = 0;  // the locked file's identity
+};
+
+// A file-size limit (ulimit -f) makes a write fail like a full disk instead of
+// killing the process in the middle of a row.
+void IgnoreFileSizeLimitSignal();
+
+}  // namespace korvel::platform

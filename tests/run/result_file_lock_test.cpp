@@ -1,0 +1,86 @@
+// A result file belongs to one run at a time, and a run notices when its file
+// is deleted or replaced under it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/encoding.h"
+#include "harvest/worker.h"
+#include "harvest/harvest_test_support.h"
+#include "run/run_test_support.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::ReadBytes;
+using korvel::testing::ScratchDir;
+using korvel::testing::TestSite;
+using korvel::testing::WriteBytes;
+
+class ResultFileLockTest : public ::testing::Test {
+ protected:
+  ResultFileLockTest() {
+    site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 2}}));
+    site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/"}));
+    site_.SetPage("/spot/1/", "<h1>one</h1>\n");
+    site_.SetPage("/spot/2/", "<h1>two</h1>\n");
+  }
+  RunInputs Inputs(const std::string& journal_name) {
+    RunInputs in;
+    in.csv_path = scratch_ / "out.csv";
+    in.journal_path = scratch_ / journal_name;
+    in.page_file = scratch_ / (journal_name + ".tmp");
+    in.site_root = site_.Root();
+    in.pause_ms = 0;
+    in.selected_categories = "1,";
+    in.tree = {{0, "", "g", "gou"}, {1, "g", "k", "ramen"}};
+    return in;
+  }
+  static RunReport Run(const RunInputs& in) {
+    RecordingHost host({"13101,x"});
+    HarvestWorker worker(host, in);
+    worker.Start();
+    host.Serve();
+    worker.WaitFor();
+    return host.report;
+  }
+
+  ScratchDir scratch_;
+  TestSite site_;
+};
+
+TEST_F(ResultFileLockTest, ASecondRunOnTheSameFileIsRefused) {
+  std::optional<RunReport> second;
+  // The second run starts while the first is reading a detail page.
+  site_.OnRequest("/spot/1/", [&] {
+    if (!second) second = Run(Inputs("second.krvjob"));
+  });
+  const RunReport first = Run(Inputs("first.krvjob"));
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(second->file_error);
+  EXPECT_NE(second->file_error->find("another run"), std::string::npos) << *second->file_error;
+  EXPECT_FALSE(first.file_error);
+  EXPECT_EQ(first.rows_written, 2);
+  const std::string csv = ReadBytes(scratch_ / "out.csv");
+  EXPECT_EQ(csv.find('\0'), std::string::npos);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;
+}
+
+TEST_F(ResultFileLockTest, AFileDeletedOrReplacedDuringTheRunIsNoSuccess) {
+  for (const bool replace : {false, true}) {
+    site_.OnRequest("/spot/2/", [&] {
+      std::filesystem::remove(scratch_ / "out.csv");
+      if (replace) WriteBytes(scratch_ / "out.csv", "someone else's\r\n");
+    });
+    const RunReport report = Run(Inputs("run.krvjob"));
+    ASSERT_TRUE(report.file_error) << replace;
+    EXPECT_NE(report.file_error->find(replace ? "replaced" : "deleted"), std::string::npos) << *report.file_error;
+    // The journal stays: the run did not end well.
+    EXPECT_TRUE(std::filesystem::exists(scratch_ / "run.krvjob"));
+  }
+}
+
+}  // namespace
+}  // namespace korvel
