@@ -34,7 +34,7 @@ void ImportCities(RefreshRun& run, int area_id, const std::vector<std::string>& 
     if (code.empty()) continue;
     const std::string name = CutCityName(converted);
     if (name.empty() || Contains(name, "&nbsp;")) continue;
-    run.Insert(sql::InsertCity(area_id, code, name));
+    run.Insert(sql::InsertCity(area_id, RemoveControls(code), RemoveControls(name)));
   }
 }
 

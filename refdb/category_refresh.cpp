@@ -37,7 +37,7 @@ bool FetchGenreKinds(RefreshRun& run, const RefreshContext& ctx, const std::stri
     const std::string converted = Utf8ToCp932(trimmed);
     const std::string code = CutCategoryCode(converted);
     if (code.empty()) continue;
-    run.Insert(sql::InsertCategory(code, CutName(converted)));
+    run.Insert(sql::InsertCategory(RemoveControls(code), RemoveControls(CutName(converted))));
   }
   return true;
 }
@@ -74,7 +74,8 @@ RefreshResult RefreshCategories(RefreshContext& ctx) {
       const std::string code = CutCategoryCode(converted);
       const std::string name = CutName(converted);
       if (code.empty()) continue;
-      run.Insert(sql::InsertCategory(code, name));
+      // Control characters from a page would reach the database and the terminals that list it.
+      run.Insert(sql::InsertCategory(RemoveControls(code), RemoveControls(name)));
       ++genre_counter;  // also when the insert failed: its kinds still follow
       if (!FetchGenreKinds(run, ctx, code)) break;
       run.ShowStatus(std::to_string(genre_counter) + GenreStatusSuffix());

@@ -101,6 +101,35 @@ void BM_DetailScanFixture(benchmark::State& state) {
 }
 BENCHMARK(BM_DetailScanFixture);
 
+// A hostile detail page of 20,000 genre markers (about 440 KB) beside a plain
+// page of the same size: a linear scan takes about as long on both.
+std::string GenreMarkerPage() {
+  std::string page = "<h1>x</h1>\n";
+  for (int i = 0; i < 20000; ++i) page += "<dt>\xE3\x82\xB8\xE3\x83\xA3\xE3\x83\xB3\xE3\x83\xAB</dt>\n";  // ジャンル
+  return page;
+}
+
+std::string PlainPageOfSize(size_t size) {
+  std::string page = "<h1>x</h1>\n";
+  while (page.size() < size) page += "<p>plain text line</p>\n";
+  return page;
+}
+
+void ScanWholePage(benchmark::State& state, const std::string& page) {
+  const auto lines = korvel::SplitPageLines(page);
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, "http://127.0.0.1/spot/1/"));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+  state.SetLabel(std::to_string(page.size()) + " bytes, " + std::to_string(lines.size()) + " lines");
+}
+
+void BM_DetailScanGenreMarkers(benchmark::State& state) { ScanWholePage(state, GenreMarkerPage()); }
+BENCHMARK(BM_DetailScanGenreMarkers)->Unit(benchmark::kMillisecond);
+
+void BM_DetailScanPlainPageSameSize(benchmark::State& state) {
+  ScanWholePage(state, PlainPageOfSize(GenreMarkerPage().size()));
+}
+BENCHMARK(BM_DetailScanPlainPageSameSize)->Unit(benchmark::kMillisecond);
+
 void BM_ListingWalk(benchmark::State& state) {
   const auto lines = korvel::SplitPageLines(Demo().listing);
   int entries = 0;

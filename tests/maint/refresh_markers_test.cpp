@@ -33,14 +33,15 @@ TEST_F(RefreshMarkers, CategoryRowsFollowTheGenreAndKindLines) {
                 "<LI class=\"list-3\"><a href=\"/phonebook/k1y/\">Upper-case item</a></LI>\n"
                 "<li class=\"list-3\"><a href=\"/phonebook/k1b/\"><b>カレー</b> </a></li>\n"
                 "<li class=list-3><a href=\"/phonebook/k1z/\">Class without quotes</a></li>\n");
-  site_.SetPage("/phonebook/g2/", "\n<li class=\"list-3\"><a href=\"/phonebook/k2a/\">k2a</a></li>");
+  // A control character in a name never reaches the database.
+  site_.SetPage("/phonebook/g2/", "\n<li class=\"list-3\"><a href=\"/phonebook/k2a/\">k2a\x1b[1m</a></li>");
   RefreshHarness harness = Harness();
 
   const RefreshResult result = harness.Run(RefreshCategories);
 
   ASSERT_TRUE(result.committed);
   EXPECT_EQ(Rows(scratch_.db_file(), kCategoryRows),
-            (std::vector<std::string>{"g1|ジャンル'1", "k1a|O'Brien", "k1b|カレー", "g2|", "k2a|k2a"}));
+            (std::vector<std::string>{"g1|ジャンル'1", "k1a|O'Brien", "k1b|カレー", "g2|", "k2a|k2a[1m"}));
   EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/phonebook/", "/phonebook/g1/", "/phonebook/g2/"}));
   EXPECT_EQ(harness.statuses,
             (std::vector<std::string>{"1カテゴリ情報 取得中...", "2カテゴリ情報 取得中...", ""}));
