@@ -40,6 +40,12 @@ MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<std::string>& w
   MarketCounts counts;
   counts.kinds = kinds;
   std::set<std::pair<std::string, std::string>> failed_pages;  // (prefecture, kind code)
+  // One category page serves every municipality of its prefecture in the list.
+  for (const std::string& entry : work_list) {
+    std::vector<std::string> pieces;
+    SplitText(entry, ",", pieces);
+    if (!pieces.empty()) ctx.run_city_ids.push_back(pieces[0]);
+  }
   for (const std::string& entry : work_list) {
     if (ctx.StopRequested()) break;
     std::vector<std::string> pieces;
