@@ -11,9 +11,11 @@
 #include "app/text_edge.h"
 #include "app/main_window.h"
 #include "app/worker_threads.h"
+#include "common/download.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
+  korvel::InitDownloads();  // before any thread
   // A second instance ends here, silently.
   korvel::platform::SingleInstanceLock instance("Korvel_Search");
   if (!instance.Acquire()) return 1;

@@ -64,7 +64,6 @@ void RunMaintenanceCommand(MainWindow& window, Command command, int pause_ms, co
   CommandScope scope(window);
   RefreshContext ctx(window.DbQuery);
   ctx.site_root = SiteRoot();
-  ctx.page_file = PageFilePath();
   ctx.pause_ms = pause_ms;
   ctx.hooks.show_status = [&window](const std::string& text) {
     window.SetStatusText(FromCp932(text));

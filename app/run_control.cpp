@@ -265,7 +265,6 @@ void MainWindow::btnActionClick() {
   inputs.csv_path = csv_path;
   inputs.selected_categories = SelectedCategories;
   inputs.tree = CategoryTreeNodes();
-  inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
   inputs.options = Options;

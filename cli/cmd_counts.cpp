@@ -141,9 +141,7 @@ int RunCounts(const CountsOptions& o) {
   const MarketCounts counts = ReadMarketCounts(ctx, work_list, kinds);
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
-  std::error_code ec;
-  std::filesystem::remove(ctx.page_file, ec);
-  ReleaseIdleConnections();
+  ctx.downloader.reset();  // closes the connection to the site
   if (g_stop) {
     std::cerr << "korvel-cli counts: interrupted\n";
     return kExitInterrupted;

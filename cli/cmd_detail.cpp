@@ -42,15 +42,12 @@ int Fail(const std::string& reason) {
 
 int RunDetail(const DetailOptions& options) {
   if (auto err = ApplySiteOptions(options.site)) return Fail(*err);
-  const std::filesystem::path page_file = PageFilePath();
 
   ResultFile file;
   if (auto err = file.Open(options.out)) return Fail(*err);
   RunContext ctx = NewRunContext(file, nullptr);
   HarvestDetail(ctx, Utf8ToCp932(options.link));
   const auto close_error = file.Close();
-  std::error_code ec;
-  std::filesystem::remove(page_file, ec);
 
   if (ctx.write_failed) return Fail(ctx.write_error);
   if (close_error) return Fail(*close_error);

@@ -286,7 +286,6 @@ int RunHarvestCommand(const HarvestOptions& o) {
   }
 
   inputs.csv_path = platform::PathFromUtf8(o.out);
-  inputs.page_file = PageFilePath();
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
 

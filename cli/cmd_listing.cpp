@@ -57,7 +57,6 @@ int Fail(const std::string& reason) {
 
 int RunListing(const ListingOptions& options) {
   if (auto err = ApplySiteOptions(options.site)) return Fail(*err);
-  const std::filesystem::path page_file = PageFilePath();
 
   ResultFile file;
   if (auto err = file.Open(options.out)) return Fail(*err);
@@ -67,8 +66,6 @@ int RunListing(const ListingOptions& options) {
   HarvestListing(ctx, options.city_id, options.cat_code);
   std::signal(SIGINT, previous);
   const auto close_error = file.Close();
-  std::error_code ec;
-  std::filesystem::remove(page_file, ec);
 
   std::cout << "count: " << ctx.listing_count << "\n"
             << "approximate: " << (ctx.count_is_approximate ? "yes" : "no") << "\n"

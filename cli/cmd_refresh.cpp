@@ -57,8 +57,6 @@ void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
   Query query(connection);
   RefreshContext ctx(query);
   ctx.site_root = options.site.empty() ? SiteRoot() : options.site;
-  // Beside the database: portable, this is the program's db/tmp.dat.
-  ctx.page_file = db_path.parent_path() / "tmp.dat";
   ctx.pause_ms = options.pause_ms >= 0 ? options.pause_ms : kind.default_pause_ms;
   ctx.hooks.show_status = [](const std::string& text) {
     if (!text.empty()) std::cout << Cp932ToUtf8(text) << std::endl;

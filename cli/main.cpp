@@ -6,6 +6,7 @@
 
 #include "command_registry.h"
 #include "common/build_settings.h"
+#include "common/download.h"
 #include "platform/command_line.h"
 
 namespace korvel::cli {
@@ -22,6 +23,7 @@ void SetExitCode(int code) { g_exit_code = code; }
 }  // namespace korvel::cli
 
 int main(int argc, char** argv) {
+  korvel::InitDownloads();  // before any thread
   CLI::App app{"Korvel command line: business lists from the directory site"};
   app.set_version_flag("--version", "korvel-cli " KORVEL_VERSION);
   app.require_subcommand(1);

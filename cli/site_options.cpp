@@ -20,8 +20,6 @@ std::optional<std::string> ApplySiteOptions(const SiteOptions& options) {
   if (!options.site.empty()) SetSiteRoot(options.site);
   if (options.pause_ms >= 0) SetPauseMs(options.pause_ms);
   if (auto err = CheckSettings()) return err;
-  const std::filesystem::path folder = PageFilePath().parent_path();
-  if (!std::filesystem::is_directory(folder)) return "the folder " + folder.string() + " is missing";
   return std::nullopt;
 }
 

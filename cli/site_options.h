@@ -18,7 +18,7 @@ struct SiteOptions {
 void AddSiteOptions(CLI::App& cmd, SiteOptions& options);
 
 // Puts the options in force for this process and checks that a run can start:
-// valid settings and the program's db folder for the page file. An error text when not.
+// valid settings. An error text when not.
 std::optional<std::string> ApplySiteOptions(const SiteOptions& options);
 
 }  // namespace korvel::cli

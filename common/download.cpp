@@ -2,18 +2,20 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <shared_mutex>
-#include <system_error>
-
-#include "platform/path_text.h"
-#include "platform/stdio_file.h"
+#include <new>
+#include <optional>
+#include <set>
+#include <thread>
 
 namespace korvel {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 const char* const kUserAgents[5] = {
     "Mozilla/5.0 (Windows NT 6.2; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/52.0.2743.116 Safari/537.36 Edge/15.15063",
@@ -28,51 +30,120 @@ std::atomic<uint32_t> g_ua_state{0};
 
 constexpr size_t kBlock = 1000;
 
-// Re-blocks the body into 1000-byte blocks and writes each up to its first zero
-// byte, as a reader with a 1000-byte buffer would.
-struct Sink {
-  std::FILE* file = nullptr;
-  char block[kBlock];
-  size_t filled = 0;
-  size_t total = 0;
-  size_t cap = 0;
-  bool too_large = false;
-  bool write_failed = false;
-  const std::atomic<bool>* cancel = nullptr;
-
-  void FlushBlock() {
-    if (filled == 0) return;
-    const void* zero = std::memchr(block, 0, filled);
-    const size_t n = zero ? static_cast<const char*>(zero) - block : filled;
-    if (n && std::fwrite(block, 1, n, file) != n) write_failed = true;
-    filled = 0;
+// Keeps of each 1000-byte block of the raw body only the bytes before its
+// first zero byte, as a reader with a 1000-byte buffer would.
+void ApplyBlockRule(std::string& body) {
+  if (std::memchr(body.data(), 0, body.size()) == nullptr) return;
+  char* bytes = body.data();
+  size_t kept = 0;
+  for (size_t at = 0; at < body.size(); at += kBlock) {
+    const size_t length = std::min(kBlock, body.size() - at);
+    const void* zero = std::memchr(bytes + at, 0, length);
+    const size_t n = zero ? static_cast<const char*>(zero) - (bytes + at) : length;
+    std::memmove(bytes + kept, bytes + at, n);
+    kept += n;
   }
+  body.resize(kept);
+}
+
+struct Origin {
+  std::string scheme, host, port;
+  bool operator==(const Origin&) const = default;
 };
 
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Scheme, host and port (the scheme's default when not written) of an address.
+std::optional<Origin> OriginOf(const std::string& address) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  Origin origin;
+  const std::pair<CURLUPart, std::string*> parts[] = {
+      {CURLUPART_SCHEME, &origin.scheme}, {CURLUPART_HOST, &origin.host}, {CURLUPART_PORT, &origin.port}};
+  for (const auto& [part, out] : parts) {
+    char* text = nullptr;
+    if (curl_url_get(url.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
+    *out = Lower(text);
+    curl_free(text);
+  }
+  return origin;
+}
+
+bool IsRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+DownloadResult Failure(DownloadError error, std::string message) {
+  DownloadResult result;
+  result.error = error;
+  result.message = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+// What the callbacks of the handle share with Get.
+struct Downloader::State {
+  std::mutex busy;  // held by Get
+  CURL* curl = nullptr;
+  char errbuf[CURL_ERROR_SIZE] = "";
+  std::string* body = nullptr;
+  size_t cap = 0;
+  bool too_large = false;
+  bool out_of_memory = false;
+  const std::atomic<bool>* cancel = nullptr;
+  std::chrono::milliseconds gap{0};
+  std::optional<Clock::time_point> last_request;  // the end of the previous request, or its start while it runs
+  int requests = 0;
+
+  bool Cancelled() const { return cancel != nullptr && cancel->load(); }
+};
+
+namespace {
+
 size_t OnBody(char* data, size_t size, size_t nmemb, void* userdata) {
-  auto* sink = static_cast<Sink*>(userdata);
+  auto* state = static_cast<Downloader::State*>(userdata);
   const size_t n = size * nmemb;
-  sink->total += n;
-  if (sink->total > sink->cap) {
-    sink->too_large = true;
+  if (state->body->size() + n > state->cap) {
+    state->too_large = true;
     return 0;  // aborts the transfer
   }
-  for (size_t done = 0; done < n;) {
-    const size_t take = std::min(kBlock - sink->filled, n - done);
-    std::memcpy(sink->block + sink->filled, data + done, take);
-    sink->filled += take;
-    done += take;
-    if (sink->filled == kBlock) sink->FlushBlock();
+  try {
+    state->body->append(data, n);
+  } catch (const std::bad_alloc&) {
+    state->out_of_memory = true;
+    return 0;
   }
-  return sink->write_failed ? 0 : n;
+  return n;
 }
 
 int OnProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* sink = static_cast<Sink*>(userdata);
-  return (sink->cancel && sink->cancel->load()) ? 1 : 0;
+  return static_cast<Downloader::State*>(userdata)->Cancelled() ? 1 : 0;
 }
 
-DownloadError Classify(CURLcode code, const Sink& sink) {
+// Runs before every request the handle sends, including one the library sends
+// again by itself on a fresh connection after a reused one died: each waits
+// the gap and is counted.
+int BeforeRequest(void* userdata, char*, char*, int, int) {
+  auto* state = static_cast<Downloader::State*>(userdata);
+  if (state->last_request) {
+    const Clock::time_point due = *state->last_request + state->gap;
+    for (Clock::time_point now = Clock::now(); now < due; now = Clock::now()) {
+      if (state->Cancelled()) return CURL_PREREQFUNC_ABORT;
+      std::this_thread::sleep_for(std::min<Clock::duration>(due - now, std::chrono::milliseconds(50)));
+    }
+  }
+  if (state->Cancelled()) return CURL_PREREQFUNC_ABORT;
+  ++state->requests;
+  state->last_request = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+DownloadError Classify(CURLcode code, const Downloader::State& state) {
   switch (code) {
     case CURLE_OK: return DownloadError::None;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -85,56 +156,39 @@ DownloadError Classify(CURLcode code, const Sink& sink) {
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR: return DownloadError::Tls;
-    case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_UNSUPPORTED_PROTOCOL: return DownloadError::BadRedirect;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL: return DownloadError::BadAddress;
     case CURLE_FILESIZE_EXCEEDED: return DownloadError::TooLarge;
     case CURLE_ABORTED_BY_CALLBACK: return DownloadError::Cancelled;
     case CURLE_PARTIAL_FILE: return DownloadError::Truncated;
+    case CURLE_OUT_OF_MEMORY: return DownloadError::LocalError;
     case CURLE_WRITE_ERROR:
-      if (sink.too_large) return DownloadError::TooLarge;
-      return DownloadError::FileError;
+      if (state.too_large) return DownloadError::TooLarge;
+      return DownloadError::LocalError;
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR: return sink.total ? DownloadError::Truncated : DownloadError::Refused;
+    case CURLE_SEND_ERROR: return state.body->empty() ? DownloadError::Refused : DownloadError::Truncated;
     default: return DownloadError::Other;
   }
 }
 
-// Every download gets a fresh handle, but the handles share one connection
-// cache (and DNS cache), so a run does not open a new connection per page.
-std::mutex g_share_locks[CURL_LOCK_DATA_LAST];
-std::shared_mutex g_share_users;  // downloads hold it shared; replacing the share holds it alone
-CURLSH* g_share = nullptr;
-
-void LockShare(CURL*, curl_lock_data data, curl_lock_access, void*) { g_share_locks[data].lock(); }
-void UnlockShare(CURL*, curl_lock_data data, void*) { g_share_locks[data].unlock(); }
-
-CURLSH* NewShare() {
-  CURLSH* share = curl_share_init();
-  if (share) {
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, LockShare);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, UnlockShare);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  }
-  return share;
-}
-
-void GlobalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    g_share = NewShare();
-  });
-}
-
 }  // namespace
 
-void ReleaseIdleConnections() {
-  GlobalInitOnce();
-  std::unique_lock lock(g_share_users);
-  if (g_share) curl_share_cleanup(g_share);
-  g_share = NewShare();
+bool DownloadResult::transport_failure() const {
+  switch (error) {
+    case DownloadError::Refused:
+    case DownloadError::Dns:
+    case DownloadError::Tls:
+    case DownloadError::Timeout:
+    case DownloadError::Truncated:
+    case DownloadError::Other: return true;
+    default: return false;
+  }
+}
+
+void InitDownloads() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 DownloadLimits& CurrentDownloadLimits() {
@@ -162,92 +216,146 @@ const char* DownloadErrorName(DownloadError e) {
     case DownloadError::Dns: return "host not found";
     case DownloadError::Tls: return "TLS failure";
     case DownloadError::Timeout: return "time-out";
+    case DownloadError::Truncated: return "page cut short";
+    case DownloadError::Other: return "transfer failed";
     case DownloadError::TooLarge: return "page too large";
     case DownloadError::BadRedirect: return "redirect refused";
-    case DownloadError::Truncated: return "page cut short";
+    case DownloadError::BadAddress: return "address not usable";
     case DownloadError::Cancelled: return "cancelled";
-    case DownloadError::FileError: return "page file not writable";
-    case DownloadError::Other: return "transfer failed";
+    case DownloadError::LocalError: return "local error";
   }
   return "?";
 }
 
-DownloadResult DownloadToFile(const std::string& address, const std::filesystem::path& target,
-                              const std::atomic<bool>* cancel) {
-  GlobalInitOnce();
-  DownloadResult result;
-  const char* agent = UserAgentAt(NextUserAgentIndex());
-  const DownloadLimits limits = CurrentDownloadLimits();
+namespace {
 
-  // A failed download must never leave an earlier page to be read as this one.
-  std::error_code ec;
-  std::filesystem::remove(target, ec);
-  std::filesystem::path part = target;
-  part += ".part";
+std::mutex g_downloaders_mutex;
+std::set<Downloader::State*> g_downloaders;
 
+void SetUpHandle(Downloader::State* state) {
   CURL* curl = curl_easy_init();
-  if (!curl) {
-    result.error = DownloadError::Other;
-    result.message = "cannot create an HTTP client";
-    return result;
-  }
-  Sink sink;
-  sink.cap = limits.max_bytes;
-  sink.cancel = cancel;
-  sink.file = platform::OpenStdioFile(part, "wb");
-  if (!sink.file) {
-    curl_easy_cleanup(curl);
-    result.error = DownloadError::FileError;
-    result.message = "cannot create " + platform::PathToUtf8(part);
-    return result;
-  }
-  char errbuf[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent);
+  state->curl = curl;
+  if (!curl) return;
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(curl, CURLOPT_PROXY, "");  // direct connection, never a proxy
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.max_redirects);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // followed in Get, hop by hop
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, state);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, state);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, BeforeRequest);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, state);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state->errbuf);
+}
+
+}  // namespace
+
+void ReleaseIdleConnections() {
+  std::lock_guard registry(g_downloaders_mutex);
+  for (Downloader::State* state : g_downloaders) {
+    std::unique_lock busy(state->busy, std::try_to_lock);
+    if (!busy || !state->curl) continue;
+    curl_easy_cleanup(state->curl);  // closes its connection
+    SetUpHandle(state);
+  }
+}
+
+Downloader::Downloader() : state_(new State) {
+  InitDownloads();
+  SetUpHandle(state_);
+  std::lock_guard registry(g_downloaders_mutex);
+  g_downloaders.insert(state_);
+}
+
+Downloader::~Downloader() {
+  {
+    std::lock_guard registry(g_downloaders_mutex);
+    g_downloaders.erase(state_);
+  }
+  if (state_->curl) curl_easy_cleanup(state_->curl);  // closes the kept connection
+  delete state_;
+}
+
+DownloadResult Downloader::Get(const std::string& address, std::string& body, const std::atomic<bool>* cancel) {
+  body.clear();
+  State& state = *state_;
+  std::lock_guard busy(state.busy);
+  CURL* curl = state.curl;
+  if (!curl) return Failure(DownloadError::LocalError, "cannot create an HTTP client");
+  const DownloadLimits limits = CurrentDownloadLimits();
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.deadline_s);
+  const std::optional<Origin> site = OriginOf(address);
+  if (!site) return Failure(DownloadError::BadAddress, "address not usable: " + address);
+
+  state.body = &body;
+  state.cap = limits.max_bytes;
+  state.cancel = cancel;
+  state.gap = gap_;
+  state.requests = 0;
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgentAt(NextUserAgentIndex()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_s);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
 
-  std::shared_lock share_lock(g_share_users);
-  if (g_share) curl_easy_setopt(curl, CURLOPT_SHARE, g_share);
-  const CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_OK) sink.FlushBlock();
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
-  curl_off_t retry_after = -1;
-  if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
-    result.retry_after_s = retry_after;
-  curl_easy_cleanup(curl);
-  share_lock.unlock();
-
-  const bool closed = std::fclose(sink.file) == 0;
-  result.error = Classify(code, sink);
-  if (result.ok() && (sink.write_failed || !closed)) result.error = DownloadError::FileError;
-  if (result.ok()) {
-    std::filesystem::rename(part, target, ec);
-    if (ec) {
-      result.error = DownloadError::FileError;
-      result.message = "cannot write " + platform::PathToUtf8(target) + ": " + ec.message();
+  DownloadResult result;
+  std::string url = address;
+  for (long hop = 0;; ++hop) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      result.error = DownloadError::Timeout;
+      result.message = "time-out: no whole answer within " + std::to_string(limits.deadline_s) + " s";
+      break;
     }
-  } else if (result.message.empty()) {
-    result.message = std::string(DownloadErrorName(result.error)) + (*errbuf ? std::string(": ") + errbuf : "");
+    body.clear();
+    state.too_large = state.out_of_memory = false;
+    state.errbuf[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+    const CURLcode code = curl_easy_perform(curl);
+    state.last_request = Clock::now();
+    result.http_status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
+    result.retry_after_s = -1;
+    curl_off_t retry_after = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
+      result.retry_after_s = retry_after;
+    result.error = Classify(code, state);
+    if (!result.ok()) {
+      result.message = std::string(DownloadErrorName(result.error)) + (state.errbuf[0] ? std::string(": ") + state.errbuf : "");
+      break;
+    }
+    if (!IsRedirectStatus(result.http_status)) break;
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) break;  // a redirect status without a target reads as a page
+    const std::string next = location;
+    if (hop == limits.max_redirects) {
+      result.error = DownloadError::BadRedirect;
+      result.message = "redirect refused: more than " + std::to_string(limits.max_redirects) + " redirects";
+      break;
+    }
+    if (OriginOf(next) != site) {
+      result.error = DownloadError::BadRedirect;
+      result.message = "redirect refused: " + next + " is not on the site";
+      break;
+    }
+    url = next;
   }
-  if (!result.ok()) std::filesystem::remove(part, ec);
+  // A try that never reached the site (refused, no such host) still counts as one.
+  result.requests = std::max(state.requests, 1);
+  state.body = nullptr;
+  state.cancel = nullptr;
+  if (result.ok()) {
+    ApplyBlockRule(body);
+  } else {
+    body.clear();
+  }
   return result;
 }
 

@@ -1,25 +1,29 @@
-// Downloading one page of the directory site into a file.
+// Downloading pages of the directory site into memory.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <string>
 
 namespace korvel {
 
 enum class DownloadError {
   None,
-  Refused,      // connection refused or reset before an answer
-  Dns,          // host name not found
-  Tls,          // certificate or handshake failure
-  Timeout,      // connect time-out or stall
+  // The site could not be reached or did not answer whole (transport failures).
+  Refused,    // connection refused or reset before an answer
+  Dns,        // host name not found
+  Tls,        // certificate or handshake failure
+  Timeout,    // connect time-out, stall or overall deadline
+  Truncated,  // connection cut before the announced end of the body
+  Other,      // any other transfer failure
+  // The site answered, but not with a page we take.
   TooLarge,     // body above the size cap
-  BadRedirect,  // redirect to another scheme or too many redirects
-  Truncated,    // connection cut before the announced end of the body
-  Cancelled,    // the stop request arrived during the transfer
-  FileError,    // the target file could not be written
-  Other,
+  BadRedirect,  // redirect off the site (scheme, host or port), to a bad address, or too many
+  BadAddress,   // the address itself cannot be requested
+  // Our side.
+  Cancelled,   // the stop request arrived before or during the transfer
+  LocalError,  // the HTTP client could not be set up
 };
 
 struct DownloadResult {
@@ -27,15 +31,17 @@ struct DownloadResult {
   long http_status = 0;          // 0 when no answer arrived
   std::string message;           // human-readable reason when error != None
   long long retry_after_s = -1;  // Retry-After of the answer, when given in seconds
+  int requests = 0;              // requests sent (redirect hops and re-sends included); at least 1
   bool ok() const { return error == DownloadError::None; }
-  // Failed at the transport level (no usable answer from the site).
-  bool transport_failure() const { return error != DownloadError::None && error != DownloadError::FileError; }
+  // Failed at the transport level: no usable answer from the site.
+  bool transport_failure() const;
 };
 
 // Limits of one download. Tests shorten them.
 struct DownloadLimits {
   long connect_timeout_s = 30;
   long stall_timeout_s = 60;          // no byte received for this long
+  long deadline_s = 120;              // the whole download, redirect hops included
   std::size_t max_bytes = 32u << 20;  // body size cap
   long max_redirects = 10;
 };
@@ -43,22 +49,48 @@ struct DownloadLimits {
 // Process-wide limits used by every download.
 DownloadLimits& CurrentDownloadLimits();
 
+// Sets up the HTTP library; call once at the start of main, before any thread
+// (downloads also call it, for tests and tools that do not).
+void InitDownloads();
+
 // The user agent of download number n (from 0) of a process, and the generator
 // state that produces it.
 const char* UserAgentAt(int index);
 int NextUserAgentIndex();  // advances the process-wide generator
 void ResetUserAgentSequence();  // for tests: behave like a fresh process
 
-// Fetches address with GET into target. The target is removed before the
-// request, so a failed download reads as a page without lines; the body is
-// written to a temporary name beside it and renamed on success. Any HTTP status
-// is saved like a page. cancel, when given, aborts the transfer within a second.
-DownloadResult DownloadToFile(const std::string& address, const std::filesystem::path& target,
-                              const std::atomic<bool>* cancel = nullptr);
+// One HTTP client for a run or a command: one handle reused for every page, so
+// its connection to the site stays open between pages. Not for use by two
+// threads at once.
+class Downloader {
+ public:
+  Downloader();
+  ~Downloader();
+  Downloader(const Downloader&) = delete;
+  Downloader& operator=(const Downloader&) = delete;
+
+  // Every request sent (a redirect hop or a re-send of the HTTP library
+  // included) waits until at least gap after the end of the previous one.
+  void SetMinimumGap(std::chrono::milliseconds gap) { gap_ = gap; }
+
+  // Fetches address with GET into body (replaced). Redirects are followed here,
+  // hop by hop, only to the same scheme, host and port as address, at most
+  // max_redirects. Any final HTTP status is a page. The body keeps what a reader
+  // with a 1000-byte buffer would: each 1000-byte block up to its first zero
+  // byte. On failure body is empty. cancel, when given, aborts within a second.
+  DownloadResult Get(const std::string& address, std::string& body, const std::atomic<bool>* cancel = nullptr);
+
+  struct State;  // the handle and what its callbacks share
+
+ private:
+  State* state_;
+  std::chrono::milliseconds gap_{0};
+};
 
 const char* DownloadErrorName(DownloadError e);
 
-// Closes the connections kept open for later downloads (end of a run or command).
+// Closes the connections that downloaders not busy at the moment keep open
+// (so a local test server need not wait them out).
 void ReleaseIdleConnections();
 
 }  // namespace korvel

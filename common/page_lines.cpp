@@ -1,37 +1,45 @@
 #include "common/page_lines.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
-
 namespace korvel {
 
-std::vector<std::string> SplitPageLines(std::string_view bytes) {
-  const size_t zero = bytes.find('\0');
-  if (zero != std::string_view::npos) bytes = bytes.substr(0, zero);
-  std::vector<std::string> lines;
-  lines.reserve(bytes.size() / 40 + 1);
+PageLines::PageLines(std::string bytes) : bytes_(std::move(bytes)) {
+  std::string_view text = bytes_;
+  const size_t zero = text.find('\0');
+  if (zero != std::string_view::npos) text = text.substr(0, zero);
+  spans_.reserve(text.size() / 40 + 1);
+  const char* const data = text.data();
+  const size_t n = text.size();
   size_t start = 0;
-  const size_t n = bytes.size();
   for (size_t i = 0; i < n; ++i) {
-    const char c = bytes[i];
+    const char c = data[i];
     if (c != '\r' && c != '\n') continue;
-    lines.emplace_back(bytes.substr(start, i - start));
-    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    spans_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i - start)});
+    if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < n) lines.emplace_back(bytes.substr(start));
-  return lines;
+  if (start < n) spans_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(n - start)});
 }
 
-std::vector<std::string> ReadPageLines(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return SplitPageLines(bytes);
+PageLines::PageLines(const std::vector<std::string>& lines) {
+  for (const auto& line : lines) Append(line);
 }
+
+PageLines::PageLines(std::initializer_list<std::string_view> lines) {
+  for (const auto line : lines) Append(line);
+}
+
+void PageLines::Append(std::string_view line) {
+  spans_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(line.size())});
+  bytes_ += line;
+}
+
+bool PageLines::operator==(const std::vector<std::string>& lines) const {
+  if (lines.size() != size()) return false;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if ((*this)[i] != lines[i]) return false;
+  return true;
+}
+
+PageLines SplitPageLines(std::string_view bytes) { return PageLines(std::string(bytes)); }
 
 }  // namespace korvel

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDatabaseFile = "krv_data.db";
 constexpr const char* kSettingsFile = "krv.ini";
-constexpr const char* kPageFile = "tmp.dat";
 constexpr const char* kUserFolder = "korvel";
 
 struct Layout {
@@ -105,15 +104,6 @@ bool PrepareSettingsFolder() {
   std::error_code ec;
   if (Mode() == ProgramMode::Installed && !folder.empty()) fs::create_directories(folder, ec);
   return !folder.empty() && fs::is_directory(folder, ec);
-}
-
-fs::path PageFilePath() {
-  if (Mode() == ProgramMode::Portable) return PortableFile(kPageFile);
-  const fs::path path = UserFile(platform::UserCacheHome(), kPageFile);
-  // The page file is written during every run; its folder is made ready when it is asked for.
-  std::error_code ec;
-  if (!path.empty()) fs::create_directories(path.parent_path(), ec);
-  return path;
 }
 
 fs::path TranslationsFolder() {

@@ -1,6 +1,6 @@
 // Files of the system. One decision, taken once from the program file's folder, picks where they live:
 // - portable (the program's own folder is its home): when db/ beside the program exists and takes new files,
-//   everything is in it: db/krv_data.db, db/krv.ini, db/tmp.dat;
+//   everything is in it: db/krv_data.db and db/krv.ini;
 // - installed (read-only under a prefix such as /usr): the reference database ships in share/korvel/, the
 //   settings are the user's ($XDG_CONFIG_HOME/korvel/krv.ini), and the maintenance commands rebuild a user
 //   copy ($XDG_DATA_HOME/korvel/krv_data.db) that is then read instead of the shipped one.
@@ -27,8 +27,6 @@ std::filesystem::path SettingsPath();
 // Makes sure the settings file can be written; false when it cannot. Portable, a missing db/ is not
 // created (no folder, no saved settings, as always); installed, the user's settings folder is.
 bool PrepareSettingsFolder();
-
-std::filesystem::path PageFilePath();
 
 // Where the translations that ship with the program are (Qt's qtbase_ja.qm).
 std::filesystem::path TranslationsFolder();

@@ -49,7 +49,7 @@ const Words& W() {
 }
 
 struct Page {
-  const std::vector<std::string>& lines;
+  const PageLines& lines;
   const std::atomic<bool>* stop;
 
   size_t Count() const { return lines.size(); }
@@ -144,7 +144,7 @@ bool ReadTableRow(const Page& page, size_t i, ResultRow& row, ListMarkers& lists
 
 }  // namespace
 
-ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::string& page_address,
+ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address,
                          const std::atomic<bool>* stop) {
   const Page page{lines, stop};
   ResultRow row;
@@ -178,9 +178,12 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   }
   if (ctx.skip_entry && ctx.skip_entry(address)) return;
   // An error page would give a row of empty values: it counts as a failed page.
-  const std::vector<std::string> lines = FetchPage(ctx, address, ErrorStatus::Failed);
-  if (lines.empty()) return;
+  const PageLines lines = FetchPage(ctx, address, ErrorStatus::Failed);
+  // A stop during the download, its pause or the extraction leaves the row out
+  // whole: the entry is fetched again on resume.
+  if (lines.empty() || ctx.StopRequested()) return;
   const ResultRow row = ScanDetailPage(lines, address, ctx.stop);
+  if (ctx.StopRequested()) return;
   if (ctx.result_file == nullptr) {
     ctx.write_failed = true;
     ctx.write_error = "no result file is open";

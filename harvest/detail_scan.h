@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/page_lines.h"
+
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
 
@@ -12,12 +14,13 @@ namespace korvel {
 
 // Reads the thirteen values from the raw (UTF-8) lines of a detail page.
 // Column 13 is page_address. stop, when set, ends a genre or station list early.
-ResultRow ScanDetailPage(const std::vector<std::string>& lines, const std::string& page_address,
+ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address,
                          const std::atomic<bool>* stop = nullptr);
 
 // Downloads ctx.site_root + link, and when the page has lines appends its row to
 // ctx.result_file and sets ctx.found_marker to 1. A failed write sets
-// ctx.write_failed and ctx.write_error instead.
+// ctx.write_failed and ctx.write_error instead. A row is whole or absent: once
+// the stop is requested no row is written, and the entry is fetched again on resume.
 void HarvestDetail(RunContext& ctx, const std::string& link);
 
 }  // namespace korvel

@@ -21,7 +21,7 @@ bool HasTag(std::string_view trimmed, std::string_view tag) {
   return trimmed.size() >= 4 && trimmed.substr(1, 3) == tag;
 }
 
-bool IsNumberedRow(const std::string& line, std::string_view trimmed) {
+bool IsNumberedRow(std::string_view line, std::string_view trimmed) {
   return StartsWith(trimmed, "<td") && Contains(line, "table-num-bg\"");
 }
 
@@ -54,7 +54,7 @@ std::optional<int> CountInBrackets(const std::string& converted) {
 
 // The link on the line two below an entry row: after its first "/", up to the
 // next double quote.
-std::optional<std::string> EntryLink(const std::string& raw_line) {
+std::optional<std::string> EntryLink(std::string_view raw_line) {
   const std::string line = Utf8ToCp932(Trim(raw_line));
   const size_t slash = Pos("/", line);
   if (slash == 0) return std::nullopt;
@@ -80,7 +80,7 @@ enum class CountLineKind {
   Other,         // anything else: no scan acts on it
 };
 
-CountLineKind ClassifyCountLine(const std::string& line, std::string_view trimmed) {
+CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed) {
   if (HasTag(trimmed, "li ")) return Contains(line, "list-3\"") ? CountLineKind::Municipality : CountLineKind::Other;
   if (IsNumberedRow(line, trimmed)) return CountLineKind::NumberedRow;
   if (HasTag(trimmed, "h2 ") && Contains(Utf8ToCp932(trimmed), PopularSpotsHeading())) return CountLineKind::End;
@@ -110,10 +110,10 @@ void ForEachPairMarker(const std::string& converted, const std::string& cat_code
 
 }  // namespace
 
-ListingCountScan ScanListingCount(const std::vector<std::string>& lines, const std::string& pair_marker,
+ListingCountScan ScanListingCount(const PageLines& lines, const std::string& pair_marker,
                                   const std::atomic<bool>* stop) {
   ListingCountScan result;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     const std::string trimmed = Trim(line);
     switch (ClassifyCountLine(line, trimmed)) {
       case CountLineKind::Municipality: {
@@ -133,13 +133,13 @@ ListingCountScan ScanListingCount(const std::vector<std::string>& lines, const s
   return result;
 }
 
-std::optional<CountsByCity> ScanListingCounts(const std::vector<std::string>& lines, const std::string& cat_code,
+std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std::string& cat_code,
                                               const std::vector<std::string>& city_ids,
                                               const std::atomic<bool>* stop) {
   const std::set<std::string, std::less<>> wanted(city_ids.begin(), city_ids.end());
   CountsByCity found;
   ListingCountScan running;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     if (found.size() == wanted.size()) break;
     const std::string trimmed = Trim(line);
     const CountLineKind kind = ClassifyCountLine(line, trimmed);
@@ -162,7 +162,7 @@ std::optional<CountsByCity> ScanListingCounts(const std::vector<std::string>& li
   return found;
 }
 
-int WalkListingPage(const std::vector<std::string>& lines, int listing_count,
+int WalkListingPage(const PageLines& lines, int listing_count,
                     const std::function<void(const std::string& link)>& on_entry,
                     const std::function<bool()>& stop_requested) {
   int done = 0;
@@ -195,7 +195,7 @@ std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::str
   const int failed_before = ctx.failed_downloads;
   // An error page or an empty answer holds no count: reusing it would read 0
   // for every municipality of the prefecture.
-  const std::vector<std::string> lines = FetchPage(ctx, address, ErrorStatus::Failed);
+  const PageLines lines = FetchPage(ctx, address, ErrorStatus::Failed);
   if (ctx.failed_downloads != failed_before || ctx.StopRequested()) return std::nullopt;
   if (lines.empty()) {
     ++ctx.failed_downloads;
@@ -237,7 +237,7 @@ void HarvestListing(RunContext& ctx, const std::string& city_id, const std::stri
   for (int page = 1; page <= last_page; ++page) {
     const std::string address =
         ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
-    const std::vector<std::string> lines = FetchPage(ctx, address);
+    const PageLines lines = FetchPage(ctx, address);
     if (lines.empty()) return;
     const int handed = WalkListingPage(
         lines, ctx.listing_count - ctx.entries_done,

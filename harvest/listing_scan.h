@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/page_lines.h"
 #include "harvest/run_context.h"
 
 namespace korvel {
@@ -17,13 +19,13 @@ std::string PairMarker(const std::string& city_id, const std::string& cat_code);
 
 // Reads the count from the raw (UTF-8) lines of a category page. pair_marker is
 // cp932. stop, when set, ends the scan after the current line.
-ListingCountScan ScanListingCount(const std::vector<std::string>& lines, const std::string& pair_marker,
+ListingCountScan ScanListingCount(const PageLines& lines, const std::string& pair_marker,
                                   const std::atomic<bool>* stop = nullptr);
 
 // The counts of every municipality of city_ids for one kind, read in one pass
 // over a category page: for each, what ScanListingCount gives with its pair
 // marker. Nothing when stop ended the pass early.
-std::optional<CountsByCity> ScanListingCounts(const std::vector<std::string>& lines, const std::string& cat_code,
+std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std::string& cat_code,
                                               const std::vector<std::string>& city_ids,
                                               const std::atomic<bool>* stop = nullptr);
 
@@ -31,7 +33,7 @@ std::optional<CountsByCity> ScanListingCounts(const std::vector<std::string>& li
 // entry (a site path without its leading "/"). Ends at the table's end, once
 // listing_count entries were handed on, or when stop_requested() holds after a
 // line. Returns the number of entries handed on.
-int WalkListingPage(const std::vector<std::string>& lines, int listing_count,
+int WalkListingPage(const PageLines& lines, int listing_count,
                     const std::function<void(const std::string& link)>& on_entry,
                     const std::function<bool()>& stop_requested);
 

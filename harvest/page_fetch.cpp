@@ -1,6 +1,7 @@
 #include "harvest/page_fetch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "common/page_lines.h"
@@ -17,22 +18,28 @@ double NextJitter() {
 
 bool IsErrorStatus(const DownloadResult& result) { return result.ok() && result.http_status >= 400; }
 
+std::string FailureReason(const DownloadResult& result) {
+  if (!result.ok()) return result.message.empty() ? DownloadErrorName(result.error) : result.message;
+  return "HTTP " + std::to_string(result.http_status);
+}
+
 void RecordFailedPage(RunContext& ctx, const std::string& address) {
   ++ctx.failed_downloads;
-  ctx.failed_addresses.push_back(address);
-  // The site could not be reached; a row written later sets the marker to 1 again.
-  if (ctx.last_download.transport_failure()) ctx.found_marker = 9;
+  if (ctx.failed_address_set.insert(address).second) ctx.failed_addresses.push_back(address);
+  if (ctx.first_failure_reason.empty()) ctx.first_failure_reason = FailureReason(ctx.last_download);
+  if (!ctx.last_download.transport_failure()) return;
+  // The site cannot be reached: say so now rather than after every page of the run.
+  ++ctx.transport_failures_in_a_row;
+  if (!ctx.site_answered || ctx.transport_failures_in_a_row >= kUnreachableAfterPages) {
+    ctx.site_unreachable = true;
+    ctx.found_marker = 9;
+  }
 }
 
 }  // namespace
 
 bool IsTransient(const DownloadResult& result) {
-  switch (result.error) {
-    case DownloadError::None: break;
-    case DownloadError::Cancelled:
-    case DownloadError::FileError: return false;  // our side: another try would not help
-    default: return true;
-  }
+  if (!result.ok()) return result.transport_failure();  // the site's answer or our side: another try would not help
   switch (result.http_status) {
     case 408: case 429: case 500: case 502: case 503: case 504: return true;
     default: return false;
@@ -46,11 +53,18 @@ int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int p
   return static_cast<int>(std::clamp<long long>(wait, pause_ms, kMaxRetryAfterS * 1000 * 2));
 }
 
-std::vector<std::string> FetchPage(RunContext& ctx, const std::string& address, ErrorStatus error_status) {
+PageLines FetchPage(RunContext& ctx, const std::string& address, ErrorStatus error_status) {
+  if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>();
+  ctx.downloader->SetMinimumGap(std::chrono::milliseconds(std::max(ctx.pause_ms, 0)));
+  std::string body;
   for (int try_number = 1;; ++try_number) {
-    ctx.last_download = DownloadToFile(address, ctx.page_file, ctx.stop);
-    ++ctx.requests;
+    ctx.last_download = ctx.downloader->Get(address, body, ctx.stop);
+    ctx.requests += ctx.last_download.requests;
     if (ctx.last_download.error == DownloadError::Cancelled) return {};
+    if (ctx.last_download.ok()) {
+      ctx.site_answered = true;
+      ctx.transport_failures_in_a_row = 0;
+    }
     if (!IsTransient(ctx.last_download) || try_number == kMaxTries) break;
     if (ctx.on_retry) ctx.on_retry(try_number + 1);
     PauseFor(RetryWaitMs(ctx.last_download, try_number + 1, ctx.retry_base_ms, ctx.pause_ms, NextJitter()),
@@ -68,7 +82,7 @@ std::vector<std::string> FetchPage(RunContext& ctx, const std::string& address, 
     RecordFailedPage(ctx, address);
     return {};
   }
-  return ReadPageLines(ctx.page_file);
+  return PageLines(std::move(body));
 }
 
 }  // namespace korvel

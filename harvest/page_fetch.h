@@ -1,9 +1,9 @@
-// The one way the scans fetch a page: download into the page file, pause, read back.
+// The one way the scans fetch a page: download into memory, pause, cut into lines.
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "common/page_lines.h"
 #include "harvest/run_context.h"
 
 namespace korvel {
@@ -13,17 +13,21 @@ namespace korvel {
 // page would turn it into a row of empty values, so it counts as failed.
 enum class ErrorStatus { ReadAsPage, Failed };
 
-// Downloads address into ctx.page_file and returns the page's raw lines.
+// Downloads address with the run's downloader and returns the page's raw lines.
 // A transport failure or a transient status (408, 429, 500, 502, 503, 504) is
-// tried again, at most three tries in all, after the wait of RetryWaitMs.
-// Every try is followed by at least ctx.pause_ms (cut short by a
-// stop request). A page that fails for good gives no lines and is recorded in
-// ctx (failed_downloads, failed_addresses).
-std::vector<std::string> FetchPage(RunContext& ctx, const std::string& address,
-                                   ErrorStatus error_status = ErrorStatus::ReadAsPage);
+// tried again, at most three tries in all, after the wait of RetryWaitMs; a
+// refused redirect, a page over the size cap or an unusable address is not.
+// Every try is followed by at least ctx.pause_ms (cut short by a stop request),
+// and every request waits at least ctx.pause_ms after the previous one. A page
+// that fails for good gives no lines and is recorded in ctx (failed pages, the
+// first failure's reason); a transport failure of the first page of a run, or
+// of three pages in a row, marks the site unreachable, which ends the run.
+PageLines FetchPage(RunContext& ctx, const std::string& address, ErrorStatus error_status = ErrorStatus::ReadAsPage);
 
 constexpr int kMaxTries = 3;
 constexpr long long kMaxRetryAfterS = 60;
+// Pages failing in transport one after another before the site counts as unreachable.
+constexpr int kUnreachableAfterPages = 3;
 
 // Whether a download's outcome is worth another try.
 bool IsTransient(const DownloadResult& result);

@@ -1,7 +1,6 @@
 #include "harvest/run_context.h"
 
 #include "common/build_settings.h"
-#include "common/program_paths.h"
 
 namespace korvel {
 
@@ -9,7 +8,6 @@ RunContext NewRunContext(ResultFile& result_file, const std::atomic<bool>* stop)
   RunContext ctx;
   ctx.result_file = &result_file;
   ctx.stop = stop;
-  ctx.page_file = PageFilePath();
   ctx.site_root = SiteRoot();
   ctx.pause_ms = PauseMs();
   return ctx;

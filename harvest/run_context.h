@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -20,11 +21,11 @@ namespace korvel {
 
 struct RunContext {
   ResultFile* result_file = nullptr;  // open for the whole run
-  int found_marker = 0;  // 1 after a row is written; 9 after a download failed in transport
+  int found_marker = 0;  // 1 after a row is written; 9 once the site is unreachable
   const std::atomic<bool>* stop = nullptr;  // the stop request, may be null
 
-  std::filesystem::path page_file;  // every download lands here
-  std::string site_root;            // ends with "/"
+  std::unique_ptr<Downloader> downloader;  // one HTTP client for the run, made by the first download
+  std::string site_root;                   // ends with "/"
   int pause_ms = 500;               // after every download
   int retry_base_ms = RetryBaseMs();  // first wait before trying a failed page again
 
@@ -38,10 +39,18 @@ struct RunContext {
   std::function<void(int try_number)> on_retry;
 
   // Pages that failed for good (a stop request does not count), their
-  // addresses, and the result of the last download.
+  // addresses (each once), why the first one failed, and the result of the
+  // last download.
   int failed_downloads = 0;
   std::vector<std::string> failed_addresses;
+  std::unordered_set<std::string> failed_address_set;
+  std::string first_failure_reason;
   DownloadResult last_download;
+  // Whether the site ever answered, and pages that failed in transport since
+  // its last answer; the run ends once the site counts as unreachable.
+  bool site_answered = false;
+  int transport_failures_in_a_row = 0;
+  bool site_unreachable = false;
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file
 
@@ -66,14 +75,14 @@ struct RunContext {
   bool write_failed = false;
   std::string write_error;
 
-  bool StopRequested() const { return write_failed || (stop != nullptr && stop->load()); }
+  bool StopRequested() const { return write_failed || site_unreachable || (stop != nullptr && stop->load()); }
   void ShowListingStatus() const {
     if (show_listing_status) show_listing_status();
   }
 };
 
-// A context over an open result file with the settings in effect: the page
-// file in the program's db folder, SiteRoot() and PauseMs().
+// A context over an open result file with the settings in effect: SiteRoot()
+// and PauseMs().
 RunContext NewRunContext(ResultFile& result_file, const std::atomic<bool>* stop);
 
 }  // namespace korvel

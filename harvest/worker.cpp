@@ -71,9 +71,7 @@ void HarvestWorker::Execute() {
     if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
   }
   if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
-  std::error_code ec;
-  std::filesystem::remove(inputs_.page_file, ec);
-  ReleaseIdleConnections();
+  ctx_.downloader.reset();  // closes the connection to the site
   report_.found_marker = ctx_.found_marker;
   report_.failed_pages = ctx_.failed_downloads;
   report_.failed_addresses = ctx_.failed_addresses;
@@ -151,7 +149,6 @@ void HarvestWorker::RunHarvest() {
   ctx_ = RunContext{};
   ctx_.result_file = &csv_file_;
   ctx_.stop = &terminated_;
-  ctx_.page_file = inputs_.page_file;
   ctx_.site_root = inputs_.site_root;
   ctx_.pause_ms = inputs_.pause_ms;
   ctx_.options = inputs_.options;

@@ -23,7 +23,6 @@ struct RunInputs {
   std::filesystem::path csv_path;             // CsvPath
   std::string selected_categories;            // SelectedCategories, e.g. "4,5,"
   std::vector<CategoryNode> tree;             // category tree by absolute index
-  std::filesystem::path page_file;            // the temporary page file
   std::string site_root;
   int pause_ms = 500;
   RunOptions options;

@@ -24,7 +24,6 @@ std::filesystem::path FromEnvironment(const wchar_t* name) {
 
 std::filesystem::path UserConfigHome() { return FromEnvironment(L"APPDATA"); }
 std::filesystem::path UserDataHome() { return FromEnvironment(L"LOCALAPPDATA"); }
-std::filesystem::path UserCacheHome() { return FromEnvironment(L"LOCALAPPDATA"); }
 
 bool IsWritableFolder(const std::filesystem::path& folder) {
   std::error_code ec;
@@ -58,7 +57,6 @@ std::filesystem::path BaseFolder(const char* variable, const char* below_home) {
 
 std::filesystem::path UserConfigHome() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path UserDataHome() { return BaseFolder("XDG_DATA_HOME", ".local/share"); }
-std::filesystem::path UserCacheHome() { return BaseFolder("XDG_CACHE_HOME", ".cache"); }
 
 bool IsWritableFolder(const std::filesystem::path& folder) {
   std::error_code ec;

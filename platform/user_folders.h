@@ -5,12 +5,11 @@
 
 namespace korvel::platform {
 
-// Linux: the XDG base directories ($XDG_CONFIG_HOME or ~/.config, $XDG_DATA_HOME or ~/.local/share,
-// $XDG_CACHE_HOME or ~/.cache). Windows: %APPDATA% for settings, %LOCALAPPDATA% for the rest.
+// Linux: the XDG base directories ($XDG_CONFIG_HOME or ~/.config, $XDG_DATA_HOME or ~/.local/share).
+// Windows: %APPDATA% for settings, %LOCALAPPDATA% for the data.
 // Empty when the user has no home folder.
 std::filesystem::path UserConfigHome();
 std::filesystem::path UserDataHome();
-std::filesystem::path UserCacheHome();
 
 // True when folder is a folder in which this process may create and replace files.
 bool IsWritableFolder(const std::filesystem::path& folder);

@@ -19,13 +19,13 @@ bool RawContains(std::string_view line, std::string_view needle) {
   return line.find(needle) != std::string_view::npos;
 }
 
-bool IsMarkerLine(const std::string& line) {
+bool IsMarkerLine(std::string_view line) {
   return StartsWith(Trim(line), "<sp") && RawContains(line, "class=\"rb\"");
 }
 
 // Inserts one row per marker line whose next line is a usable link line. The
 // link line is examined in its turn like any other line.
-void ImportCities(RefreshRun& run, int area_id, const std::vector<std::string>& lines) {
+void ImportCities(RefreshRun& run, int area_id, const PageLines& lines) {
   for (size_t k = 0; k < lines.size(); ++k) {
     if (!IsMarkerLine(lines[k])) continue;
     if (k + 1 == lines.size() || !RawContains(lines[k + 1], "/address/")) continue;

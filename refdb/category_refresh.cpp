@@ -19,7 +19,7 @@ bool RawContains(std::string_view line, std::string_view needle) {
 bool IsGenreLine(const std::string& trimmed) { return StartsWith(trimmed, "<h2"); }
 
 // Bytes 2 to 4 of the trimmed line are "li " and the line names the class "list-3".
-bool IsKindLine(const std::string& line, const std::string& trimmed) {
+bool IsKindLine(std::string_view line, const std::string& trimmed) {
   return trimmed.size() >= 4 && trimmed.compare(1, 3, "li ") == 0 && RawContains(line, "\"list-3\"");
 }
 
@@ -31,7 +31,7 @@ bool FetchGenreKinds(RefreshRun& run, const RefreshContext& ctx, const std::stri
   const auto lines = run.Fetch(ctx.site_root + "phonebook/" + genre_code + "/");
   if (!lines) return false;
   for (size_t i = 1; i < lines->size(); ++i) {
-    const std::string& line = (*lines)[i];
+    const std::string_view line = (*lines)[i];
     const std::string trimmed = Trim(line);
     if (!IsKindLine(line, trimmed)) continue;
     const std::string converted = Utf8ToCp932(trimmed);
@@ -64,7 +64,6 @@ std::string CutCategoryCode(const std::string& converted) {
 RefreshResult RefreshCategories(RefreshContext& ctx) {
   RefreshRun run(ctx, sql::DeleteCategories());
   int genre_counter = 0;
-  // The index lines stay in memory: genre pages overwrite the page file.
   if (const auto index = run.Fetch(ctx.site_root + "phonebook/")) {
     // The first line is never examined.
     for (size_t i = 1; i < index->size(); ++i) {

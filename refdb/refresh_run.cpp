@@ -1,5 +1,8 @@
 #include "refdb/refresh_run.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "common/download.h"
 #include "common/encoding.h"
 #include "common/page_lines.h"
@@ -15,7 +18,7 @@ std::optional<std::string> FetchFailure(const DownloadResult& download) {
   if (!download.ok()) {
     return download.message.empty() ? std::string(DownloadErrorName(download.error)) : download.message;
   }
-  // Error pages are saved like any page; their lines must not become rows.
+  // Error pages arrive like any page; their lines must not become rows.
   if (download.http_status >= 400) return "HTTP " + std::to_string(download.http_status);
   return std::nullopt;
 }
@@ -41,8 +44,10 @@ RefreshRun::RefreshRun(RefreshContext& ctx, const std::string& empty_table_state
   ctx_.query.ExecSql();
 }
 
-std::optional<std::vector<std::string>> RefreshRun::Fetch(const std::string& address) {
-  const DownloadResult download = DownloadToFile(Cp932ToUtf8(address), ctx_.page_file);
+std::optional<PageLines> RefreshRun::Fetch(const std::string& address) {
+  downloader_.SetMinimumGap(std::chrono::milliseconds(std::max(ctx_.pause_ms, 0)));
+  std::string body;
+  const DownloadResult download = downloader_.Get(Cp932ToUtf8(address), body);
   PauseFor(ctx_.pause_ms);
   if (auto failure = FetchFailure(download)) {
     fetch_failed_ = true;
@@ -51,7 +56,7 @@ std::optional<std::vector<std::string>> RefreshRun::Fetch(const std::string& add
     return std::nullopt;
   }
   ++result_.pages_fetched;
-  return ReadPageLines(ctx_.page_file);
+  return PageLines(std::move(body));
 }
 
 void RefreshRun::Insert(const std::string& statement) {
@@ -76,7 +81,6 @@ void RefreshRun::ShowStatus(const std::string& text, bool process_events) {
 }
 
 RefreshResult RefreshRun::Finish() {
-  ReleaseIdleConnections();  // no connection to the site stays open after the command
   if (fetch_failed_) {
     transaction_.Rollback();
   } else {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/download.h"
+#include "common/page_lines.h"
 #include "refdb/refdb.h"
 
 namespace korvel {
@@ -23,9 +25,8 @@ struct RefreshHooks {
 struct RefreshContext {
   explicit RefreshContext(Query& q) : query(q) {}
   Query& query;
-  std::string site_root;           // "http://host/"
-  std::filesystem::path page_file;  // every download lands here
-  int pause_ms = 0;                 // after each download
+  std::string site_root;  // "http://host/"
+  int pause_ms = 0;       // after each download (and before each redirect hop)
   RefreshHooks hooks;
 };
 
@@ -52,10 +53,10 @@ class RefreshRun {
   // propagates with the table unchanged.
   RefreshRun(RefreshContext& ctx, const std::string& empty_table_statement);
 
-  // Downloads address into the page file and pauses; the page's raw lines, or
-  // nothing when the download failed (transport error or HTTP status >= 400).
-  // After a failure the run is over: Finish rolls it back.
-  std::optional<std::vector<std::string>> Fetch(const std::string& address);
+  // Downloads address and pauses; the page's raw lines, or nothing when the
+  // download failed (transport error, refused redirect, page too large or HTTP
+  // status >= 400). After a failure the run is over: Finish rolls it back.
+  std::optional<PageLines> Fetch(const std::string& address);
 
   // Runs one insert. A failing insert goes to the diagnostic output and the
   // run goes on, unless the database ended the transaction, which propagates.
@@ -69,6 +70,7 @@ class RefreshRun {
  private:
   RefreshContext& ctx_;
   Transaction transaction_;
+  Downloader downloader_;  // one connection to the site for the whole command
   RefreshResult result_;
   bool fetch_failed_ = false;
 };

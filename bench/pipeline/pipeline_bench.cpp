@@ -1,6 +1,6 @@
 // Where a page's time goes at pause 0: the same site paths fetched one after
-// another by the run's download routine alone, then with the page read back as
-// lines, then with the scans, and the cost of one blocking call to a host
+// another by the run's downloader alone (one handle, one kept connection), then
+// with the page cut into lines, then with the scans, and the cost of one blocking call to a host
 // thread, as a run makes after every detail page.
 #include <CLI/CLI.hpp>
 
@@ -25,15 +25,16 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 enum class Stage { Download, ReadBack, Scan };
 
 // Pages per second over all paths; failed downloads are counted and reported.
-double FetchAll(const std::string& root, const std::vector<std::string>& paths, const std::filesystem::path& file,
-                Stage stage, int* failures) {
+double FetchAll(const std::string& root, const std::vector<std::string>& paths, Stage stage, int* failures) {
   *failures = 0;
+  korvel::Downloader downloader;
+  std::string body;
   const auto start = Clock::now();
   for (const std::string& path : paths) {
     const std::string address = root + path.substr(1);
-    if (!korvel::DownloadToFile(address, file).ok()) ++*failures;
+    if (!downloader.Get(address, body).ok()) ++*failures;
     if (stage == Stage::Download) continue;
-    const std::vector<std::string> lines = korvel::ReadPageLines(file);
+    const korvel::PageLines lines(std::move(body));
     if (stage == Stage::ReadBack) continue;
     if (path.starts_with("/spot/")) {
       korvel::ScanDetailPage(lines, address);
@@ -64,6 +65,7 @@ double HostCallMicros(int calls) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvel::InitDownloads();
   CLI::App app{"Pages per second of the run's download, read-back and scan stages over a list of site paths."};
   std::string root, list;
   int calls = 20000;
@@ -85,14 +87,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no paths in %s\n", list.c_str());
     return 1;
   }
-  const auto file = std::filesystem::temp_directory_path() / ("korvel-bench-pipeline-" + std::to_string(::getpid()));
-
   int failures = 0;
-  std::printf("download\t%.0f\n", FetchAll(root, paths, file, Stage::Download, &failures));
-  std::printf("read back\t%.0f\n", FetchAll(root, paths, file, Stage::ReadBack, &failures));
-  std::printf("scan\t%.0f\n", FetchAll(root, paths, file, Stage::Scan, &failures));
+  std::printf("download\t%.0f\n", FetchAll(root, paths, Stage::Download, &failures));
+  std::printf("read back\t%.0f\n", FetchAll(root, paths, Stage::ReadBack, &failures));
+  std::printf("scan\t%.0f\n", FetchAll(root, paths, Stage::Scan, &failures));
   std::printf("host call us\t%.1f\n", HostCallMicros(calls));
   std::printf("failed\t%d\n", failures);
-  std::filesystem::remove(file);
   return failures == 0 ? 0 : 1;
 }

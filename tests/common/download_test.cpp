@@ -21,18 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using korvel::testing::UnusedPort;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetUserAgentSequence();
     CurrentDownloadLimits() = DownloadLimits{};
-    target_ = fs::temp_directory_path() / ("korvel_dl_" + std::to_string(::getpid()) + ".dat");
-    fs::remove(target_);
     server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>\r\nok\r\n", "text/html");
     });
@@ -42,6 +35,25 @@ class DownloadTest : public ::testing::Test {
       res.set_content("x", "text/plain");
     });
     server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page"); });
+    server_.Get("/hop", [this](const httplib::Request& req, httplib::Response& res) {
+      const int left = std::stoi(req.get_param_value("n"));
+      if (left > 0) {
+        res.set_redirect("/hop?n=" + std::to_string(left - 1));
+      } else {
+        res.set_content("<html>\r\narrived\r\n", "text/html");
+      }
+      std::lock_guard lock(mu_);
+      hops_.push_back(std::chrono::steady_clock::now());
+    });
+    server_.Get("/to-other-port", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://127.0.0.1:" + std::to_string(other_port_) + "/page");
+    });
+    server_.Get("/to-other-host", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("http://localhost:" + std::to_string(port_) + "/page");
+    });
+    server_.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("https://127.0.0.1:" + std::to_string(port_) + "/page");
+    });
     server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
     server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("ftp://127.0.0.1/x");
@@ -60,87 +72,137 @@ class DownloadTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::seconds(3));
       res.set_content("late", "text/plain");
     });
+    server_.Get("/dribble", [](const httplib::Request&, httplib::Response& res) {
+      // Two bytes every half second: never a stall, but never done either.
+      res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+        if (offset > 400) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return sink.write("ab", 2);
+      });
+    });
     server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
       if (res.status == 404) res.set_content("<html>not here</html>", "text/html");
     });
+    other_port_ = UnusedPort();
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void TearDown() override {
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
+    downloader_.reset();  // the server need not wait out the kept-alive connection
     server_.stop();
     thread_.join();
-    fs::remove(target_);
+  }
+  DownloadResult Get(const std::string& url, std::string& body, const std::atomic<bool>* stop = nullptr) {
+    return downloader_->Get(url, body, stop);
   }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
-  fs::path target_;
+  int other_port_ = 0;
+  std::unique_ptr<Downloader> downloader_ = std::make_unique<Downloader>();
   std::mutex mu_;
   std::vector<std::string> agents_;
+  std::vector<std::chrono::steady_clock::time_point> hops_;
 };
 
 TEST_F(DownloadTest, TheFirstTenUserAgentsFollowTheFixedSequence) {
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(DownloadToFile(Url("/ua"), target_).ok());
+  std::string body;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Get(Url("/ua"), body).ok());
   const int expected[] = {0, 0, 4, 1, 1, 3, 1, 0, 1, 2};
   ASSERT_EQ(agents_.size(), 10u);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(agents_[i], UserAgentAt(expected[i])) << "download " << i;
   EXPECT_NE(std::string(UserAgentAt(0)).find("Windows NT 6.2"), std::string::npos);
 }
 
-TEST_F(DownloadTest, SavesThePageAndFollowsRedirects) {
-  auto r = DownloadToFile(Url("/moved"), target_);
+TEST_F(DownloadTest, KeepsThePageAndFollowsRedirectsOnTheSite) {
+  std::string body;
+  auto r = Get(Url("/moved"), body);
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.http_status, 200);
-  EXPECT_EQ(ReadFile(target_), "<html>\r\nok\r\n");
-  EXPECT_FALSE(fs::exists(fs::path(target_.string() + ".part")));
+  EXPECT_EQ(r.requests, 2);
+  EXPECT_EQ(body, "<html>\r\nok\r\n");
 }
 
-TEST_F(DownloadTest, AnErrorStatusIsSavedLikeAPage) {
-  auto r = DownloadToFile(Url("/missing"), target_);
+TEST_F(DownloadTest, AnErrorStatusIsKeptLikeAPage) {
+  std::string body;
+  auto r = Get(Url("/missing"), body);
   EXPECT_TRUE(r.ok());
   EXPECT_EQ(r.http_status, 404);
-  EXPECT_EQ(ReadFile(target_), "<html>not here</html>");
+  EXPECT_EQ(body, "<html>not here</html>");
 }
 
 TEST_F(DownloadTest, AZeroByteDropsTheRestOfItsBlockOnly) {
-  ASSERT_TRUE(DownloadToFile(Url("/zero"), target_).ok());
-  EXPECT_EQ(ReadFile(target_), std::string(500, 'a') + std::string(500, 'c'));
+  std::string body;
+  ASSERT_TRUE(Get(Url("/zero"), body).ok());
+  EXPECT_EQ(body, std::string(500, 'a') + std::string(500, 'c'));
 }
 
-TEST_F(DownloadTest, FailuresLeaveNoPageEvenWhenAnEarlierOneWasThere) {
-  struct Case { std::string url; DownloadError error; };
+TEST_F(DownloadTest, FailuresLeaveNoPageAndSayWhy) {
+  struct Case { std::string url; DownloadError error; bool transport; };
   const int dead_port = UnusedPort();
   CurrentDownloadLimits().max_bytes = 1000;
   const Case cases[] = {
-      {"http://127.0.0.1:" + std::to_string(dead_port) + "/page", DownloadError::Refused},
-      {Url("/loop"), DownloadError::BadRedirect},
-      {Url("/to-ftp"), DownloadError::BadRedirect},
-      {Url("/big"), DownloadError::TooLarge},
-      {"http://name.invalid/", DownloadError::Dns},
+      {"http://127.0.0.1:" + std::to_string(dead_port) + "/page", DownloadError::Refused, true},
+      {"http://name.invalid/", DownloadError::Dns, true},
+      {Url("/loop"), DownloadError::BadRedirect, false},
+      {Url("/to-ftp"), DownloadError::BadRedirect, false},
+      {Url("/to-other-port"), DownloadError::BadRedirect, false},
+      {Url("/to-other-host"), DownloadError::BadRedirect, false},
+      {Url("/to-https"), DownloadError::BadRedirect, false},
+      {Url("/big"), DownloadError::TooLarge, false},
+      {"http://127.0.0.1:99999999/page", DownloadError::BadAddress, false},
+      {"ftp://127.0.0.1/page", DownloadError::BadAddress, false},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(DownloadToFile(Url("/page"), target_).ok());
-    ASSERT_TRUE(fs::exists(target_));
-    const auto r = DownloadToFile(c.url, target_);
+    std::string body = "an earlier page";
+    const auto r = Get(c.url, body);
     EXPECT_EQ(r.error, c.error) << c.url << ": " << r.message;
+    EXPECT_EQ(r.transport_failure(), c.transport) << c.url;
     EXPECT_FALSE(r.message.empty());
-    EXPECT_FALSE(fs::exists(target_)) << c.url;
-    EXPECT_TRUE(ReadPageLines(target_).empty());
+    EXPECT_TRUE(body.empty()) << c.url;
   }
+}
+
+TEST_F(DownloadTest, TenRedirectsAreFollowedAndTheEleventhIsRefused) {
+  std::string body;
+  auto r = Get(Url("/hop?n=10"), body);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.requests, 11);
+  EXPECT_EQ(body, "<html>\r\narrived\r\n");
+  r = Get(Url("/hop?n=11"), body);
+  EXPECT_EQ(r.error, DownloadError::BadRedirect) << r.message;
+  EXPECT_EQ(r.requests, 11);  // the eleventh redirect is never requested
+}
+
+TEST_F(DownloadTest, EveryRedirectHopWaitsTheGap) {
+  downloader_->SetMinimumGap(std::chrono::milliseconds(150));
+  std::string body;
+  ASSERT_TRUE(Get(Url("/hop?n=3"), body).ok());
+  ASSERT_EQ(hops_.size(), 4u);
+  for (size_t i = 1; i < hops_.size(); ++i)
+    EXPECT_GE(hops_[i] - hops_[i - 1], std::chrono::milliseconds(150)) << "hop " << i;
 }
 
 TEST_F(DownloadTest, AStalledServerIsAbandonedAtTheStallTimeOut) {
   CurrentDownloadLimits().stall_timeout_s = 1;
+  std::string body;
   const auto start = std::chrono::steady_clock::now();
-  const auto r = DownloadToFile(Url("/stall"), target_);
+  const auto r = Get(Url("/stall"), body);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.error, DownloadError::Timeout) << r.message;
   EXPECT_LT(waited, std::chrono::milliseconds(2900));  // gave up before the answer came
-  EXPECT_FALSE(fs::exists(target_));
+  EXPECT_TRUE(body.empty());
+}
+
+TEST_F(DownloadTest, ADribblingServerIsAbandonedAtTheDeadline) {
+  CurrentDownloadLimits().deadline_s = 1;
+  std::string body;
+  const auto r = Get(Url("/dribble"), body);
+  EXPECT_EQ(r.error, DownloadError::Timeout) << r.message;
+  EXPECT_TRUE(r.transport_failure());
 }
 
 TEST_F(DownloadTest, TheStopRequestAbortsATransfer) {
@@ -149,7 +211,8 @@ TEST_F(DownloadTest, TheStopRequestAbortsATransfer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop = true;
   });
-  const auto r = DownloadToFile(Url("/stall"), target_, &stop);
+  std::string body;
+  const auto r = Get(Url("/stall"), body, &stop);
   stopper.join();
   EXPECT_EQ(r.error, DownloadError::Cancelled);
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "common/page_lines.h"
 
@@ -26,18 +24,13 @@ TEST(PageLinesTest, LineEnds) {
   for (const auto& c : cases) EXPECT_EQ(SplitPageLines(c.bytes), c.lines);
 }
 
-TEST(PageLinesTest, MissingFileHasNoLines) {
-  EXPECT_TRUE(ReadPageLines("/nonexistent/korvel/page.dat").empty());
-}
-
-TEST(PageLinesTest, ReadsFileBytes) {
-  const auto path = std::filesystem::temp_directory_path() / "korvel_page_lines_test.dat";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << "<h1>\xe6\x9d\xb1\r\nx";
-  }
-  EXPECT_EQ(ReadPageLines(path), (std::vector<std::string>{"<h1>\xe6\x9d\xb1", "x"}));
-  std::filesystem::remove(path);
+TEST(PageLinesTest, LinesAreViewsOverTheOwnBytes) {
+  PageLines lines(std::string("<h1>\xe6\x9d\xb1\r\nx"));
+  const PageLines moved = std::move(lines);
+  EXPECT_EQ(moved, (std::vector<std::string>{"<h1>\xe6\x9d\xb1", "x"}));
+  const PageLines given = std::vector<std::string>{"a\rb", ""};
+  EXPECT_EQ(given.size(), 2u);
+  EXPECT_EQ(given[0], "a\rb");  // lines given one by one stay as they are
 }
 
 }  // namespace

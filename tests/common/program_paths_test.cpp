@@ -90,7 +90,6 @@ TEST_F(ProgramPathsTest, WritableDbFolderBesideTheProgramMeansPortable) {
   EXPECT_EQ(Mode(), ProgramMode::Portable);
   EXPECT_EQ(DatabasePath(), bin() / "db" / "krv_data.db");
   EXPECT_EQ(SettingsPath(), bin() / "db" / "krv.ini");
-  EXPECT_EQ(PageFilePath(), bin() / "db" / "tmp.dat");
   EXPECT_EQ(TranslationsFolder(), bin() / "translations");
   std::string error;
   EXPECT_EQ(MaintenanceDatabasePath(&error), bin() / "db" / "krv_data.db");
@@ -110,8 +109,6 @@ TEST_F(ProgramPathsTest, WithoutDbFolderTheProgramIsInstalled) {
   EXPECT_FALSE(fs::exists(dir_ / "config" / "korvel"));
   EXPECT_TRUE(PrepareSettingsFolder());
   EXPECT_TRUE(fs::is_directory(dir_ / "config" / "korvel"));
-  EXPECT_EQ(PageFilePath().parent_path(), dir_ / "cache" / "korvel");
-  EXPECT_TRUE(fs::is_directory(dir_ / "cache" / "korvel"));
 }
 
 TEST_F(ProgramPathsTest, MaintenanceRebuildsAUserCopyThatIsThenRead) {

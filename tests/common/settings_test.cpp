@@ -30,7 +30,6 @@ TEST(SettingsTest, FilesLiveUnderTheProgramFolder) {
   // Never the working directory: the folder of the test executable itself.
   EXPECT_EQ(DatabasePath(), ProgramFolder() / "db" / "krv_data.db");
   EXPECT_EQ(SettingsPath().filename(), "krv.ini");
-  EXPECT_EQ(PageFilePath().filename(), "tmp.dat");
   EXPECT_EQ(ProgramFolder(), std::filesystem::path(KORVEL_BIN_DIR));
 }
 

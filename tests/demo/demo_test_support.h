@@ -53,7 +53,10 @@ class DemoSite {
     if (!res) return {};
     return {res->status, res->body};
   }
-  std::vector<std::string> Lines(const std::string& path) const { return SplitPageLines(Get(path).body); }
+  std::vector<std::string> Lines(const std::string& path) const {
+    const PageLines lines(Get(path).body);
+    return {lines.begin(), lines.end()};
+  }
 
  private:
   std::unique_ptr<demo::DemoServer> server_;

@@ -43,7 +43,6 @@ class CountingHost : public RunHost {
 inline RunInputs DemoRunInputs(const std::string& site_root, const std::filesystem::path& dir) {
   RunInputs in;
   in.csv_path = dir / "out.csv";
-  in.page_file = dir / "tmp.dat";
   in.site_root = site_root;
   in.pause_ms = 0;
   in.selected_categories = "1,2,";

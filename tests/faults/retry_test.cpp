@@ -50,7 +50,6 @@ class FlakySite {
 class RetryTest : public ::testing::Test {
  protected:
   RetryTest() {
-    ctx_.page_file = dir_ / "tmp.dat";
     ctx_.pause_ms = 0;
     ctx_.retry_base_ms = 1;
   }

@@ -98,7 +98,6 @@ class FaultSite {
   }
   ~FaultSite() {
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }
@@ -115,20 +114,18 @@ class TransportFaultTest : public ::testing::Test {
   TransportFaultTest() : saved_(CurrentDownloadLimits()) {
     CurrentDownloadLimits().stall_timeout_s = 1;
     CurrentDownloadLimits().max_bytes = 1u << 20;
-    ctx_.page_file = dir_ / "tmp.dat";
     ctx_.pause_ms = 0;
     ctx_.retry_base_ms = 1;
   }
   ~TransportFaultTest() override { CurrentDownloadLimits() = saved_; }
 
-  // Downloads over an old page file, which must not survive a failure.
+  // Downloads over an earlier page, which must not survive a failure.
   DownloadResult Download(const std::string& address) {
-    korvel::testing::WriteBytes(ctx_.page_file, "<h1>an earlier page</h1>\n");
-    const DownloadResult result = DownloadToFile(address, ctx_.page_file);
+    std::string body = "<h1>an earlier page</h1>\n";
+    const DownloadResult result = Downloader().Get(address, body);
     if (!result.ok()) {
-      EXPECT_FALSE(std::filesystem::exists(ctx_.page_file)) << result.message;
+      EXPECT_TRUE(body.empty()) << result.message;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp.dat.part"));
     return result;
   }
 
@@ -219,7 +216,7 @@ TEST_F(TransportFaultTest, AnUntrustedCertificateIsRefusedAsUnreachable) {
   EXPECT_TRUE(FetchPage(ctx_, address).empty());
   EXPECT_EQ(ctx_.found_marker, 9);
   while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  korvel::ReleaseIdleConnections();
+  ctx_.downloader.reset();  // the server need not wait out the kept-alive connection
   tls.stop();
   serving.join();
 }

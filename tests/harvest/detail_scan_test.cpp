@@ -144,7 +144,6 @@ class HarvestDetailTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(file_.Open(dir_ / "out.csv"), std::nullopt);
     ctx_.result_file = &file_;
-    ctx_.page_file = dir_ / "tmp.dat";
     ctx_.site_root = site_.Root();
     ctx_.pause_ms = 0;
   }
@@ -174,15 +173,18 @@ TEST_F(HarvestDetailTest, EmptyPageGivesNoRow) {
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n");
 }
 
-// The page file still holds an earlier page; it must not become this entry's row.
+// An earlier page must not become this entry's row.
 TEST_F(HarvestDetailTest, FailedDownloadDoesNotReuseTheOldPage) {
-  WriteBytes(ctx_.page_file, Fixture());
+  site_.SetPage("/spot/13101-0042/", Fixture());
+  HarvestDetail(ctx_, "spot/13101-0042/");
+  const std::string first_row = ResultFile::FormatRow(ExpectedRow(site_.Root() + "spot/13101-0042/"));
+  ctx_.found_marker = 0;
   ctx_.site_root = "http://127.0.0.1:1/";
   HarvestDetail(ctx_, "spot/13101-0042/");
   EXPECT_NE(ctx_.found_marker, 1);
   EXPECT_EQ(ctx_.failed_downloads, 1);
   EXPECT_TRUE(ctx_.last_download.transport_failure());
-  EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n");
+  EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" + first_row);
 }
 
 TEST_F(HarvestDetailTest, WriteFailureStopsTheRun) {

@@ -144,7 +144,6 @@ class HarvestListingFixture {
   HarvestListingFixture() {
     EXPECT_EQ(file_.Open(dir_ / "out.csv"), std::nullopt);
     ctx_.result_file = &file_;
-    ctx_.page_file = dir_ / "tmp.dat";
     ctx_.site_root = site_.Root();
     ctx_.pause_ms = 0;
     ctx_.stop = &stop_;

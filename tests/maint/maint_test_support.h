@@ -77,7 +77,6 @@ class ScratchDb {
     fs::remove_all(dir_, ec);
   }
   fs::path db_file() const { return dir_ / "krv_data.db"; }
-  fs::path page_file() const { return dir_ / "tmp.dat"; }
   const fs::path& dir() const { return dir_; }
 
  private:
@@ -133,10 +132,9 @@ class DemoSiteProgram {
 // diagnostics (UTF-8).
 class RefreshHarness {
  public:
-  RefreshHarness(const fs::path& db_file, const fs::path& page_file, const std::string& site_root) {
+  RefreshHarness(const fs::path& db_file, const std::string& site_root) {
     if (!connection_.SetUp(db_file)) throw std::runtime_error("no database at " + db_file.string());
     ctx_.site_root = site_root;
-    ctx_.page_file = page_file;
     ctx_.hooks.show_status = [this](const std::string& text) { statuses.push_back(Cp932ToUtf8(text)); };
     ctx_.hooks.process_events = [this] { ++events_let_run; };
     ctx_.hooks.diagnostic = [this](const std::string& text) { diagnostics.push_back(Cp932ToUtf8(text)); };

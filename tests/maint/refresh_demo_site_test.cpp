@@ -25,7 +25,7 @@ TEST(RefreshFromDemoSite, CategoryRefreshRebuildsTheShippedTree) {
   ScratchDb scratch;
   DemoSiteProgram site(kShippedDb);
   Exec(scratch.db_file(), "DELETE FROM T03_CATEGORY; INSERT INTO T03_CATEGORY (CatCode, CatName) VALUES ('old', 'x')");
-  RefreshHarness harness(scratch.db_file(), scratch.page_file(), site.Root());
+  RefreshHarness harness(scratch.db_file(), site.Root());
 
   const RefreshResult result = harness.Run(RefreshCategories);
 
@@ -47,7 +47,7 @@ TEST(RefreshFromDemoSite, AreaRefreshRebuildsTheShippedMunicipalities) {
   ScratchDb scratch;
   DemoSiteProgram site(kShippedDb);
   Exec(scratch.db_file(), "DELETE FROM T02_CITY WHERE AreaID > 10; UPDATE T02_CITY SET CityName = 'old'");
-  RefreshHarness harness(scratch.db_file(), scratch.page_file(), site.Root());
+  RefreshHarness harness(scratch.db_file(), site.Root());
 
   const RefreshResult result = harness.Run(RefreshAreas);
 

@@ -57,7 +57,7 @@ TEST_P(FailedFetch, RollsBackTheWholeRebuildAndNamesThePage) {
     root = "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/";
   const char* rows = c.categories ? kCategoryRows : kCityRows;
   const std::vector<std::string> before = Rows(scratch.db_file(), rows);
-  RefreshHarness harness(scratch.db_file(), scratch.page_file(), root);
+  RefreshHarness harness(scratch.db_file(), root);
 
   const RefreshResult result = harness.Run(c.categories ? RefreshCategories : RefreshAreas);
 
@@ -96,7 +96,7 @@ TEST(FailedInsert, CategoryGenreRowIsReportedAndItsKindsStillFollow) {
   Exec(scratch.db_file(),
        "CREATE TRIGGER reject_g1 BEFORE INSERT ON T03_CATEGORY WHEN NEW.CatCode = 'g1' "
        "BEGIN SELECT RAISE(ABORT, 'rejected'); END");
-  RefreshHarness harness(scratch.db_file(), scratch.page_file(), site.Root());
+  RefreshHarness harness(scratch.db_file(), site.Root());
 
   const RefreshResult result = harness.Run(RefreshCategories);
 
@@ -118,7 +118,7 @@ TEST(FailedInsert, MunicipalityRowIsReportedToStandardErrorByDefault) {
   Exec(scratch.db_file(),
        "CREATE TRIGGER reject_quote BEFORE INSERT ON T02_CITY WHEN NEW.CityName LIKE '%''%' "
        "BEGIN SELECT RAISE(ABORT, 'rejected'); END");
-  RefreshHarness harness(scratch.db_file(), scratch.page_file(), site.Root());
+  RefreshHarness harness(scratch.db_file(), site.Root());
   harness.context().hooks.diagnostic = nullptr;  // the debugger output: standard error here
 
   ::testing::internal::CaptureStderr();
@@ -141,7 +141,7 @@ TEST(FailedEmptying, PropagatesBeforeAnyPageAndLeavesTheTable) {
   Exec(scratch.db_file(),
        "CREATE TRIGGER keep BEFORE DELETE ON T03_CATEGORY BEGIN SELECT RAISE(ABORT, 'kept'); END");
   const std::vector<std::string> before = Rows(scratch.db_file(), kCategoryRows);
-  RefreshHarness harness(scratch.db_file(), scratch.page_file(), site.Root());
+  RefreshHarness harness(scratch.db_file(), site.Root());
 
   EXPECT_THROW(harness.Run(RefreshCategories), DbError);
 

@@ -13,7 +13,7 @@ class RefreshMarkers : public ::testing::Test {
     Exec(scratch_.db_file(), "DELETE FROM T02_CITY; DELETE FROM T03_CATEGORY");
     for (int n = 1; n <= 47; ++n) site_.SetPage("/address/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/", "");
   }
-  RefreshHarness Harness() { return RefreshHarness(scratch_.db_file(), scratch_.page_file(), site_.Root()); }
+  RefreshHarness Harness() { return RefreshHarness(scratch_.db_file(), site_.Root()); }
 
   ScratchDb scratch_;
   FixtureSite site_;

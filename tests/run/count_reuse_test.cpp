@@ -14,7 +14,6 @@ TEST(CountReuseTest, KeptPagesGiveTheFullScansCountForEveryPair) {
   testing::DemoSite site;
   testing::ScratchDir scratch;
   RunContext ctx;
-  ctx.page_file = scratch / "tmp.dat";
   ctx.site_root = site.Root();
   ctx.pause_ms = 0;
   int pairs = 0, nonzero = 0;

@@ -136,7 +136,6 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   ScratchDir scratch;
   RunInputs in;
   in.csv_path = scratch / "out.csv";
-  in.page_file = scratch / "tmp.dat";
   in.site_root = site.Root();
   in.pause_ms = 0;
   in.options.encoding = c.encoding;

@@ -31,7 +31,6 @@ class ResultFileLockTest : public ::testing::Test {
     RunInputs in;
     in.csv_path = scratch_ / "out.csv";
     in.journal_path = scratch_ / journal_name;
-    in.page_file = scratch_ / (journal_name + ".tmp");
     in.site_root = site_.Root();
     in.pause_ms = 0;
     in.selected_categories = "1,";

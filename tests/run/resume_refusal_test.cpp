@@ -106,7 +106,6 @@ class ResumeRefusalTest : public ::testing::TestWithParam<Tampering> {
     RunInputs in;
     in.csv_path = scratch_ / "out.csv";
     in.journal_path = JournalPathFor(in.csv_path);
-    in.page_file = scratch_ / "tmp.dat";
     in.site_root = site_.Root();
     in.pause_ms = 0;
     in.resume = true;

@@ -29,7 +29,6 @@ class RunOptionsTest : public ::testing::Test {
   RunInputs Inputs(const std::string& selected, RunOptions options) {
     RunInputs in;
     in.csv_path = scratch_ / "out.csv";
-    in.page_file = scratch_ / "tmp.dat";
     in.site_root = site_.Root();
     in.pause_ms = 0;
     in.selected_categories = selected;

@@ -23,7 +23,6 @@ class WorkerTest : public ::testing::Test {
   RunInputs Inputs(const std::string& selected) {
     RunInputs in;
     in.csv_path = scratch_ / "out.csv";
-    in.page_file = scratch_ / "tmp.dat";
     in.site_root = site_.Root();
     in.pause_ms = 0;
     in.selected_categories = selected;
