@@ -36,6 +36,7 @@ DemoServer::DemoServer(SiteData data, ServerOptions options)
   const size_t threads = options_.threads > 0 ? size_t(options_.threads) : 1;
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http_->set_keep_alive_timeout(2);  // idle connections give their pool thread back soon
+  http_->set_keep_alive_max_count(100000);  // a run keeps one connection for all its pages
   http_->set_tcp_nodelay(true);      // no Nagle wait on the last piece of a body over a kept-alive connection
 
   http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {

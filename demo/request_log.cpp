@@ -1,6 +1,8 @@
 #include "demo/request_log.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/path_text.h"
@@ -33,8 +35,13 @@ bool RequestLog::Open(const std::filesystem::path& file, std::string* error) {
 void RequestLog::Write(std::string_view path, int status, std::string_view user_agent, long long micros,
                        std::string_view fault) {
   if (!file_) return;
+  using namespace std::chrono;
+  const long long arrived_us =
+      duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() - micros;
+  char arrived[32];
+  std::snprintf(arrived, sizeof arrived, "%lld.%06lld", arrived_us / 1000000, arrived_us % 1000000);
   const std::string line = Field(path) + '\t' + std::to_string(status) + '\t' + Field(user_agent) + '\t' +
-                           std::to_string(micros) + '\t' + Field(fault) + '\n';
+                           std::to_string(micros) + '\t' + Field(fault) + '\t' + arrived + '\n';
   std::lock_guard lock(mutex_);
   std::fputs(line.c_str(), file_);
   std::fflush(file_);  // readers look at the file while the server runs

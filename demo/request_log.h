@@ -1,5 +1,7 @@
-// One line per request: path, status, user agent, answer time in microseconds
-// and the fault produced ("-" for none), separated by tabs.
+// One line per request: path, status, user agent, answer time in microseconds,
+// the fault produced ("-" for none) and the time the request arrived (seconds
+// since 1970 with microseconds, so the gaps between requests can be read),
+// separated by tabs.
 #pragma once
 
 #include <cstdio>

@@ -155,7 +155,7 @@ std::vector<std::vector<std::string>> LogLines(const std::filesystem::path& file
   return lines;
 }
 
-TEST(DemoFaultTest, LogHasOneLinePerRequestWithItsAnswerTime) {
+TEST(DemoFaultTest, LogHasOneLinePerRequestWithItsAnswerTimeAndArrival) {
   const auto log = std::filesystem::temp_directory_path() / ("korvel-demo-log-" + std::to_string(getpid()) + ".tsv");
   std::filesystem::remove(log);
   {
@@ -169,8 +169,12 @@ TEST(DemoFaultTest, LogHasOneLinePerRequestWithItsAnswerTime) {
   const auto lines = LogLines(log);
   ASSERT_EQ(lines.size(), 5u);
   int resets = 0;
+  double previous_arrival = 0;
   for (const auto& fields : lines) {
-    ASSERT_EQ(fields.size(), 5u);
+    ASSERT_EQ(fields.size(), 6u);
+    const double arrival = std::stod(fields[5]);
+    EXPECT_GE(arrival, previous_arrival) << "requests come one after another";
+    previous_arrival = arrival;
     const bool reset = demo::FaultPlan::Fails(1, 0.5, fields[0], 1);
     const std::string expected_status = reset ? "0" : fields[0] == "/no/such/page" ? "404" : "200";
     EXPECT_EQ(fields[1], expected_status) << fields[0];
