@@ -47,6 +47,15 @@ constexpr Word kTowns[] = {
     {"日吉町", "ひよしちょう"}, {"城東", "じょうとう"},     {"城西", "じょうさい"},   {"山手町", "やまてちょう"},
 };
 
+// Characters cp932 cannot hold: kanji outside JIS X 0208 and its extensions, an emoji.
+constexpr Word kRareStems[] = {
+    {"𠮷田", "よしだ"}, {"鷗", "かもめ"}, {"𩸽", "ほっけ"}, {"にこにこ😊", "にこにこ"},
+};
+
+constexpr Word kRareTowns[] = {
+    {"𠮷野町", "よしのちょう"}, {"鷗台", "かもめだい"},
+};
+
 // Rough position of each prefecture's seat, by prefecture number (latitude, longitude).
 constexpr double kSeats[48][2] = {
     {35.690, 139.692},  // unknown prefectures sit in Tokyo
@@ -89,6 +98,10 @@ std::string Format(const char* fmt, auto... args) {
 
 constexpr uint64_t kMask24 = 0xFFFFFF;
 
+Hash SpotHash(uint64_t seed, const City& c, const Kind& k, int number, std::string_view what) {
+  return Hash(seed).Add("spot").Add(c.code).Add(k.code).Add(number).Add(what);
+}
+
 }  // namespace
 
 SiteModel::SiteModel(const SiteData& data, uint64_t seed, int edition)
@@ -122,6 +135,8 @@ int SiteModel::OpenedIn(int city, int kind, int edition, int first_edition_count
 }
 
 bool SiteModel::ClosedBy(int city, int kind, int number, int opened) const {
+  // An entry listing another kind's business goes when that business goes.
+  if (const int from = ListedFrom(city, kind, number); from >= 0) return ClosedBy(city, from, number, 1);
   for (int e = opened + 1; e <= edition_; ++e) {
     const double u = Hash(seed_).Add("closed").Add(data_.cities[city].code).Add(data_.kinds[kind].code)
                          .Add(uint64_t(number)).Add(uint64_t(e)).Unit();
@@ -192,7 +207,46 @@ uint64_t SiteModel::PermuteId(uint64_t v, bool inverse) const {
   return (left << 24) | right;
 }
 
+int SiteModel::SecondKind(int city, int kind, int number) const {
+  const City& c = data_.cities[city];
+  const Kind& k = data_.kinds[kind];
+  const auto& siblings = data_.genres[k.genre].kinds;
+  if (siblings.size() < 2 || SpotHash(seed_, c, k, number, "second-kind").Unit() >= 0.4) return -1;
+  const int other = siblings[SpotHash(seed_, c, k, number, "second-kind-pick").Below(siblings.size())];
+  return other == kind ? -1 : other;
+}
+
+// Only first-edition entries take part, so an entry and the business it lists
+// open together and close together in every edition.
+bool SiteModel::MayListAnother(int city, int kind, int number) const {
+  return number <= FirstEditionCount(city, kind) &&
+         Hash(seed_).Add("listed-twice").Add(data_.cities[city].code).Add(data_.kinds[kind].code).Add(number).Unit() <
+             kListedTwiceShare;
+}
+
+// The business of the same number of a sibling kind that names this kind as
+// its second, unless that one lists another itself. Numbers differ within a
+// pair and a business has one second kind, so a page is listed by at most two
+// pairs and never twice by one.
+int SiteModel::ListedFrom(int city, int kind, int number) const {
+  if (!MayListAnother(city, kind, number)) return -1;
+  const auto& siblings = data_.genres[data_.kinds[kind].genre].kinds;
+  const size_t start = Hash(seed_).Add("listed-from").Add(data_.cities[city].code).Add(data_.kinds[kind].code)
+                           .Add(number).Below(siblings.size());
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    const int other = siblings[(start + i) % siblings.size()];
+    if (other == kind || number > FirstEditionCount(city, other) || MayListAnother(city, other, number)) continue;
+    if (SecondKind(city, other, number) == kind) return other;
+  }
+  return -1;
+}
+
 std::string SiteModel::SpotPath(int city, int kind, int number) const {
+  const int from = ListedFrom(city, kind, number);
+  return OwnPath(city, from >= 0 ? from : kind, number);
+}
+
+std::string SiteModel::OwnPath(int city, int kind, int number) const {
   const uint64_t packed = (uint64_t(city) << 32) | (uint64_t(kind) << 16) | uint64_t(number);
   return "spot/" + std::to_string(PermuteId(packed, false)) + "/";
 }
@@ -209,6 +263,7 @@ bool SiteModel::ParseSpotId(std::string_view id, int* city, int* kind, int* numb
   const int c = int(packed >> 32), k = int((packed >> 16) & 0xFFFF), n = int(packed & 0xFFFF);
   if (c >= int(data_.cities.size()) || k >= int(data_.kinds.size()) || n < 1) return false;
   if (edition_ == 1 ? n > Count(c, k) : !IsListed(c, k, n)) return false;  // closed or not opened yet
+  if (ListedFrom(c, k, n) >= 0) return false;  // its entry lists another kind's page
   *city = c;
   *kind = k;
   *number = n;
@@ -221,19 +276,20 @@ bool SiteModel::IsListed(int city, int kind, int number) const {
 }
 
 Business SiteModel::MakeBusiness(int city, int kind, int number) const {
+  if (const int from = ListedFrom(city, kind, number); from >= 0) return MakeBusiness(city, from, number);
   const City& c = data_.cities[city];
   const Kind& k = data_.kinds[kind];
-  auto h = [&](std::string_view what) { return Hash(seed_).Add("spot").Add(c.code).Add(k.code).Add(number).Add(what); };
+  auto h = [&](std::string_view what) { return SpotHash(seed_, c, k, number, what); };
 
   Business b;
   b.city = city;
   b.kind = kind;
   b.number = number;
-  b.path = SpotPath(city, kind, number);
+  b.path = OwnPath(city, kind, number);
 
-  const Word& stem = Pick(kStems, h("stem"));
+  const Word& stem = h("rare-name").Unit() < kRareNameShare ? Pick(kRareStems, h("rare-stem")) : Pick(kStems, h("stem"));
   const Word& shape = Pick(kShapes, h("shape"));
-  const Word& town = Pick(kTowns, h("town"));
+  const Word& town = h("rare-town").Unit() < kRareTownShare ? Pick(kRareTowns, h("rare-town-pick")) : Pick(kTowns, h("town"));
   b.name = std::string(stem.text) + shape.text;
   b.kana = std::string(stem.kana) + shape.kana;
   if (h("branch").Unit() < 0.35) {
@@ -243,11 +299,7 @@ Business SiteModel::MakeBusiness(int city, int kind, int number) const {
   }
 
   b.kinds.push_back(kind);
-  const auto& siblings = data_.genres[k.genre].kinds;
-  if (siblings.size() > 1 && h("second-kind").Unit() < 0.4) {
-    int other = siblings[h("second-kind-pick").Below(siblings.size())];
-    if (other != kind) b.kinds.push_back(other);
-  }
+  if (const int second = SecondKind(city, kind, number); second >= 0) b.kinds.push_back(second);
 
   b.postal = Format("〒%03d-%04d", int(h("postal-a").Below(1000)), int(h("postal-b").Below(10000)));
 

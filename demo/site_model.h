@@ -40,6 +40,14 @@ class SiteModel {
   static constexpr double kOpenedPerEdition = 0.04;
   static constexpr double kClosedPerEdition = 0.03;
 
+  // Some entries of a listing are a business of another kind of the same
+  // genre that names this kind as its second one: the same detail page is
+  // listed twice, which the option against duplicates removes.
+  static constexpr double kListedTwiceShare = 0.25;  // of the entries that may do so
+  // Names and addresses that hold characters cp932 cannot (rare kanji, an emoji).
+  static constexpr double kRareNameShare = 0.03;
+  static constexpr double kRareTownShare = 0.03;
+
   SiteModel(const SiteData& data, uint64_t seed, int edition = 1);
 
   const SiteData& data() const { return data_; }
@@ -54,9 +62,12 @@ class SiteModel {
   bool ListsSpotsDirectly(int area, int kind) const;
   int ListingPages(int city, int kind) const;  // at least 1, also for an empty listing
 
+  // The detail page of a pair's entry: for an entry that lists another kind's
+  // business, that business's page.
   std::string SpotPath(int city, int kind, int number) const;
   // Reads the <id> of "spot/<id>/"; false unless it names an existing business.
   bool ParseSpotId(std::string_view id, int* city, int* kind, int* number) const;
+  // The business of a pair's entry (another kind's for an entry that lists it).
   Business MakeBusiness(int city, int kind, int number) const;
 
  private:
@@ -64,6 +75,12 @@ class SiteModel {
   int FirstEditionCount(int city, int kind) const;
   int OpenedIn(int city, int kind, int edition, int first_edition_count) const;
   bool ClosedBy(int city, int kind, int number, int opened) const;
+  int SecondKind(int city, int kind, int number) const;  // -1: none
+  // The kind whose business of the same number this entry lists; -1 when the
+  // entry is the pair's own business.
+  int ListedFrom(int city, int kind, int number) const;
+  bool MayListAnother(int city, int kind, int number) const;
+  std::string OwnPath(int city, int kind, int number) const;
 
   const SiteData& data_;
   uint64_t seed_;

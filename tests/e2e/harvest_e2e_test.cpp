@@ -1,10 +1,13 @@
 // korvel-cli harvest against the local demo site, end to end. Each test runs
 // its own copy of the program so that its page file is its own.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/encoding.h"
 #include "demo/demo_test_support.h"
 #include "harvest/harvest_test_support.h"
 
@@ -48,6 +51,80 @@ TEST_F(HarvestE2eTest, ARunWritesExactlyTheExpectedFile) {
   const std::string got = ReplaceAllText(ReadBytes(Out()), site.Root(), "{ROOT}");
   EXPECT_EQ(got, ReadBytes(std::string(KORVEL_TEST_DATA) + "/e2e_harvest_tokyo.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+}
+
+// A municipality of 東京都 and two kinds of business whose first listing pages
+// share a business, one of those pages also showing a name with characters
+// cp932 cannot hold.
+struct OptionsShowcase {
+  int city = -1, kinds[2] = {-1, -1};
+  std::string shared_path;  // detail page listed under both kinds
+  std::string rare;         // UTF-8, the characters cp932 cannot hold
+};
+
+// The characters of text that do not come back from cp932.
+std::string CharactersCp932CannotHold(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string ch = utf8.substr(i, length);
+    if (Cp932ToUtf8(Utf8ToCp932(ch)) != ch) out += ch;
+    i += length;
+  }
+  return out;
+}
+
+OptionsShowcase FindOptionsShowcase(const demo::SiteModel& model, const demo::SiteData& data) {
+  const int per_page = demo::SiteModel::kEntriesPerPage;
+  for (int city : data.areas[data.FindArea(13)].cities) {
+    for (int kind = 0; kind < int(data.kinds.size()); ++kind) {
+      for (int n = 1; n <= std::min(model.Count(city, kind), per_page); ++n) {
+        const demo::Business shared = model.MakeBusiness(city, kind, n);
+        if (shared.kind == kind) continue;  // the pair's own business
+        OptionsShowcase found{city, {shared.kind, kind}, shared.path, {}};
+        for (int k : found.kinds)
+          for (int m = 1; m <= std::min(model.Count(city, k), per_page) && found.rare.empty(); ++m)
+            found.rare = CharactersCp932CannotHold(model.MakeBusiness(city, k, m).name);
+        if (!found.rare.empty()) return found;
+      }
+    }
+  }
+  return {};
+}
+
+// The demo site gives the run options something to show: a business listed
+// under two kinds is written once with --no-duplicates, and the UTF-8 file
+// keeps the characters that the cp932 file holds as "?".
+TEST_F(HarvestE2eTest, TheDemoSiteShowsWhatTheRunOptionsChange) {
+  DemoSite site;
+  const OptionsShowcase pick = FindOptionsShowcase(site.model(), site.data());
+  ASSERT_GE(pick.city, 0) << "no municipality of 東京都 shows both";
+  const std::string selection = " --pref 13 --city '" + site.data().cities[pick.city].name + "' --kind " +
+                                site.data().kinds[pick.kinds[0]].code + " --kind " + site.data().kinds[pick.kinds[1]].code;
+  std::map<std::string, std::string> files;  // by the options given
+  for (const std::string options : {"", "--no-duplicates", "--encoding utf8"}) {
+    const auto r = Harvest("--out '" + Out() + "' " + options + selection, site.Root());
+    ASSERT_EQ(r.exit_code, 0) << options << "\n" << r.out << ReadBytes(dir_ / "err.txt");
+    files[options] = ReadBytes(Out());
+  }
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t p = 0; (p = text.find(part, p)) != std::string::npos; p += part.size()) ++n;
+    return n;
+  };
+  const std::string shared = "\"" + site.Root() + pick.shared_path + "\",\r\n";
+  EXPECT_EQ(count(files[""], shared), 2u);
+  EXPECT_EQ(count(files["--no-duplicates"], shared), 1u);
+  EXPECT_EQ(count(files["--no-duplicates"], "\r\n"), count(files[""], "\r\n") - 1);
+
+  // The UTF-8 file holds what the cp932 file holds, with the characters kept
+  // (an address has "-" for them: its half-width form turns "?" into "-").
+  const std::string utf8 = files["--encoding utf8"].substr(3);
+  EXPECT_EQ(ReplaceAllText(Utf8ToCp932(utf8), "?", "-"), ReplaceAllText(files[""], "?", "-"));
+  EXPECT_NE(utf8.find(pick.rare), std::string::npos) << pick.rare;
+  EXPECT_EQ(Cp932ToUtf8(files[""]).find(pick.rare), std::string::npos);
+  EXPECT_GE(count(files[""], "?"), 1u);
 }
 
 TEST_F(HarvestE2eTest, ExitCodesTellTheOutcome) {
