@@ -13,6 +13,11 @@ add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::HTTPLIB INTERFACE ${KORVEL_HTTPLIB_INCLUDE})
 target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
 
+# pkg-config (libxlsxwriter) answers from the Windows prefix only, never with the host's libraries.
+find_package(PkgConfig REQUIRED)
+set(ENV{PKG_CONFIG_LIBDIR} ${KORVEL_WIN_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+
 # The programs run from the output folder: the DLLs they load sit beside them.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
                 OUTPUT_VARIABLE KORVEL_LIBSTDCXX_DLL OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -21,8 +26,10 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dl
 find_file(KORVEL_WINPTHREAD_DLL libwinpthread-1.dll PATHS /usr/x86_64-w64-mingw32/lib REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 find_file(KORVEL_CURL_DLL NAMES libcurl.dll libcurl-4.dll PATH_SUFFIXES bin REQUIRED)
 find_file(KORVEL_SQLITE_DLL libsqlite3-0.dll PATH_SUFFIXES bin REQUIRED)
+find_file(KORVEL_XLSXWRITER_DLL libxlsxwriter.dll PATH_SUFFIXES bin REQUIRED)
+find_file(KORVEL_ZLIB_DLL zlib1.dll PATH_SUFFIXES bin REQUIRED)
 set(KORVEL_RUNTIME_DLLS ${KORVEL_LIBSTDCXX_DLL} ${KORVEL_LIBGCC_DLL} ${KORVEL_WINPTHREAD_DLL} ${KORVEL_CURL_DLL}
-    ${KORVEL_SQLITE_DLL})
+    ${KORVEL_SQLITE_DLL} ${KORVEL_XLSXWRITER_DLL} ${KORVEL_ZLIB_DLL})
 file(COPY ${KORVEL_RUNTIME_DLLS} DESTINATION ${KORVEL_OUTPUT_DIR})
 
 # Programs the build itself runs (the database tool, test discovery, ctest) run
