@@ -66,7 +66,7 @@ std::vector<std::string> Fields(const std::string& line) {
 std::string OptionsRecord(const RunOptions& o) {
   std::string records = "O " + std::to_string(o.all_pages) + " " + std::to_string(o.page_cap) + " " +
                         std::to_string(o.no_duplicates) + " " + std::to_string(o.encoding == CsvEncoding::Utf8);
-  for (const auto& file : o.skip_known) records += "\nK " + Hex(std::filesystem::absolute(file).string());
+  for (const auto& file : o.skip_known) records += "\nK " + Hex(platform::PathToUtf8(std::filesystem::absolute(file)));
   return records;
 }
 
@@ -92,7 +92,7 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
   } else if (kind == "K" && f.size() == 2) {
     auto file = Unhex(f[1]);
     if (!file) return false;
-    s.options.skip_known.emplace_back(*file);
+    s.options.skip_known.push_back(platform::PathFromUtf8(*file));
   } else if (kind == "C" && f.size() == 5) {
     auto level = Number(f[1]);
     auto parent = Unhex(f[2]), text = Unhex(f[3]), code = Unhex(f[4]);

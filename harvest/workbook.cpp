@@ -8,6 +8,7 @@
 
 #include "common/encoding.h"
 #include "harvest/result_file_reader.h"
+#include "platform/path_text.h"
 
 namespace korvel {
 
@@ -104,9 +105,11 @@ std::optional<std::string> WriteWorkbook(const std::filesystem::path& path, cons
     header[column] = std::move(name);
   }
 
-  const std::filesystem::path partial = path.string() + ".partial";
-  lxw_workbook* workbook = workbook_new(partial.c_str());
-  if (workbook == nullptr) return "cannot create " + partial.string();
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  // libxlsxwriter takes file names as UTF-8, on Windows too.
+  lxw_workbook* workbook = workbook_new(platform::PathToUtf8(partial).c_str());
+  if (workbook == nullptr) return "cannot create " + platform::PathToUtf8(partial);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, SheetName(sheet_name).c_str());
   if (sheet == nullptr) sheet = workbook_add_worksheet(workbook, nullptr);
 
@@ -149,12 +152,12 @@ std::optional<std::string> WriteWorkbook(const std::filesystem::path& path, cons
   }
   // Closing writes the file; it also frees the workbook after a failed write.
   const lxw_error closed = workbook_close(workbook);
-  if (!error) error = LibraryError("cannot write " + path.string(), closed);
+  if (!error) error = LibraryError("cannot write " + platform::PathToUtf8(path), closed);
 
   std::error_code ec;
   if (!error) {
     std::filesystem::rename(partial, path, ec);
-    if (ec) error = "cannot write " + path.string() + ": " + ec.message();
+    if (ec) error = "cannot write " + platform::PathToUtf8(path) + ": " + ec.message();
   }
   if (error) std::filesystem::remove(partial, ec);
   return error;
@@ -164,7 +167,7 @@ std::optional<ExportError> ExportWorkbook(const std::filesystem::path& csv_path,
                                           const std::filesystem::path& xlsx_path, size_t* rows) {
   ResultTable table;
   if (auto error = ReadResultFile(csv_path, table)) return ExportError{ExportError::Side::ResultFile, *error};
-  if (auto error = WriteWorkbook(xlsx_path, csv_path.stem().string(), table.rows))
+  if (auto error = WriteWorkbook(xlsx_path, platform::PathToUtf8(csv_path.stem()), table.rows))
     return ExportError{ExportError::Side::Workbook, *error};
   if (rows != nullptr) *rows = table.rows.size();
   return std::nullopt;

@@ -14,6 +14,7 @@
 #include "harvest/run_journal.h"
 #include "harvest/status_line.h"
 #include "platform/file_lock.h"
+#include "platform/path_text.h"
 
 namespace korvel {
 
@@ -231,7 +232,7 @@ void HarvestWorker::SaveWorkbook() {
   ResultTable table;
   std::optional<std::string> error = ReadResultFile(inputs_.csv_path, table);
   if (!error && table.rows.empty()) return;
-  if (!error) error = WriteWorkbook(WorkbookPathFor(inputs_.csv_path), inputs_.csv_path.stem().string(), table.rows);
+  if (!error) error = WriteWorkbook(WorkbookPathFor(inputs_.csv_path), platform::PathToUtf8(inputs_.csv_path.stem()), table.rows);
   if (error) report_.workbook_error = Utf8ToCp932(*error);  // it names files by their native (UTF-8) paths
 }
 
