@@ -30,7 +30,7 @@ TEST(SettingsTest, FilesLiveUnderTheProgramFolder) {
   // Never the working directory: the folder of the test executable itself.
   EXPECT_EQ(DatabasePath(), ProgramFolder() / "db" / "krv_data.db");
   EXPECT_EQ(SettingsPath().filename(), "krv.ini");
-  EXPECT_EQ(ProgramFolder(), std::filesystem::path(KORVEL_BIN_DIR));
+  EXPECT_EQ(ProgramFolder(), std::filesystem::absolute(KORVEL_BIN_DIR));  // Wine puts a drive in front
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <httplib.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -129,7 +131,11 @@ inline CommandResult RunCommand(const std::string& command) {
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
   const int status = ::pclose(pipe);
+#ifdef _WIN32
+  result.exit_code = status;  // the program's own exit code
+#else
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
   return result;
 }
 

@@ -27,6 +27,9 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
     ASSERT_FALSE(journal.RowWritten(420, "http://h/spot/2/"));
   }
   const std::string complete = ReadBytes(path);
+  // Kept as absolute paths (on Windows with the drive in front).
+  std::vector<std::filesystem::path> known;
+  for (const auto& file : options.skip_known) known.push_back(std::filesystem::absolute(file));
   struct Case {
     const char* name;
     std::string tail;
@@ -38,7 +41,7 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
     ASSERT_TRUE(state) << c.name;
     EXPECT_EQ(state->selection_key, "key with spaces\n");
     EXPECT_TRUE(state->options.no_duplicates);
-    EXPECT_EQ(state->options.skip_known, options.skip_known);
+    EXPECT_EQ(state->options.skip_known, known);
     ASSERT_EQ(state->categories.size(), 1u);
     EXPECT_EQ(state->categories[0].parent_text, "\x88\xf9");
     EXPECT_EQ(state->work_list, (std::vector<std::string>{"13101,\x93\x8c", "13102,x"}));
