@@ -3,6 +3,8 @@
 
 # UTF-16 Windows calls throughout; no min/max macros in our way.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
+# mingw's GCC 12 warns falsely about "text" + std::string at -O2 (GCC bug 105329).
+add_compile_options(-Wno-restrict)
 
 # Header-only libraries, copied into the prefix from Debian's sources.
 find_path(KORVEL_CLI11_INCLUDE CLI/CLI.hpp REQUIRED)

@@ -1,5 +1,10 @@
 #include "platform/file_lock.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/path_text.h"
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,10 +13,100 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#endif
 
 namespace korvel::platform {
 
 FileLock::~FileLock() { Release(); }
+
+#ifdef _WIN32
+
+namespace {
+
+// Windows locks are mandatory: the locked byte lies far beyond any real data, so
+// the run's own writes and other readers (Excel) are never blocked by it.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+// Shared for reading, writing and deleting, as the result file and journal are
+// written, truncated and removed through handles of their own.
+HANDLE OpenForLock(const std::filesystem::path& path, DWORD disposition) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool LockByte(HANDLE h) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+std::string Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message = n ? std::wstring(text, n) : L"error " + std::to_wstring(error);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+    message.pop_back();
+  return PathToUtf8(std::filesystem::path(message));
+}
+
+bool Identity(HANDLE h, std::uint64_t* volume, std::uint64_t* index) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  *volume = info.dwVolumeSerialNumber;
+  *index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, Open open) {
+  Release();
+  HANDLE h = OpenForLock(path, open == Open::CreateIfMissing ? OPEN_ALWAYS : OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return "cannot open " + PathToUtf8(path) + ": " + Reason(GetLastError());
+  if (!LockByte(h)) {
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return "another run is writing " + PathToUtf8(path);
+    return "cannot lock " + PathToUtf8(path) + ": " + Reason(err);
+  }
+  Identity(h, &device_, &inode_);
+  handle_ = h;
+  path_ = path;
+  return std::nullopt;
+}
+
+bool FileLock::HeldElsewhere(const std::filesystem::path& path) {
+  HANDLE h = OpenForLock(path, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool held = !LockByte(h) && GetLastError() == ERROR_LOCK_VIOLATION;
+  CloseHandle(h);  // drops a lock taken just now
+  return held;
+}
+
+void FileLock::Release() {
+  if (handle_ == nullptr) return;
+  CloseHandle(static_cast<HANDLE>(handle_));  // drops the lock
+  handle_ = nullptr;
+}
+
+std::optional<std::string> FileLock::CheckStillInPlace() const {
+  if (handle_ == nullptr) return std::nullopt;
+  HANDLE h = OpenForLock(path_, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return "the file " + PathToUtf8(path_) + " was deleted during the run";
+  std::uint64_t volume = 0, index = 0;
+  const bool known = Identity(h, &volume, &index);
+  CloseHandle(h);
+  if (known && (volume != device_ || index != inode_))
+    return "the file " + PathToUtf8(path_) + " was replaced by another file during the run";
+  return std::nullopt;
+}
+
+// Windows has no file-size signal.
+void IgnoreFileSizeLimitSignal() {}
+
+#else
 
 std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, Open open) {
   Release();
@@ -57,5 +152,7 @@ std::optional<std::string> FileLock::CheckStillInPlace() const {
 }
 
 void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+#endif
 
 }  // namespace korvel::platform

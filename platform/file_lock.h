@@ -1,6 +1,8 @@
 // An exclusive lock on a file for as long as a run writes it, so that a second
 // run on the same file is refused instead of mixing its rows into the first's.
-// Advisory (flock on POSIX): it goes away with the process however it ends.
+// Advisory (flock on POSIX; on Windows LockFileEx on one byte far past any data,
+// so reads and writes of the file itself are never blocked): it goes away with
+// the process however it ends.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,11 @@ class FileLock {
   // when it cannot be opened; the file's content is never changed.
   std::optional<std::string> Acquire(const std::filesystem::path& path, Open open);
   void Release();
+#ifdef _WIN32
+  bool Held() const { return handle_ != nullptr; }
+#else
   bool Held() const { return handle_ >= 0; }
+#endif
 
   // True when another lock holds the existing file at path right now.
   static bool HeldElsewhere(const std::filesystem::path& path);
@@ -35,8 +41,12 @@ class FileLock {
 
  private:
   std::filesystem::path path_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int handle_ = -1;
-  std::uint64_t device_ = 0, inode_ = 0;  // the locked file's identity
+#endif
+  std::uint64_t device_ = 0, inode_ = 0;  // the locked file's identity (volume and file index on Windows)
 };
 
 // A file-size limit (ulimit -f) makes a write fail like a full disk instead of

@@ -2,6 +2,10 @@
 // is deleted or replaced under it.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,6 +72,12 @@ TEST_F(ResultFileLockTest, ASecondRunOnTheSameFileIsRefused) {
 }
 
 TEST_F(ResultFileLockTest, AFileDeletedOrReplacedDuringTheRunIsNoSuccess) {
+#ifdef _WIN32
+  // Windows hides a deleted file's name at once (or refuses to open it while its last handle
+  // is open); Wine keeps it openable, so the run cannot tell there.
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+    GTEST_SKIP() << "under Wine a deleted file stays openable until its last handle closes";
+#endif
   for (const bool replace : {false, true}) {
     site_.OnRequest("/spot/2/", [&] {
       std::filesystem::remove(scratch_ / "out.csv");
