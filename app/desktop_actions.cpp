@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/open_file.h"
+#include "platform/path_text.h"
 
 namespace korvel::app {
 namespace {
@@ -29,7 +30,11 @@ void FlashUntilForeground(QWidget* window) {
 
 void OpenWithAssociatedProgram(const QString& path) {
   if (Installed().open_with_associated_program) return Installed().open_with_associated_program(path);
+  #ifdef _WIN32
+  platform::OpenWithAssociatedProgram(platform::PathFromUtf8(path.toStdString()));
+#else
   platform::OpenWithAssociatedProgram(QFile::encodeName(path).toStdString());
+#endif
 }
 
 void SetDesktopActions(DesktopActions actions) { Installed() = std::move(actions); }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/window_font.h"
+#include "platform/path_text.h"
 
 namespace korvel::app {
 
@@ -43,7 +44,7 @@ TOptionsDialog::TOptionsDialog(const RunOptions& options, QWidget* parent) : QDi
   lblKnownFiles->setObjectName(QStringLiteral("lblKnownFiles"));
   lblKnownFiles->setTextFormat(Qt::PlainText);
   QStringList files;
-  for (const auto& file : options.skip_known) files << QString::fromStdString(file.string());
+  for (const auto& file : options.skip_known) files << QString::fromStdString(platform::PathToUtf8(file));
   SetKnownFiles(files);
   // Turning the box on without files asks for them at once.
   connect(chkSkipKnown, &QCheckBox::clicked, this, [this](bool checked) {
@@ -87,7 +88,7 @@ RunOptions TOptionsDialog::Chosen() const {
   options.save_workbook = chkWorkbook->isChecked();
   options.skip_known.clear();
   if (chkSkipKnown->isChecked())
-    for (const QString& file : known_files_) options.skip_known.emplace_back(file.toStdString());
+    for (const QString& file : known_files_) options.skip_known.push_back(platform::PathFromUtf8(file.toStdString()));
   return options;
 }
 

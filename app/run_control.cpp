@@ -29,6 +29,7 @@
 #include "harvest/run_journal.h"
 #include "harvest/worker.h"
 #include "platform/taskbar.h"
+#include "platform/path_text.h"
 
 namespace korvel::app {
 namespace {
@@ -41,8 +42,14 @@ MessageBoxRequest Question(const QString& text, const QString& caption, MsgResul
   return {text, caption, MsgIcon::Question, MsgButtons::YesNo, default_button, true};
 }
 
+// CsvPath is UTF-8 on Windows, where paths are UTF-16 and the local 8-bit encoding would lose names.
+#ifdef _WIN32
+std::string NativePath(const QString& path) { return path.toStdString(); }
+QString DisplayPath(const std::string& path) { return QString::fromStdString(path); }
+#else
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+#endif
 
 bool AnyAreaRowChecked(const MainWindow& window) {
   for (int row = 0; row < window.lstArea->count(); ++row) {
@@ -92,7 +99,7 @@ ResultFileChoice ChooseResultFile(MainWindow& window, const std::string& selecti
   for (;;) {
     if (!window.saveDlg.Execute(&window)) return ResultFileChoice::None;
     window.CsvPath = NativePath(WithCsvExtension(window.saveDlg.FileName));
-    const std::filesystem::path csv_path(window.CsvPath);
+    const std::filesystem::path csv_path = platform::PathFromUtf8(window.CsvPath);
     if (InterruptedRunOf(csv_path, JournalPathFor(csv_path), selection_key)) {
       const MsgResult answer =
           ShowMessageBox(&window, Question(QStringLiteral("前回中断した取得処理を途中から再開しますか？"),
@@ -106,7 +113,7 @@ ResultFileChoice ChooseResultFile(MainWindow& window, const std::string& selecti
     // The file dialog's own question, in Qt's words (Japanese with its translation).
     const QString question =
         QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-            .arg(DisplayPath(csv_path.filename().string()));
+            .arg(DisplayPath(platform::PathToUtf8(csv_path.filename())));
     const MsgResult answer = ShowMessageBox(&window, {question, window.saveDlg.Title, MsgIcon::Warning,
                                                       MsgButtons::YesNo, MsgResult::No, false});
     if (answer == MsgResult::Yes) return ResultFileChoice::New;
@@ -180,7 +187,7 @@ void AskToOpenResult(MainWindow& window) {
                         QStringLiteral("処理確認"), MsgResult::No));
   if (answer != MsgResult::Yes) return;
   std::error_code error;
-  if (std::filesystem::is_regular_file(std::filesystem::path(window.CsvPath), error)) {
+  if (std::filesystem::is_regular_file(platform::PathFromUtf8(window.CsvPath), error)) {
     OpenWithAssociatedProgram(DisplayPath(window.CsvPath));
   } else {
     ShowMessageBox(&window, ErrorNotice(QStringLiteral("該当するファイルが見つかりませんでした。"), false));
@@ -227,7 +234,7 @@ void MainWindow::btnActionClick() {
   const ResultFileChoice choice = ChooseResultFile(*this, selection_key);
   if (choice == ResultFileChoice::None) return;
   const bool resume = choice == ResultFileChoice::Resume;
-  const std::filesystem::path csv_path(CsvPath);
+  const std::filesystem::path csv_path = platform::PathFromUtf8(CsvPath);
   for (const auto& known : Options.skip_known) {
     std::error_code ignored;
     if (std::filesystem::equivalent(known, csv_path, ignored)) {

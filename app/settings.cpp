@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
+#include "platform/path_text.h"
 
 namespace korvel::app {
 namespace {
@@ -32,7 +33,7 @@ RunOptions ReadRunOptions(const IniFile& ini) {
   const int known_files = ini.ReadInteger(kOptionsSection, "KnownFiles", 0);
   for (int i = 1; i <= known_files; ++i) {
     const std::string file = ini.ReadString(kOptionsSection, "KnownFile" + std::to_string(i), "");
-    if (!file.empty()) options.skip_known.emplace_back(Cp932ToUtf8(file));
+    if (!file.empty()) options.skip_known.push_back(platform::PathFromUtf8(Cp932ToUtf8(file)));
   }
   return options;
 }
@@ -45,7 +46,7 @@ void WriteRunOptions(IniFile& ini, const RunOptions& options) {
   ini.WriteInteger(kOptionsSection, "SaveWorkbook", options.save_workbook ? 1 : 0);
   ini.WriteInteger(kOptionsSection, "KnownFiles", static_cast<int>(options.skip_known.size()));
   for (size_t i = 0; i < options.skip_known.size(); ++i)
-    ini.WriteString(kOptionsSection, "KnownFile" + std::to_string(i + 1), Utf8ToCp932(options.skip_known[i].string()));
+    ini.WriteString(kOptionsSection, "KnownFile" + std::to_string(i + 1), Utf8ToCp932(platform::PathToUtf8(options.skip_known[i])));
 }
 
 // One character per entry: "1" checked, "0" not.

@@ -20,6 +20,7 @@
 #include "harvest/market_counts.h"
 #include "harvest/work_list.h"
 #include "refdb/refdb.h"
+#include "platform/path_text.h"
 
 namespace korvel::cli {
 namespace {
@@ -124,7 +125,7 @@ int RunCounts(const CountsOptions& o) {
   if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
   const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
   Database connection;
-  if (!connection.SetUp(db_path)) return UsageError("the reference database " + db_path.string() + " is missing");
+  if (!connection.SetUp(db_path)) return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
   Query query(connection);
   Selection selection;
   if (auto err = ReadSelection(o.selection, query, selection)) return UsageError(*err);

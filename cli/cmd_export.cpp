@@ -8,6 +8,7 @@
 
 #include "cli/command_registry.h"
 #include "harvest/workbook.h"
+#include "platform/path_text.h"
 
 namespace korvel::cli {
 namespace {
@@ -41,7 +42,7 @@ int RunExport(const ExportOptions& o) {
     std::cerr << "korvel-cli export: " << error->text << "\n";
     return error->side == ExportError::Side::ResultFile ? kExitUsage : kExitOutput;
   }
-  std::cout << "rows: " << rows << "\nfile: " << xlsx.string() << "\n";
+  std::cout << "rows: " << rows << "\nfile: " << platform::PathToUtf8(xlsx) << "\n";
   return kExitWritten;
 }
 

@@ -84,7 +84,7 @@ std::optional<std::string> CheckKnownFiles(const std::vector<std::filesystem::pa
   for (const auto& file : files) {
     std::error_code ec;
     if (std::filesystem::exists(out, ec) && std::filesystem::equivalent(file, out, ec))
-      return "--skip-known " + file.string() + " is the result file of this run; give the earlier file a name of its own";
+      return "--skip-known " + platform::PathToUtf8(file) + " is the result file of this run; give the earlier file a name of its own";
   }
   KnownBusinesses known;
   return known.Read(files);
@@ -96,7 +96,7 @@ int OutputError(const std::string& reason) {
 }
 
 std::string DatabaseErrorText(const DbError& e) {
-  return "the reference database " + e.file().string() +
+  return "the reference database " + platform::PathToUtf8(e.file()) +
          " cannot be read (damaged, cut short or not Korvel's): " + e.reason();
 }
 

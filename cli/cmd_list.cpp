@@ -12,6 +12,7 @@
 #include "common/program_paths.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
+#include "platform/path_text.h"
 
 namespace korvel::cli {
 namespace {
@@ -62,7 +63,7 @@ void RunList(const ListOptions& options, Lister list) {
   const std::filesystem::path path = options.db_file.empty() ? DatabasePath() : std::filesystem::path(options.db_file);
   Database connection;
   if (!connection.SetUp(path)) {
-    std::cerr << "korvel-cli: no reference database at " << path.string() << "\n";
+    std::cerr << "korvel-cli: no reference database at " << platform::PathToUtf8(path) << "\n";
     SetExitCode(1);
     return;
   }

@@ -14,6 +14,7 @@
 #include "refdb/area_refresh.h"
 #include "refdb/category_refresh.h"
 #include "refdb/refdb.h"
+#include "platform/path_text.h"
 
 namespace korvel::cli {
 namespace {
@@ -50,7 +51,7 @@ void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
   }
   Database connection;
   if (!connection.SetUp(db_path)) {
-    std::cerr << "korvel-cli refresh: no reference database at " << db_path.string() << "\n";
+    std::cerr << "korvel-cli refresh: no reference database at " << platform::PathToUtf8(db_path) << "\n";
     SetExitCode(1);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/executable_path.h"
 #include "platform/user_folders.h"
+#include "platform/path_text.h"
 
 #ifndef KORVEL_DATA_FROM_BIN
 #define KORVEL_DATA_FROM_BIN "../share/korvel"
@@ -65,7 +66,7 @@ bool CopyShippedDatabase(const fs::path& target, std::string* error) {
   if (!ec) fs::rename(partial, target, ec);
   if (ec) {
     fs::remove(partial, ec);
-    *error = "cannot copy " + shipped.string() + " to " + target.string();
+    *error = "cannot copy " + platform::PathToUtf8(shipped) + " to " + platform::PathToUtf8(target);
     return false;
   }
   return true;

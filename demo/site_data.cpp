@@ -43,7 +43,7 @@ void SiteData::BuildIndex() {
 std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::string* error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(db, ec)) {
-    if (error) *error = "database not found: " + db.string();
+    if (error) *error = "database not found: " + platform::PathToUtf8(db);
     return std::nullopt;
   }
   try {
@@ -72,7 +72,7 @@ std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::strin
     data.BuildIndex();
     return data;
   } catch (const std::exception& e) {
-    if (error) *error = "cannot read database " + db.string() + ": " + e.what();
+    if (error) *error = "cannot read database " + platform::PathToUtf8(db) + ": " + e.what();
     return std::nullopt;
   }
 }

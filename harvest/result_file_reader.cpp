@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/encoding.h"
+#include "platform/path_text.h"
 
 namespace korvel {
 
@@ -56,9 +57,9 @@ std::vector<std::string> ReadRecord(std::string_view text, size_t& pos) {
 
 std::optional<std::string> ReadResultFile(const std::filesystem::path& path, ResultTable& table) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read " + path.string();
+  if (!in) return "cannot read " + platform::PathToUtf8(path);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return "cannot read " + path.string();
+  if (in.bad()) return "cannot read " + platform::PathToUtf8(path);
 
   std::string_view text = bytes;
   table = ResultTable{};
@@ -70,7 +71,7 @@ std::optional<std::string> ReadResultFile(const std::filesystem::path& path, Res
       table.encoding == CsvEncoding::Utf8 ? Cp932ToUtf8(ResultFile::HeaderLine()) : ResultFile::HeaderLine();
   const size_t header_end = text.find_first_of("\r\n");
   if (text.substr(0, header_end) != header)
-    return path.string() + " is not a Korvel result file: its first line is not the result header";
+    return platform::PathToUtf8(path) + " is not a Korvel result file: its first line is not the result header";
 
   size_t pos = header_end;
   if (pos < text.size() && text[pos] == '\r') ++pos;
@@ -80,7 +81,7 @@ std::optional<std::string> ReadResultFile(const std::filesystem::path& path, Res
     // A row has a comma after every value, so a fourteenth, empty field.
     if (fields.size() == 14 && fields.back().empty()) fields.pop_back();
     if (fields.size() != 13)
-      return path.string() + " is not a Korvel result file: line " + std::to_string(line) +
+      return platform::PathToUtf8(path) + " is not a Korvel result file: line " + std::to_string(line) +
              " is not a row of 13 values";
     ResultRow row;
     for (size_t i = 0; i < row.size(); ++i)

@@ -198,7 +198,7 @@ std::optional<JournalState> ReadJournal(const std::filesystem::path& path) {
 
 std::optional<std::string> CheckResume(const JournalState& journal, const std::filesystem::path& result_file,
                                        const std::string& site_root) {
-  const std::string name = result_file.string();
+  const std::string name = platform::PathToUtf8(result_file);
   if (!journal.Resumable()) return "the journal of " + name + " records no started run";
   if (journal.site_root != site_root)
     return "the interrupted run read the site " + Cp932ToUtf8(journal.site_root) + ", this one would read " +

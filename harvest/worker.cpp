@@ -114,7 +114,7 @@ void HarvestWorker::RunHarvest() {
   if (inputs_.resume) {
     resumed = ReadJournal(inputs_.journal_path);
     if (!resumed || !resumed->Resumable()) {
-      report_.run_error = "there is no run to continue in " + inputs_.journal_path.string();
+      report_.run_error = "there is no run to continue in " + platform::PathToUtf8(inputs_.journal_path);
       return;
     }
     if (auto mismatch = CheckResume(*resumed, inputs_.csv_path, inputs_.site_root)) {
