@@ -37,6 +37,7 @@ TOptionsDialog::TOptionsDialog(const RunOptions& options, QWidget* parent) : QDi
   chkNoDuplicates = box("chkNoDuplicates", QStringLiteral("重複する施設を除く"), options.no_duplicates);
   chkUtf8 = box("chkUtf8", QStringLiteral("UTF-8で保存する（BOM付き）"), options.encoding == CsvEncoding::Utf8);
   chkWorkbook = box("chkWorkbook", QStringLiteral("Excelブックも保存する"), options.save_workbook);
+  chkCsvGuard = box("chkCsvGuard", QStringLiteral("数式とみなされる値の先頭に ' を付ける"), options.csv_guard);
   chkSkipKnown = box("chkSkipKnown", QStringLiteral("取得済みの施設を除く"), false);
   btnKnownFiles = new QPushButton(QStringLiteral("ファイル選択..."), this);
   btnKnownFiles->setObjectName(QStringLiteral("btnKnownFiles"));
@@ -68,7 +69,7 @@ TOptionsDialog::TOptionsDialog(const RunOptions& options, QWidget* parent) : QDi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 10);
   layout->setSpacing(8);
-  for (QCheckBox* check : {chkAllPages, chkNoDuplicates, chkUtf8, chkWorkbook}) layout->addWidget(check);
+  for (QCheckBox* check : {chkAllPages, chkNoDuplicates, chkUtf8, chkWorkbook, chkCsvGuard}) layout->addWidget(check);
   auto* known = new QHBoxLayout;
   known->addWidget(chkSkipKnown);
   known->addWidget(btnKnownFiles);
@@ -86,6 +87,7 @@ RunOptions TOptionsDialog::Chosen() const {
   options.no_duplicates = chkNoDuplicates->isChecked();
   options.encoding = chkUtf8->isChecked() ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
   options.save_workbook = chkWorkbook->isChecked();
+  options.csv_guard = chkCsvGuard->isChecked();
   options.skip_known.clear();
   if (chkSkipKnown->isChecked())
     for (const QString& file : known_files_) options.skip_known.push_back(platform::PathFromUtf8(file.toStdString()));

@@ -23,6 +23,7 @@ class TOptionsDialog : public QDialog {
   QCheckBox* chkNoDuplicates = nullptr;
   QCheckBox* chkUtf8 = nullptr;
   QCheckBox* chkWorkbook = nullptr;
+  QCheckBox* chkCsvGuard = nullptr;  // values a spreadsheet reads as formulas get a leading '
   QCheckBox* chkSkipKnown = nullptr;  // businesses of earlier result files are passed over
   QPushButton* btnKnownFiles = nullptr;
   QLabel* lblKnownFiles = nullptr;

@@ -30,6 +30,7 @@ RunOptions ReadRunOptions(const IniFile& ini) {
   const int page_cap = ini.ReadInteger(kOptionsSection, "PageCap", options.page_cap);
   if (page_cap > 0) options.page_cap = page_cap;
   options.save_workbook = ini.ReadInteger(kOptionsSection, "SaveWorkbook", 0) == 1;
+  options.csv_guard = ini.ReadInteger(kOptionsSection, "CsvGuard", 0) == 1;
   const int known_files = ini.ReadInteger(kOptionsSection, "KnownFiles", 0);
   for (int i = 1; i <= known_files; ++i) {
     const std::string file = ini.ReadString(kOptionsSection, "KnownFile" + std::to_string(i), "");
@@ -47,6 +48,7 @@ void WriteRunOptions(IniFile& ini, const RunOptions& options) {
   ini.WriteInteger(kOptionsSection, "KnownFiles", static_cast<int>(options.skip_known.size()));
   for (size_t i = 0; i < options.skip_known.size(); ++i)
     ini.WriteString(kOptionsSection, "KnownFile" + std::to_string(i + 1), Utf8ToCp932(platform::PathToUtf8(options.skip_known[i])));
+  ini.WriteInteger(kOptionsSection, "CsvGuard", options.csv_guard ? 1 : 0);
 }
 
 // One character per entry: "1" checked, "0" not.

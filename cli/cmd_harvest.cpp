@@ -48,6 +48,7 @@ struct HarvestOptions {
   int page_cap = 100;
   bool no_duplicates = false;
   std::string encoding = "cp932";
+  bool csv_guard = false;
   bool resume = false;
   bool force = false;
   std::vector<std::string> skip_known;
@@ -237,12 +238,13 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.options.page_cap = o.page_cap;
   inputs.options.no_duplicates = o.no_duplicates;
   inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  inputs.options.csv_guard = o.csv_guard;
   for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(platform::PathFromUtf8(file));
   inputs.options.save_workbook = o.workbook;
   inputs.journal_path = JournalPathFor(platform::PathFromUtf8(o.out));
   const bool selection_given = !o.prefs.empty() || o.pref != 0 || !o.cities.empty() || !o.kinds.empty() ||
                                !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
-                               !o.skip_known.empty();
+                               !o.skip_known.empty() || o.csv_guard;
 
   std::unique_ptr<Database> connection;
   std::unique_ptr<Query> query;
@@ -378,6 +380,8 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
   cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")
       ->check(CLI::IsMember({"cp932", "utf8"}));
+  cmd->add_flag("--csv-guard", o->csv_guard,
+                "Write a value beginning with =, +, -, @, tab or CR with a leading ' (against formula injection)");
   cmd->callback([o] { SetExitCode(RunHarvestCommand(*o)); });
 });
 

@@ -52,6 +52,11 @@ constexpr Word kRareStems[] = {
     {"𠮷田", "よしだ"}, {"鷗", "かもめ"}, {"𩸽", "ほっけ"}, {"にこにこ😊", "にこにこ"},
 };
 
+// Names that begin with a sign a spreadsheet takes for the start of a formula.
+constexpr Word kSignedStems[] = {
+    {"@ほーむ", "あっとほーむ"}, {"+ぷらす", "ぷらす"},
+};
+
 constexpr Word kRareTowns[] = {
     {"𠮷野町", "よしのちょう"}, {"鷗台", "かもめだい"},
 };
@@ -287,7 +292,9 @@ Business SiteModel::MakeBusiness(int city, int kind, int number) const {
   b.number = number;
   b.path = OwnPath(city, kind, number);
 
-  const Word& stem = h("rare-name").Unit() < kRareNameShare ? Pick(kRareStems, h("rare-stem")) : Pick(kStems, h("stem"));
+  const Word& stem = h("rare-name").Unit() < kRareNameShare       ? Pick(kRareStems, h("rare-stem"))
+                     : h("signed-name").Unit() < kSignedNameShare ? Pick(kSignedStems, h("signed-stem"))
+                                                                  : Pick(kStems, h("stem"));
   const Word& shape = Pick(kShapes, h("shape"));
   const Word& town = h("rare-town").Unit() < kRareTownShare ? Pick(kRareTowns, h("rare-town-pick")) : Pick(kTowns, h("town"));
   b.name = std::string(stem.text) + shape.text;

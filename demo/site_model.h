@@ -47,6 +47,8 @@ class SiteModel {
   // Names and addresses that hold characters cp932 cannot (rare kanji, an emoji).
   static constexpr double kRareNameShare = 0.03;
   static constexpr double kRareTownShare = 0.03;
+  // Names that begin with "@" or "+", for the guard against formula injection.
+  static constexpr double kSignedNameShare = 0.02;
 
   SiteModel(const SiteData& data, uint64_t seed, int edition = 1);
 

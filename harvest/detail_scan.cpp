@@ -182,8 +182,9 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   // A stop during the download, its pause or the extraction leaves the row out
   // whole: the entry is fetched again on resume.
   if (lines.empty() || ctx.StopRequested()) return;
-  const ResultRow row = ScanDetailPage(lines, address, ctx.stop);
+  ResultRow row = ScanDetailPage(lines, address, ctx.stop);
   if (ctx.StopRequested()) return;
+  if (ctx.options.csv_guard) GuardFormulas(row);
   if (ctx.result_file == nullptr) {
     ctx.write_failed = true;
     ctx.write_error = "no result file is open";

@@ -1,5 +1,7 @@
 #include "harvest/result_file.h"
 
+#include <string_view>
+
 #include "common/encoding.h"
 #include "platform/path_text.h"
 
@@ -18,6 +20,12 @@ void AppendQuoted(std::string& out, const std::string& value) {
 }
 
 }  // namespace
+
+void GuardFormulas(ResultRow& row) {
+  for (std::string& value : row)
+    if (!value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos)
+      value.insert(0, 1, '\'');
+}
 
 ResultFile::~ResultFile() = default;
 

@@ -15,6 +15,10 @@ namespace korvel {
 // Thirteen values in column order, cp932.
 using ResultRow = std::array<std::string, 13>;
 
+// Against formula injection: each value beginning with "=", "+", "-", "@",
+// a tab or a CR gets a leading "'", so a spreadsheet shows it as text.
+void GuardFormulas(ResultRow& row);
+
 // Encoding of the file. Values always arrive in cp932; a UTF-8 file (with a
 // byte-order mark) converts them back, characters kept by a
 // LosslessConversionScope included.

@@ -63,9 +63,12 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 // The options line, then one line per earlier result file to skip the businesses of.
+// The formula guard's field follows only when it is on, so that journals and
+// selection keys of runs without it stay as they were before it existed.
 std::string OptionsRecord(const RunOptions& o) {
   std::string records = "O " + std::to_string(o.all_pages) + " " + std::to_string(o.page_cap) + " " +
                         std::to_string(o.no_duplicates) + " " + std::to_string(o.encoding == CsvEncoding::Utf8);
+  if (o.csv_guard) records += " 1";
   for (const auto& file : o.skip_known) records += "\nK " + Hex(platform::PathToUtf8(std::filesystem::absolute(file)));
   return records;
 }
@@ -82,13 +85,15 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     auto root = Unhex(f[1]);
     if (!root) return false;
     s.site_root = *root;
-  } else if (kind == "O" && f.size() == 5) {
+  } else if (kind == "O" && (f.size() == 5 || f.size() == 6)) {
     auto all = Number(f[1]), cap = Number(f[2]), dup = Number(f[3]), utf8 = Number(f[4]);
-    if (!all || !cap || !dup || !utf8) return false;
+    auto guard = f.size() == 6 ? Number(f[5]) : std::optional<long long>(0);
+    if (!all || !cap || !dup || !utf8 || !guard) return false;
     s.options.all_pages = *all != 0;
     s.options.page_cap = static_cast<int>(*cap);
     s.options.no_duplicates = *dup != 0;
     s.options.encoding = *utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+    s.options.csv_guard = *guard != 0;
   } else if (kind == "K" && f.size() == 2) {
     auto file = Unhex(f[1]);
     if (!file) return false;

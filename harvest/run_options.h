@@ -13,6 +13,9 @@ struct RunOptions {
   int page_cap = 100;          // at most this many listing pages per pair
   bool no_duplicates = false;  // a detail page already written in this run is skipped
   CsvEncoding encoding = CsvEncoding::Cp932;
+  // A value a spreadsheet would take for a formula is written with a leading
+  // apostrophe (see GuardFormulas).
+  bool csv_guard = false;
   // Earlier result files: a business whose detail page one of them holds is
   // neither downloaded nor written.
   std::vector<std::filesystem::path> skip_known;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -38,18 +39,21 @@ struct Boxes {
   bool all_pages = false;
   bool no_duplicates = false;
   bool utf8 = false;
+  bool csv_guard = false;
 };
 
 Boxes Shown(const TOptionsDialog& dialog) {
-  return {dialog.chkAllPages->isChecked(), dialog.chkNoDuplicates->isChecked(), dialog.chkUtf8->isChecked()};
+  return {dialog.chkAllPages->isChecked(), dialog.chkNoDuplicates->isChecked(), dialog.chkUtf8->isChecked(),
+          dialog.chkCsvGuard->isChecked()};
 }
 
 Boxes Held(const korvel::RunOptions& options) {
-  return {options.all_pages, options.no_duplicates, options.encoding == korvel::CsvEncoding::Utf8};
+  return {options.all_pages, options.no_duplicates, options.encoding == korvel::CsvEncoding::Utf8, options.csv_guard};
 }
 
 bool operator==(const Boxes& a, const Boxes& b) {
-  return a.all_pages == b.all_pages && a.no_duplicates == b.no_duplicates && a.utf8 == b.utf8;
+  return a.all_pages == b.all_pages && a.no_duplicates == b.no_duplicates && a.utf8 == b.utf8 &&
+         a.csv_guard == b.csv_guard;
 }
 
 // Opens the dialog from the button, records what it showed and answers it.
@@ -60,10 +64,39 @@ Boxes ChooseOptions(MainWindow& window, const Boxes& chosen, bool ok) {
     dialog.chkAllPages->setChecked(chosen.all_pages);
     dialog.chkNoDuplicates->setChecked(chosen.no_duplicates);
     dialog.chkUtf8->setChecked(chosen.utf8);
+    dialog.chkCsvGuard->setChecked(chosen.csv_guard);
     (ok ? dialog.btnOk : dialog.btnCancel)->click();
   });
   window.btnOptions->click();
   return shown;
+}
+
+// Whether the first listing page of a pair shows a business whose name begins
+// with a sign a spreadsheet reads as the start of a formula.
+bool FirstPageHasASignedName(const korvel::demo::SiteModel& model, int row, int kind) {
+  const int shown = std::min(model.Count(row, kind), korvel::demo::SiteModel::kEntriesPerPage);
+  for (int n = 1; n <= shown; ++n) {
+    const char first = model.MakeBusiness(row, kind, n).name.front();
+    if (first == '@' || first == '+') return true;
+  }
+  return false;
+}
+
+// A seed of the demo site under which a pair of Tokyo's first page shows such
+// a name in the test folder's small database.
+uint64_t SeedWithASignedName() {
+  ProgramFolder folder;
+  const std::optional<korvel::demo::SiteData> data =
+      korvel::demo::LoadSiteData(folder.Folder() / "db" / "krv_data.db", nullptr);
+  for (uint64_t seed = 1; data && seed < 1000; ++seed) {
+    const korvel::demo::SiteModel model(*data, seed);
+    for (int city = 0; city < static_cast<int>(data->cities.size()); ++city) {
+      for (int kind = 0; kind < static_cast<int>(kKindNodes.size()); ++kind) {
+        if (data->cities[city].code.rfind("13", 0) == 0 && FirstPageHasASignedName(model, city, kind)) return seed;
+      }
+    }
+  }
+  return 0;
 }
 
 // A seed of the demo site under which one of Tokyo's pairs spans several
@@ -103,6 +136,7 @@ class OptionsTest : public QObject {
       QCOMPARE(dialog.chkNoDuplicates->text(), QStringLiteral("重複する施設を除く"));
       QCOMPARE(dialog.chkUtf8->text(), QStringLiteral("UTF-8で保存する（BOM付き）"));
       QCOMPARE(dialog.chkWorkbook->text(), QStringLiteral("Excelブックも保存する"));
+      QCOMPARE(dialog.chkCsvGuard->text(), QStringLiteral("数式とみなされる値の先頭に ' を付ける"));
       QCOMPARE(dialog.chkSkipKnown->text(), QStringLiteral("取得済みの施設を除く"));
       QCOMPARE(dialog.btnOk->text(), QStringLiteral("OK"));
       QCOMPARE(dialog.btnCancel->text(), QStringLiteral("キャンセル"));
@@ -136,7 +170,7 @@ class OptionsTest : public QObject {
     MessageBoxes boxes;
     auto window = OpenWindow();
     window->lstArea->item(12)->setCheckState(Qt::Checked);
-    ChooseOptions(*window, {false, true, true}, true);
+    ChooseOptions(*window, {false, true, true, true}, true);
     QVERIFY(window->close());
     window.reset();
 
@@ -144,12 +178,12 @@ class OptionsTest : public QObject {
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + std::string(12, '0') + "1" +
                                         std::string(34, '0') +
                                         "\r\nCategory=00000000\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
-                                        "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\n");
+                                        "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n");
 
     auto restarted = OpenWindow();
-    QVERIFY(Held(restarted->Options) == (Boxes{false, true, true}));
+    QVERIFY(Held(restarted->Options) == (Boxes{false, true, true, true}));
     const Boxes shown = ChooseOptions(*restarted, {true, true, false}, true);
-    QVERIFY(shown == (Boxes{false, true, true}));
+    QVERIFY(shown == (Boxes{false, true, true, true}));
     QVERIFY(restarted->close());
     restarted.reset();
     QVERIFY(Held(OpenWindow()->Options) == (Boxes{true, true, false}));
@@ -252,13 +286,13 @@ class OptionsTest : public QObject {
     QTest::addColumn<Boxes>("options");
     QTest::addColumn<int>("pageCap");
     QTest::newRow("no section") << "[Config]\nArea=13\n" << Boxes{} << 100;
-    QTest::newRow("all on") << "[Options]\nAllPages=1\nNoDuplicates=1\nEncoding=utf8\nPageCap=5\n"
-                            << Boxes{true, true, true} << 5;
+    QTest::newRow("all on") << "[Options]\nAllPages=1\nNoDuplicates=1\nEncoding=utf8\nPageCap=5\nCsvGuard=1\n"
+                            << Boxes{true, true, true, true} << 5;
     // Read even when the selections' part stops early (no Category).
     QTest::newRow("after a short Config") << "[Config]\nSelArea=0\n[options]\nencoding = UTF-8\n"
                                           << Boxes{false, false, true} << 100;
-    QTest::newRow("values that mean nothing") << "[Options]\nAllPages=yes\nNoDuplicates=2\nEncoding=latin1\nPageCap=0\n"
-                                              << Boxes{} << 100;
+    QTest::newRow("values that mean nothing")
+        << "[Options]\nAllPages=yes\nNoDuplicates=2\nEncoding=latin1\nPageCap=0\nCsvGuard=on\n" << Boxes{} << 100;
     QTest::newRow("keys in Config do not count") << "[Config]\nAllPages=1\nEncoding=utf8\n" << Boxes{} << 100;
   }
   void readsTheOptionsSection() {
@@ -274,23 +308,32 @@ class OptionsTest : public QObject {
   }
 
   // The dialog's choices reach the run: a UTF-8 file with its mark; every
-  // listing page of a pair longer than one page.
+  // listing page of a pair longer than one page; a leading ' before names
+  // that begin with a formula's sign.
   void choicesReachTheRun_data() {
     QTest::addColumn<Boxes>("options");
     QTest::newRow("UTF-8") << Boxes{false, false, true};
     QTest::newRow("every listing page") << Boxes{true, false, false};
+    QTest::newRow("formula guard") << Boxes{false, false, false, true};
   }
   void choicesReachTheRun() {
     QFETCH(Boxes, options);
     korvel::demo::ServerOptions site;
     if (options.all_pages) site.seed = SeedWithALongListing();
+    if (options.csv_guard) site.seed = SeedWithASignedName();
     QVERIFY(site.seed != 0);
     RunScene scene(site);
+    auto suits = [&](int r, int k) {
+      const int count = scene.site.Count(r, k);
+      if (options.all_pages) return count > korvel::demo::SiteModel::kEntriesPerPage;
+      if (options.csv_guard) return FirstPageHasASignedName(scene.site.model(), r, k);
+      return count >= 1;
+    };
+    const int rows = options.csv_guard ? scene.site.TokyoRows() : 4;
     int row = -1, kind = -1;
     for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k) {
-      for (int r = 0; r < 4 && row < 0; ++r) {
-        const int count = scene.site.Count(r, k);
-        if (options.all_pages ? count > korvel::demo::SiteModel::kEntriesPerPage : count >= 1) row = r, kind = k;
+      for (int r = 0; r < rows && row < 0; ++r) {
+        if (suits(r, k)) row = r, kind = k;
       }
     }
     QVERIFY2(row >= 0, "no pair of the demo site suits");
@@ -312,6 +355,11 @@ class OptionsTest : public QObject {
     const int expected = options.all_pages ? scene.site.Count(row, kind)
                                            : std::min(scene.site.Count(row, kind), korvel::demo::SiteModel::kEntriesPerPage);
     QCOMPARE(scene.window->LastRunReport.rows_written, expected);
+    if (options.csv_guard) {
+      const std::string csv = ReadBytes(path);
+      QVERIFY(csv.find("\"'@") != std::string::npos || csv.find("\"'+") != std::string::npos);
+      QVERIFY(csv.find("\"@") == std::string::npos && csv.find("\"+") == std::string::npos);
+    }
     QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
   }
 };

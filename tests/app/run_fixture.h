@@ -46,6 +46,11 @@ class LocalSite {
   std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   // Businesses of Tokyo's row `row` of kind `kind` (the site's indices).
   int Count(int row, int kind) const { return server_->model().Count(row, kind); }
+  int TokyoRows() const {
+    const demo::SiteData& data = server_->data();
+    return static_cast<int>(data.areas[data.FindArea(kTokyo)].cities.size());
+  }
+  const demo::SiteModel& model() const { return server_->model(); }
 
  private:
   std::unique_ptr<demo::DemoServer> server_;

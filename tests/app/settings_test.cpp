@@ -18,7 +18,7 @@ namespace {
 const QString kNoFile = QStringLiteral("<no file>");
 const QString k47Unchecked(47, QLatin1Char('0'));
 // The run options' own section, written after the selections.
-const std::string kDefaultOptions = "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\n";
+const std::string kDefaultOptions = "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=0\r\n";
 
 QString ExpandedGenres(const MainWindow& window) {
   QString genres;

@@ -177,6 +177,21 @@ TEST_F(ResumeTest, ARepeatHarvestKilledAndResumedGivesTheSameFile) {
   EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
 }
 
+// --csv-guard reaches the file (the demo site has names that begin with "@"
+// or "+"), and a resumed run keeps it from its journal.
+TEST_F(ResumeTest, AGuardedRunKilledAndResumedKeepsItsGuard) {
+  std::vector<std::string> whole = selection_;
+  whole.insert(whole.end(), {"--csv-guard", "--out", Out("whole.csv")});
+  ASSERT_EQ(Harvest(whole), 0);
+  const std::string expected = ReadBytes(Out("whole.csv"));
+  EXPECT_TRUE(expected.find("\"'@") != std::string::npos || expected.find("\"'+") != std::string::npos);
+  EXPECT_TRUE(expected.find("\"@") == std::string::npos && expected.find("\"+") == std::string::npos);
+
+  whole.back() = Out("part.csv");
+  EXPECT_GE(KillAndResume(whole, 3), 3);
+  EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
+}
+
 TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
   std::vector<std::string> args = selection_;
   args.insert(args.end(), {"--out", Out("part.csv")});

@@ -87,6 +87,36 @@ TEST(ResultFileTest, PythonCsvReadsQuotesAndCommasBack) {
   EXPECT_EQ(output, "[" + header + ", " + values + "]");
 }
 
+// The guard against formula injection: a value a spreadsheet would evaluate
+// gets a leading apostrophe; every other value, and the format around it, stays.
+TEST(ResultFileTest, TheFormulaGuardMarksOnlyValuesASpreadsheetWouldEvaluate) {
+  struct Case {
+    std::string value, cell;
+  };
+  const Case cases[] = {
+      {"=1+2", "\"'=1+2\","},
+      {"+81-3-1234", "\"'+81-3-1234\","},
+      {"-5", "\"'-5\","},
+      {"@SUM(A1)", "\"'@SUM(A1)\","},
+      {"\tx", "\"'\tx\","},
+      {"\rx", "\"'\rx\","},
+      {"=HYPERLINK(\"h\")", "\"'=HYPERLINK(\"\"h\"\")\","},
+      {"a=1", "\"a=1\","},
+      {" =1", "\" =1\","},
+      {"'=1", "\"'=1\","},
+      {"\x81\x7C" "1", "\"\x81\x7C" "1\","},  // a full-width minus is no formula
+      {"", "\"\","},
+  };
+  for (const auto& c : cases) {
+    ResultRow row;
+    row.fill(c.value);
+    GuardFormulas(row);
+    std::string expected;
+    for (size_t i = 0; i < row.size(); ++i) expected += c.cell;
+    EXPECT_EQ(ResultFile::FormatRow(row), expected + "\r\n") << c.value;
+  }
+}
+
 TEST(ResultFileTest, FailuresAreReported) {
   ScratchDir dir;
   ResultFile missing_folder;

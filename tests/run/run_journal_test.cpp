@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "harvest/run_journal.h"
+#include "harvest/work_list.h"
 #include "harvest/harvest_test_support.h"
 
 namespace korvel {
@@ -60,6 +61,29 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
   WriteBytes(path, "not a journal\n");
   EXPECT_FALSE(ReadJournal(path));
   EXPECT_FALSE(ReadJournal(scratch / "missing.krvjob"));
+}
+
+// The formula guard is recorded only when it is on: a journal written before
+// it existed reads as a run without it, and so does its selection key.
+TEST(RunJournalTest, TheFormulaGuardIsRecordedWhenOnAndOldJournalsStayReadable) {
+  ScratchDir scratch;
+  const auto path = scratch / "out.csv.krvjob";
+  RunOptions options;
+  options.no_duplicates = true;
+  for (const bool guard : {false, true}) {
+    options.csv_guard = guard;
+    RunJournal journal;
+    ASSERT_FALSE(journal.Create(path, "key", "http://127.0.0.1/", options, {}));
+    journal.Close();
+    const std::string bytes = ReadBytes(path);
+    EXPECT_NE(bytes.find(guard ? "\nO 0 100 1 0 1\n" : "\nO 0 100 1 0\n"), std::string::npos) << bytes;
+    const auto state = ReadJournal(path);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->options.csv_guard, guard);
+    EXPECT_TRUE(state->options.no_duplicates);
+  }
+  const std::string key_without = SelectionKey({}, {"ramen"}, RunOptions{});
+  EXPECT_EQ(key_without.substr(key_without.find(" O ")), " O 0 100 0 0");
 }
 
 }  // namespace
