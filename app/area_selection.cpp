@@ -6,23 +6,17 @@
 #include "app/repaint_suspended.h"
 #include "app/text_edge.h"
 #include "app/main_window.h"
-#include "refdb/statements.h"
+#include "refdb/readers.h"
 
 namespace korvel::app {
 
 void MainWindow::LoadAreaList() {
   // Prefecture mode below 1, else the municipalities of the prefecture in the box.
   const int index = cmbArea->currentIndex();
-  const std::string query = index < 1 ? sql::SelectAreaNames() : sql::SelectCityNames(index);
-
   lstArea->clear();
   RepaintSuspended suspended(lstArea);
-
-  DbQuery.SetSql(query);
-  QueryClosed closed(DbQuery);
-  DbQuery.Open();
-  for (; !DbQuery.Eof(); DbQuery.Next()) {
-    auto* row = new QListWidgetItem(FromCp932(DbQuery.FieldAsString("AREANAME")), lstArea);
+  for (const std::string& name : index < 1 ? ReadPrefectureNames(DbQuery) : ReadMunicipalityNames(DbQuery, index)) {
+    auto* row = new QListWidgetItem(FromCp932(name), lstArea);
     row->setCheckState(Qt::Unchecked);
   }
 }

@@ -8,13 +8,10 @@
 #include "app/repaint_suspended.h"
 #include "app/text_edge.h"
 #include "app/main_window.h"
-#include "refdb/statements.h"
+#include "refdb/readers.h"
 
 namespace korvel::app {
 namespace {
-
-// A genre's code has at most three bytes; a kind's has four or more.
-constexpr std::size_t kKindCodeLength = 4;
 
 bool IsKindNode(const QTreeWidgetItem* node) { return node->parent() != nullptr; }
 
@@ -27,24 +24,17 @@ void MainWindow::LoadCategoryTree() {
 
   QList<QTreeWidgetItem*> top_level;
   QTreeWidgetItem* genre = nullptr;
-  DbQuery.SetSql(sql::SelectCategories());
-  {
-    QueryClosed closed(DbQuery);
-    DbQuery.Open();
-    for (; !DbQuery.Eof(); DbQuery.Next()) {
-      const std::string code = DbQuery.FieldAsString("CatCode");
-      auto* node = new QTreeWidgetItem(QStringList{QStringLiteral(" ") + FromCp932(DbQuery.FieldAsString("CatName"))});
-      node->setData(0, kCategoryCodeRole, QByteArray::fromStdString(code));
-      node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-      if (code.size() < kKindCodeLength) {
-        top_level.append(node);
-        genre = node;
-      } else if (genre != nullptr) {
-        genre->addChild(node);
-      } else {
-        // A kind before any genre stands on its own at the top.
-        top_level.append(node);
-      }
+  // A kind before any genre comes at level 0 and stands on its own at the top;
+  // every kind after a genre comes at level 1, under the genre before it.
+  for (const CategoryNode& category : ReadCategoryTree(DbQuery)) {
+    auto* node = new QTreeWidgetItem(QStringList{FromCp932(category.text)});
+    node->setData(0, kCategoryCodeRole, QByteArray::fromStdString(category.code));
+    node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    if (category.level == 1 && genre != nullptr) {
+      genre->addChild(node);
+    } else {
+      top_level.append(node);
+      genre = node;
     }
   }
   TreeView->addTopLevelItems(top_level);
@@ -71,6 +61,15 @@ std::vector<CategoryNode> MainWindow::CategoryTreeNodes() const {
     nodes.push_back(std::move(node));
   }
   return nodes;
+}
+
+std::vector<CategoryNode> MainWindow::CheckedKinds() const {
+  const std::vector<QTreeWidgetItem*> items = NodesInTreeOrder();
+  const std::vector<CategoryNode> nodes = CategoryTreeNodes();
+  std::vector<CategoryNode> checked;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (IsKindNode(items[i]) && GetNodeChecked(items[i])) checked.push_back(nodes[i]);
+  return checked;
 }
 
 bool MainWindow::GetNodeChecked(QTreeWidgetItem* node) const { return node->checkState(0) != Qt::Unchecked; }

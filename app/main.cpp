@@ -1,6 +1,5 @@
 // Program entry: one instance at a time, then the window and its message loop.
 #include <QApplication>
-#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -10,7 +9,6 @@
 #include "app/start_checks.h"
 #include "app/text_edge.h"
 #include "app/main_window.h"
-#include "app/worker_threads.h"
 #include "common/download.h"
 #include "platform/single_instance.h"
 
@@ -46,8 +44,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  // A worker frees itself after its last call returns; let its thread end first.
-  korvel::app::WaitForWorkersToEnd(std::chrono::seconds(10));
   instance.Release();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/message_box.h"
 #include "app/text_edge.h"
 #include "common/program_paths.h"
+#include "harvest/worker.h"
 #include "platform/taskbar.h"
 #include "refdb/refdb.h"
 
@@ -24,7 +25,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), DbQuery(Db) {
   Guarded([this] { FormCreate(); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { StopWorkerForGood(); }
 
 void MainWindow::FormCreate() {
   // Qt draws accelerator underlines itself, so nothing repairs them here.
@@ -64,7 +65,7 @@ void MainWindow::FormCloseQuery(bool& CanClose) {
       ShowMessageBox(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
                             MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
   if (answer == MsgResult::Yes) {
-    RunOutcome = RunOutcome == kCloseRequested ? kClosing : kCloseRequested;
+    RunCode = RunCode == kCloseRequested ? kClosing : kCloseRequested;
     btnCancelClick(btnCancel);
   }
   // The program ends once the worker has stopped and its end is handled.

@@ -4,13 +4,17 @@
 #include <QEvent>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/save_dialog.h"
 #include "harvest/run_host.h"
 #include "harvest/run_options.h"
-#include "harvest/work_list.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
 
 class QCheckBox;
@@ -33,12 +37,24 @@ class TCategoryTreeView;
 // Node data role holding the node's category code (cp932 bytes).
 inline constexpr int kCategoryCodeRole = Qt::UserRole;
 
-// Outcomes the window adds to the run's codes, for runs that could not do their
-// work: the result file could not be created or written, or another error.
-inline constexpr int kResultFileFailed = 7;
-inline constexpr int kRunFailed = 8;
+// The window's codes for a run: what the engine decided (RunOutcome), and the
+// window's own for a run ended by closing the window.
+enum WindowRunCode : int {
+  kCompleted = 0,
+  kNothingFound = 1,
+  kCancelled = 2,
+  kCloseRequested = 5,
+  kClosing = 6,
+  kResultFileFailed = 7,
+  kRunFailed = 8,
+  kSiteUnreachable = 9,
+  kFailedPages = 10,
+};
 
-// The window also hosts the run: the worker's five calls run on its thread.
+// The window's code for what the engine decided.
+int RunCodeOf(korvel::RunOutcome outcome);
+
+// The window also hosts the run: the worker's calls reach its thread.
 class MainWindow : public QWidget, public korvel::RunHost {
   Q_OBJECT
 
@@ -71,18 +87,17 @@ class MainWindow : public QWidget, public korvel::RunHost {
 
   // Window-wide state.
   bool DbReady = false;
-  int RunOutcome = kCompleted;  // RunOutcomeCode of the current or last run
+  int RunCode = kCompleted;     // WindowRunCode of the current or last run
   bool CursorSaved = false;     // the busy cursor was put up when the run started
   QTreeWidgetItem* HotNode = nullptr;
   bool HotNodeChecked = false;
 
-  // Run state shared with the worker.
-  HarvestWorker* WorkerThread = nullptr;  // not owned: the worker frees itself
-  std::atomic<int> FoundMarker{0};
+  // The current run: the window owns its worker and joins it once the run's
+  // end is handled; empty while the window is idle.
+  std::unique_ptr<korvel::HarvestWorker> Worker;
   bool TaskbarProgress = false;
   std::atomic<bool> Running{false};
   std::string CsvPath;             // as the file system spells it (UTF-8 here)
-  std::string SelectedCategories;  // node indices, each followed by ","
   RunReport LastRunReport;         // what the last run told at its end
   korvel::RunOptions Options;      // the run options, kept in the settings file
 
@@ -128,20 +143,29 @@ class MainWindow : public QWidget, public korvel::RunHost {
   std::vector<QTreeWidgetItem*> NodesInTreeOrder() const;
   // The same nodes as a run reads them: level, genre text, own text, code (cp932).
   std::vector<CategoryNode> CategoryTreeNodes() const;
+  // The checked kinds of business (level 1), as a run reads them, in tree order.
+  std::vector<CategoryNode> CheckedKinds() const;
   // Highlights (makes current) without checking; scrolls it into view.
   void HighlightAreaRow(int row);
   void HighlightNode(QTreeWidgetItem* node);
   // Status line text; the label keeps its right edge where the layout put it.
   void SetStatusText(const QString& text);
 
-  // The run's calls, on the window's thread while the worker waits.
-  void RunOnHostThread(const std::function<void()>& call) override;
-  std::vector<std::string> BuildWorkList() override;
+  // The run's calls, made on the worker's thread: the work list and the
+  // progress steps wait for the window's thread, the rest are queued to it.
+  std::vector<WorkItem> BuildWorkList() override;
   void ResetProgress(int progress_max) override;
   void StepProgress() override;
   void ShowListingStatus(const std::string& status_line) override;
   void ShowRetryStatus(int try_number) override;
   void NotifyRunEnd(const RunReport& report) override;
+
+  // The same calls' work on the window's thread.
+  virtual std::vector<WorkItem> WorkListForRun();
+  virtual void ResetProgressBar(int progress_max);
+  virtual void StepProgressBar();
+  virtual void ShowListingStatusNow(const std::string& status_line);
+  virtual void HandleRunEnd(const RunReport& report);
 
  signals:
   // The application is to end now, without asking the window to close.
@@ -162,6 +186,21 @@ class MainWindow : public QWidget, public korvel::RunHost {
   template <class Handler>
   void Guarded(Handler&& handler);
   void ShowException(const std::exception& error);
+
+  // Runs call on the window's thread and returns its result once it has run.
+  template <class Call>
+  auto OnWindowThread(Call call) -> decltype(call());
+  void DrawListingStatusSoon();
+  void DrawListingStatus();
+  // Stops and joins a worker that is still running when the window goes.
+  void StopWorkerForGood();
+
+  std::mutex host_mutex_;
+  std::condition_variable host_done_;
+  bool window_closing_ = false;     // no more calls are answered
+  std::string pending_status_;      // the newest status line (cp932)
+  bool status_draw_posted_ = false;
+  std::chrono::steady_clock::time_point last_status_draw_;
 };
 
 // The product title: application title and window caption.

@@ -23,7 +23,6 @@
 #include "app/result_file_name.h"
 #include "app/text_edge.h"
 #include "app/main_window.h"
-#include "app/worker_threads.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
 #include "harvest/run_journal.h"
@@ -58,24 +57,9 @@ bool AnyAreaRowChecked(const MainWindow& window) {
   return false;
 }
 
-// Each checked kind of business (level 1) by its index in tree order, followed by ",".
-std::string CheckedKindIndices(const MainWindow& window) {
-  std::string indices;
-  const std::vector<QTreeWidgetItem*> nodes = window.NodesInTreeOrder();
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (window.GetNodeChecked(nodes[i]) && nodes[i]->parent() != nullptr) indices += std::to_string(i) + ",";
-  }
-  return indices;
-}
-
-// The codes of the checked kinds of business, in tree order.
-std::vector<std::string> CheckedKindCodes(const MainWindow& window) {
+std::vector<std::string> CodesOf(const std::vector<CategoryNode>& kinds) {
   std::vector<std::string> codes;
-  for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
-    if (window.GetNodeChecked(node) && node->parent() != nullptr) {
-      codes.push_back(node->data(0, kCategoryCodeRole).toByteArray().toStdString());
-    }
-  }
+  for (const CategoryNode& kind : kinds) codes.push_back(kind.code);
   return codes;
 }
 
@@ -164,21 +148,6 @@ void RestoreCursor(MainWindow& window) {
   window.CursorSaved = false;
 }
 
-// The outcome of a run that nobody interrupted, from the marks it left.
-int UninterruptedOutcome(int found_marker) {
-  if (found_marker == 0) return kNothingFound;
-  if (found_marker == kSiteUnreachable) return kSiteUnreachable;
-  return kCompleted;
-}
-
-// A run that lost its result file or failed says so, unless the program is ending.
-int WithRunFailures(int outcome, const RunReport& report) {
-  if (outcome == kCloseRequested || outcome == kClosing) return outcome;
-  if (report.file_error) return kResultFileFailed;
-  if (report.run_error) return kRunFailed;
-  return outcome;
-}
-
 void AskToOpenResult(MainWindow& window) {
   PlayQuestionSound();
   FlashUntilForeground(&window);
@@ -203,9 +172,29 @@ void ShowFailedPages(MainWindow& window) {
 
 }  // namespace
 
+int RunCodeOf(korvel::RunOutcome outcome) {
+  switch (outcome) {
+    case korvel::RunOutcome::Completed:
+      return kCompleted;
+    case korvel::RunOutcome::NothingFound:
+      return kNothingFound;
+    case korvel::RunOutcome::Cancelled:
+      return kCancelled;
+    case korvel::RunOutcome::FailedPages:
+      return kFailedPages;
+    case korvel::RunOutcome::FileError:
+      return kResultFileFailed;
+    case korvel::RunOutcome::Unreachable:
+      return kSiteUnreachable;
+    case korvel::RunOutcome::Failed:
+      break;
+  }
+  return kRunFailed;
+}
+
 void MainWindow::btnOptionsClick() {
   // The options belong to the next run; a running one keeps its own.
-  if (WorkerThread != nullptr) return;
+  if (Worker != nullptr) return;
   EditRunOptions(this, Options);
 }
 
@@ -220,8 +209,8 @@ void MainWindow::btnActionClick() {
   }
 
   // At least one kind of business.
-  SelectedCategories = CheckedKindIndices(*this);
-  if (SelectedCategories.empty()) {
+  std::vector<CategoryNode> kinds = CheckedKinds();
+  if (kinds.empty()) {
     ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
     return;
   }
@@ -230,7 +219,7 @@ void MainWindow::btnActionClick() {
   const QString proposed = DefaultResultFileName(cmbArea->currentIndex(), cmbArea->currentText());
   CsvPath = NativePath(proposed);
   saveDlg.FileName = proposed;
-  const std::string selection_key = SelectionKey(CurrentAreaSelection(), CheckedKindCodes(*this), Options);
+  const std::string selection_key = SelectionKey(CurrentAreaSelection(), CodesOf(kinds), Options);
   const ResultFileChoice choice = ChooseResultFile(*this, selection_key);
   if (choice == ResultFileChoice::None) return;
   const bool resume = choice == ResultFileChoice::Resume;
@@ -257,7 +246,7 @@ void MainWindow::btnActionClick() {
   }
 
   // The window goes into its running state.
-  RunOutcome = kCompleted;
+  RunCode = kCompleted;
   LastRunReport = RunReport{};
   ShowBusyCursor(*this);
   SetRunControlsLocked(*this, true);
@@ -267,69 +256,64 @@ void MainWindow::btnActionClick() {
   repaint();
 
   // One worker at most.
-  if (WorkerThread != nullptr) return;
+  if (Worker != nullptr) return;
   RunInputs inputs;
   inputs.csv_path = csv_path;
-  inputs.selected_categories = SelectedCategories;
-  inputs.tree = CategoryTreeNodes();
+  inputs.kinds = std::move(kinds);
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
   inputs.options = Options;
   inputs.journal_path = journal_path;
   inputs.selection_key = selection_key;
   inputs.resume = resume;
-  auto* worker = new HarvestWorker(*this, std::move(inputs), true);
-  worker->FreeOnTerminate = true;
-  WorkerThread = worker;
+  Worker = std::make_unique<HarvestWorker>(*this, std::move(inputs));
   Running = true;
   try {
-    worker->Start();
+    Worker->Start();
   } catch (...) {
     // No thread: nothing runs, so the window goes back to idle.
-    delete worker;
-    WorkerThread = nullptr;
+    Worker.reset();
     Running = false;
     RestoreCursor(*this);
     SetStatusText(QString());
     SetRunControlsLocked(*this, false);
     throw;
   }
-  NoteWorkerStarted();
 }
 
 void MainWindow::btnCancelClick(QObject* /*Sender*/) {
-  if (WorkerThread == nullptr) {
-    // The run ended while the close question was open (its message loop served
-    // the worker's last call): the confirmed close still ends the program.
-    if (!btnCancel->isEnabled() && (RunOutcome == kCloseRequested || RunOutcome == kClosing)) {
-      FinishHarvest(RunOutcome);
+  if (Worker == nullptr) {
+    // The run ended while the close question was open (its message loop handled
+    // the run's end): the confirmed close still ends the program.
+    if (!btnCancel->isEnabled() && (RunCode == kCloseRequested || RunCode == kClosing)) {
+      FinishHarvest(RunCode);
     }
     return;
   }
 
   if (Running) {
-    if (RunOutcome == kCompleted) {
+    if (RunCode == kCompleted) {
       const MsgResult answer =
           ShowMessageBox(this, Question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
                                         QStringLiteral("中断確認"), MsgResult::Yes));
       // The run may have ended while the question was open.
-      if (answer == MsgResult::Yes && WorkerThread != nullptr) {
-        RunOutcome = kCancelled;
-        WorkerThread->Terminate();
+      if (answer == MsgResult::Yes && Worker != nullptr) {
+        RunCode = kCancelled;
+        Worker->Terminate();
       }
-    } else if (RunOutcome == kCloseRequested) {
-      WorkerThread->Terminate();
-      RunOutcome = kClosing;
+    } else if (RunCode == kCloseRequested) {
+      Worker->Terminate();
+      RunCode = kClosing;
     }
     // A stop request is pending (2 or 6): the worker's last call finishes the run.
     return;
   }
 
-  // The worker's last call: the run has ended and its file is closed.
-  WorkerThread = nullptr;
-  if (RunOutcome == kCompleted) RunOutcome = UninterruptedOutcome(FoundMarker);
-  RunOutcome = WithRunFailures(RunOutcome, LastRunReport);
-  FinishHarvest(RunOutcome);
+  // The run has ended, its file is closed and its thread joined. A close
+  // asked for during the run ends the program; otherwise the engine's outcome stands.
+  Worker.reset();
+  if (RunCode != kCloseRequested && RunCode != kClosing) RunCode = RunCodeOf(LastRunReport.outcome);
+  FinishHarvest(RunCode);
 }
 
 void MainWindow::FinishHarvest(int outcome) {
@@ -344,6 +328,7 @@ void MainWindow::FinishHarvest(int outcome) {
       AskToOpenResult(*this);
       break;
     case kNothingFound:
+    case kFailedPages:  // the failed pages stay in the status line below
       ShowMessageBox(this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
                             MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true});
       break;

@@ -1,64 +1,94 @@
-// The window as the host of a run: the worker's calls run here, on the
-// window's thread, while the worker waits for each to return.
+// The window as the host of a run. The worker calls these on its own thread;
+// each hands its work to the window's thread: the work list and the progress
+// steps wait for the window, the status line and the run's end are queued.
 #include <QComboBox>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QTimer>
+#include <chrono>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
 
-#include "app/text_edge.h"
 #include "app/main_window.h"
-#include "app/worker_threads.h"
+#include "app/text_edge.h"
+#include "harvest/worker.h"
 #include "platform/taskbar.h"
-
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace korvel::app {
 namespace {
 
-// Qt's blocking call hands over through futexes that ThreadSanitizer cannot
-// see; these mark the two hand-overs so the run's data is seen as ordered.
-void HandOver(void* token) {
-#if defined(__SANITIZE_THREAD__)
-  __tsan_release(token);
-#else
-  (void)token;
-#endif
-}
-
-void TakeOver(void* token) {
-#if defined(__SANITIZE_THREAD__)
-  __tsan_acquire(token);
-#else
-  (void)token;
-#endif
-}
+// The status line is drawn at most this often; the latest text always arrives.
+constexpr std::chrono::milliseconds kStatusDrawInterval(200);
 
 }  // namespace
 
-void MainWindow::RunOnHostThread(const std::function<void()>& call) {
-  NoteCurrentThreadIsWorker();
-  // An error inside the call goes back to the worker, which reports it at its end.
+template <class Call>
+auto MainWindow::OnWindowThread(Call call) -> decltype(call()) {
+  using Result = decltype(call());
   std::exception_ptr error;
-  HandOver(&error);
+  std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+  bool done = false;
   QMetaObject::invokeMethod(
       this,
-      [&call, &error] {
-        TakeOver(&error);
+      [&] {
         try {
-          call();
+          if constexpr (std::is_void_v<Result>) {
+            call();
+            result = true;
+          } else {
+            result = call();
+          }
         } catch (...) {
           error = std::current_exception();
         }
-        HandOver(&error);
+        std::lock_guard lock(host_mutex_);
+        done = true;
+        host_done_.notify_all();
       },
-      Qt::BlockingQueuedConnection);
-  TakeOver(&error);
-  // Nothing of the window is touched from here on: after the last call the
-  // window may already be gone.
+      Qt::QueuedConnection);
+  {
+    std::unique_lock lock(host_mutex_);
+    host_done_.wait(lock, [&] { return done || window_closing_; });
+    // A window being destroyed answers no more calls; the run is stopped.
+    if (!done) throw std::runtime_error("the window was closed");
+  }
   if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<Result>) return std::move(*result);
+}
+
+std::vector<WorkItem> MainWindow::BuildWorkList() {
+  return OnWindowThread([this] { return WorkListForRun(); });
+}
+
+void MainWindow::ResetProgress(int progress_max) {
+  OnWindowThread([this, progress_max] { ResetProgressBar(progress_max); });
+}
+
+void MainWindow::StepProgress() {
+  OnWindowThread([this] { StepProgressBar(); });
+}
+
+void MainWindow::ShowListingStatus(const std::string& status_line) {
+  std::lock_guard lock(host_mutex_);
+  pending_status_ = status_line;
+  if (status_draw_posted_) return;  // the posted draw takes the newest text
+  status_draw_posted_ = true;
+  QMetaObject::invokeMethod(this, [this] { DrawListingStatusSoon(); }, Qt::QueuedConnection);
+}
+
+// Until the next listing status: the wait before another try can be long.
+void MainWindow::ShowRetryStatus(int try_number) {
+  QMetaObject::invokeMethod(
+      this, [this, try_number] { SetStatusText(QStringLiteral("再試行中... (%1回目)").arg(try_number)); },
+      Qt::QueuedConnection);
+}
+
+void MainWindow::NotifyRunEnd(const RunReport& report) {
+  QMetaObject::invokeMethod(this, [this, report] { HandleRunEnd(report); }, Qt::QueuedConnection);
 }
 
 AreaSelection MainWindow::CurrentAreaSelection() const {
@@ -74,15 +104,15 @@ AreaSelection MainWindow::CurrentAreaSelection() const {
   return selection;
 }
 
-std::vector<std::string> MainWindow::BuildWorkList() { return ::korvel::BuildWorkList(DbQuery, CurrentAreaSelection()); }
+std::vector<WorkItem> MainWindow::WorkListForRun() { return ReadWorkList(DbQuery, CurrentAreaSelection()); }
 
-void MainWindow::ResetProgress(int progress_max) {
+void MainWindow::ResetProgressBar(int progress_max) {
   // A bar whose maximum is 0 would show "busy" instead of an empty bar.
   prgBar->setRange(0, std::max(progress_max, 1));
   prgBar->setValue(0);
 }
 
-void MainWindow::StepProgress() {
+void MainWindow::StepProgressBar() {
   prgBar->setValue(prgBar->value() + 1);
   if (TaskbarProgress) {
     platform::SetTaskbarProgressValue(static_cast<std::uint64_t>(prgBar->value()),
@@ -90,20 +120,53 @@ void MainWindow::StepProgress() {
   }
 }
 
-void MainWindow::ShowListingStatus(const std::string& status_line) { SetStatusText(FromCp932(status_line)); }
-
-// Until the next listing status: the wait before another try can be long.
-void MainWindow::ShowRetryStatus(int try_number) {
-  SetStatusText(QStringLiteral("再試行中... (%1回目)").arg(try_number));
+void MainWindow::DrawListingStatusSoon() {
+  const auto since_last = std::chrono::steady_clock::now() - last_status_draw_;
+  if (since_last < kStatusDrawInterval) {
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kStatusDrawInterval - since_last), this,
+                       [this] { DrawListingStatus(); });
+    return;
+  }
+  DrawListingStatus();
 }
 
-void MainWindow::NotifyRunEnd(const RunReport& report) {
+void MainWindow::DrawListingStatus() {
+  std::string line;
+  {
+    std::lock_guard lock(host_mutex_);
+    if (!status_draw_posted_) return;  // the run's end came first
+    status_draw_posted_ = false;
+    line = pending_status_;
+  }
+  // A line that arrives after the run's end is not drawn.
+  if (Worker == nullptr) return;
+  last_status_draw_ = std::chrono::steady_clock::now();
+  ShowListingStatusNow(line);
+}
+
+void MainWindow::ShowListingStatusNow(const std::string& status_line) { SetStatusText(FromCp932(status_line)); }
+
+void MainWindow::HandleRunEnd(const RunReport& report) {
+  {
+    std::lock_guard lock(host_mutex_);
+    status_draw_posted_ = false;
+  }
   LastRunReport = report;
-  FoundMarker = report.found_marker;
-  // The worker has cleared its own flag before this call.
   Running = false;
-  // The worker is no QObject; the handler decides by RunOutcome and Running alone.
+  // The worker returns right after its last call; its thread is joined here.
+  if (Worker) Worker->WaitFor();
   Guarded([this] { btnCancelClick(nullptr); });
+}
+
+void MainWindow::StopWorkerForGood() {
+  if (!Worker) return;
+  {
+    std::lock_guard lock(host_mutex_);
+    window_closing_ = true;
+    host_done_.notify_all();
+  }
+  Worker->Terminate();
+  Worker.reset();  // joins
 }
 
 }  // namespace korvel::app

@@ -18,7 +18,7 @@
 #include "common/program_paths.h"
 #include "common/text.h"
 #include "harvest/market_counts.h"
-#include "harvest/work_list.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
 #include "platform/path_text.h"
 
@@ -67,7 +67,7 @@ std::vector<std::vector<std::string>> Table(const MarketCounts& counts) {
   header.push_back("合計");
   table.push_back(std::move(header));
   for (size_t m = 0; m < counts.municipalities.size(); ++m) {
-    std::vector<std::string> row = {counts.municipalities[m].city_id, Cp932ToUtf8(counts.municipalities[m].area_label)};
+    std::vector<std::string> row = {counts.municipalities[m].municipality_code, Cp932ToUtf8(counts.municipalities[m].label)};
     for (const auto& cell : counts.cells[m]) row.push_back(CellText(cell));
     row.push_back(CellText(counts.MunicipalityTotal(m)));
     table.push_back(std::move(row));
@@ -129,9 +129,8 @@ int RunCounts(const CountsOptions& o) {
   Query query(connection);
   Selection selection;
   if (auto err = ReadSelection(o.selection, query, selection)) return UsageError(*err);
-  const std::vector<std::string> work_list = BuildWorkList(query, selection.areas);
-  std::vector<CategoryNode> kinds;
-  for (size_t index : selection.kind_nodes) kinds.push_back(selection.tree[index]);
+  const std::vector<WorkItem> work_list = ReadWorkList(query, selection.areas);
+  const std::vector<CategoryNode>& kinds = selection.kinds;
 
   // Nothing is written to a result file; the context only fetches and counts.
   ResultFile no_file;

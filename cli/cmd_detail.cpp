@@ -51,7 +51,7 @@ int RunDetail(const DetailOptions& options) {
 
   if (ctx.write_failed) return Fail(ctx.write_error);
   if (close_error) return Fail(*close_error);
-  if (ctx.found_marker == 1) return 0;
+  if (ctx.rows_written > 0) return 0;
   const std::string address = Cp932ToUtf8(ctx.site_root + Utf8ToCp932(options.link));
   if (!ctx.last_download.ok()) return Fail("no row: " + address + ": " + ctx.last_download.message);
   return Fail("no row: the page " + address + " has no lines");

@@ -14,33 +14,27 @@
 #include <set>
 
 #include "cli/command_registry.h"
+#include "cli/selection_options.h"
 #include "cli/site_options.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
 #include "common/text.h"
-#include "harvest/category_tree.h"
-#include "harvest/host_call_queue.h"
 #include "harvest/known_businesses.h"
 #include "harvest/run_journal.h"
-#include "harvest/work_list.h"
 #include "harvest/worker.h"
 #include "platform/command_line.h"
-#include "platform/path_text.h"
 #include "platform/file_lock.h"
+#include "platform/path_text.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
-#include "refdb/statements.h"
 
 namespace korvel::cli {
 namespace {
 
 struct HarvestOptions {
   std::string out;
-  std::vector<int> prefs;
-  int pref = 0;
-  std::vector<std::string> cities;
-  std::vector<std::string> kinds;
-  std::vector<std::string> genres;
+  SelectionOptions selection;
   SiteOptions site;
   std::string db;
   std::string failed;
@@ -58,10 +52,8 @@ struct HarvestOptions {
 enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
 
 // Ctrl-C and SIGTERM: a lock-free atomic store is all a signal handler does.
-std::atomic<bool> g_interrupted{false};
 std::atomic<HarvestWorker*> g_worker{nullptr};
 void OnHarvestInterrupt(int) {
-  g_interrupted.store(true);
   if (HarvestWorker* worker = g_worker.load()) worker->Terminate();
 }
 
@@ -101,31 +93,13 @@ std::string DatabaseErrorText(const DbError& e) {
          " cannot be read (damaged, cut short or not Korvel's): " + e.reason();
 }
 
-std::vector<std::string> ReadNames(Query& query, const std::string& statement, const char* column) {
-  std::vector<std::string> names;
-  query.SetSql(statement);
-  query.Open();
-  for (; !query.Eof(); query.Next()) names.push_back(query.FieldAsString(column));
-  query.Close();
-  return names;
-}
-
-// The command line as a host of the run: its thread serves the five calls.
+// The command line as a host of the run. The worker calls it on its own
+// thread while the main thread waits for the run to end, so nothing is handed over.
 class CliHost : public RunHost {
  public:
-  // query is null for a resumed run, which takes its work list from the journal.
-  CliHost(Query* query, AreaSelection selection) : query_(query), selection_(std::move(selection)) {}
+  explicit CliHost(std::vector<WorkItem> work_list) : work_list_(std::move(work_list)) {}
 
-  void RunOnHostThread(const std::function<void()>& call) override { calls_.Invoke(call); }
-  std::vector<std::string> BuildWorkList() override {
-    if (!query_) return {};
-    try {
-      return korvel::BuildWorkList(*query_, selection_);
-    } catch (const DbError& e) {
-      database_error_ = DatabaseErrorText(e);  // the run finds nothing to do and ends
-      return {};
-    }
-  }
+  std::vector<WorkItem> BuildWorkList() override { return work_list_; }
   void ResetProgress(int progress_max) override {
     progress_max_ = progress_max;
     position_ = 0;
@@ -133,25 +107,27 @@ class CliHost : public RunHost {
   }
   void StepProgress() override { ++position_; }
   void ShowListingStatus(const std::string& status_line) override {
-    status_ = Cp932ToUtf8(status_line);
-    Draw();
+    // Without a terminal nobody sees the line: it costs nothing.
+    if (!tty_) return;
+    // A few lines a second are all a person can read.
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_draw_ < kDrawInterval) return;
+    drawn_ = true;
+    last_draw_ = now;
+    Draw(Cp932ToUtf8(status_line));
   }
   void NotifyRunEnd(const RunReport& report) override {
     report_ = report;
-    ended_ = true;
+    if (tty_) std::cerr << "\r\033[K" << std::flush;
   }
 
-  // Serves the worker's calls until its last one.
-  void Serve() {
-    calls_.RunUntil([&] { return ended_; }, std::chrono::milliseconds(200));
-    if (tty_) std::cerr << "\r\033[K";
-  }
+  // Read once the worker has been joined.
   const RunReport& Report() const { return report_; }
-  const std::optional<std::string>& DatabaseError() const { return database_error_; }
 
  private:
-  void Draw() {
-    if (!tty_) return;
+  static constexpr std::chrono::milliseconds kDrawInterval{200};
+
+  void Draw(const std::string& status) {
     std::string eta;
     const auto elapsed = std::chrono::steady_clock::now() - started_;
     if (position_ > 1 && progress_max_ > 0) {
@@ -159,76 +135,18 @@ class CliHost : public RunHost {
       const int left = static_cast<int>(per_pair * (progress_max_ - position_ + 1));
       eta = "  about " + std::to_string(left / 60) + "m" + std::to_string(left % 60) + "s left";
     }
-    std::cerr << "\r\033[K[" << position_ << "/" << progress_max_ << "] " << status_ << eta << std::flush;
+    std::cerr << "\r\033[K[" << position_ << "/" << progress_max_ << "] " << status << eta << std::flush;
   }
 
-  Query* query_;
-  AreaSelection selection_;
-  HostCallQueue calls_;
+  std::vector<WorkItem> work_list_;
   bool tty_ = platform::StandardErrorIsTerminal();
   int progress_max_ = 0;
   int position_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-  std::string status_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_draw_;
   RunReport report_;
-  bool ended_ = false;
-  std::optional<std::string> database_error_;
 };
-
-// Fills inputs and selection from the command line's areas and kinds; a
-// usage error's exit code when they do not name what the database holds.
-std::optional<int> ReadSelection(const HarvestOptions& o, Query& query, RunInputs& inputs, AreaSelection& selection) {
-  // Areas, as the window's prefecture box and area list would hold them.
-  const auto prefectures = ReadNames(query, sql::SelectAreaNames(), "AREANAME");
-  if (o.pref == 0) {
-    for (const auto& name : prefectures) selection.items.push_back({false, " " + name});
-    for (int n : o.prefs) {
-      if (n < 1 || n > static_cast<int>(prefectures.size())) return UsageError("no prefecture " + std::to_string(n));
-      selection.items[n - 1].checked = true;
-    }
-  } else {
-    if (o.pref < 1 || o.pref > static_cast<int>(prefectures.size()))
-      return UsageError("no prefecture " + std::to_string(o.pref));
-    selection.prefecture_index = o.pref;
-    selection.prefecture_text = prefectures[o.pref - 1];
-    for (const auto& name : ReadNames(query, sql::SelectCityNames(o.pref), "AREANAME"))
-      selection.items.push_back({false, " " + name});
-    for (const auto& city : o.cities) {
-      const std::string wanted = Utf8ToCp932(city);
-      bool found = false;
-      for (auto& item : selection.items)
-        if (Trim(item.text) == wanted) item.checked = found = true;
-      if (!found) return UsageError("no municipality \"" + city + "\" in " + Cp932ToUtf8(selection.prefecture_text));
-    }
-  }
-
-  // Kinds of business, as node indices in tree order.
-  inputs.tree = ReadCategoryTree(query);
-  const std::set<std::string> kinds(o.kinds.begin(), o.kinds.end());
-  const std::set<std::string> genres(o.genres.begin(), o.genres.end());
-  std::set<std::string> matched;
-  std::vector<std::string> codes;
-  std::string current_genre;
-  for (size_t i = 0; i < inputs.tree.size(); ++i) {
-    const CategoryNode& node = inputs.tree[i];
-    if (node.level == 0) {
-      current_genre = node.code;
-      if (genres.count(node.code)) matched.insert(node.code);
-      continue;
-    }
-    if (kinds.count(node.code) || genres.count(current_genre)) {
-      inputs.selected_categories += std::to_string(i) + ",";
-      codes.push_back(node.code);
-      if (kinds.count(node.code)) matched.insert(node.code);
-    }
-  }
-  for (const auto& code : kinds)
-    if (!matched.count(code)) return UsageError("no kind of business with code \"" + code + "\"");
-  for (const auto& code : genres)
-    if (!matched.count(code)) return UsageError("no genre with code \"" + code + "\"");
-  inputs.selection_key = SelectionKey(selection, codes, inputs.options);
-  return std::nullopt;
-}
 
 int RunHarvestCommand(const HarvestOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
@@ -242,13 +160,12 @@ int RunHarvestCommand(const HarvestOptions& o) {
   for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(platform::PathFromUtf8(file));
   inputs.options.save_workbook = o.workbook;
   inputs.journal_path = JournalPathFor(platform::PathFromUtf8(o.out));
-  const bool selection_given = !o.prefs.empty() || o.pref != 0 || !o.cities.empty() || !o.kinds.empty() ||
-                               !o.genres.empty() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
+  const bool selection_given = o.selection.Given() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
                                !o.skip_known.empty() || o.csv_guard;
 
   std::unique_ptr<Database> connection;
   std::unique_ptr<Query> query;
-  AreaSelection selection;
+  std::vector<WorkItem> work_list;
   if (o.resume) {
     // The interrupted run's own selection and options, from its journal.
     if (selection_given) return UsageError("--resume takes the areas, kinds and options from the journal; give none");
@@ -261,9 +178,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
       return UsageError("cannot resume: " + *mismatch + "; the file is left as it is");
     inputs.resume = true;
   } else {
-    if (o.prefs.empty() == (o.pref == 0)) return UsageError("give either --prefs N... or --pref N --city NAME...");
-    if (o.pref != 0 && o.cities.empty()) return UsageError("--pref needs at least one --city NAME");
-    if (o.kinds.empty() && o.genres.empty()) return UsageError("give at least one --kind CODE or --genre CODE");
+    if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
     if (auto err = CheckKnownFiles(inputs.options.skip_known, o.out)) return UsageError(*err);
     // The run that writes the file keeps its journal; the new run replaces
     // an old one only once it holds the file.
@@ -281,7 +196,13 @@ int RunHarvestCommand(const HarvestOptions& o) {
       return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
     query = std::make_unique<Query>(*connection);
     try {
-      if (auto code = ReadSelection(o, *query, inputs, selection)) return *code;
+      Selection selection;
+      if (auto err = ReadSelection(o.selection, *query, selection)) return UsageError(*err);
+      std::vector<std::string> codes;
+      for (const CategoryNode& kind : selection.kinds) codes.push_back(kind.code);
+      inputs.selection_key = SelectionKey(selection.areas, codes, inputs.options);
+      inputs.kinds = std::move(selection.kinds);
+      work_list = ReadWorkList(*query, selection.areas);
     } catch (const DbError& e) {
       return UsageError(DatabaseErrorText(e));
     }
@@ -291,45 +212,52 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
 
-  CliHost host(query.get(), selection);
+  CliHost host(std::move(work_list));
   HarvestWorker worker(host, inputs);
-  g_interrupted = false;
   g_worker = &worker;
   std::signal(SIGINT, OnHarvestInterrupt);
   std::signal(SIGTERM, OnHarvestInterrupt);
 
   const auto started = std::chrono::steady_clock::now();
   worker.Start();
-  host.Serve();
   worker.WaitFor();
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   g_worker = nullptr;
-  const bool interrupted = g_interrupted;
 
-  if (host.DatabaseError()) return UsageError(*host.DatabaseError());
   const RunReport& r = host.Report();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::string outcome;
-  int code;
-  if (r.file_error) {
-    outcome = "the result file could not be written: " + *r.file_error;
-    code = kExitOutput;
-  } else if (r.run_error) {
-    outcome = "the run failed: " + *r.run_error;
-    code = kExitOutput;
-  } else if (interrupted) {
-    outcome = "interrupted";
-    code = kExitInterrupted;
-  } else if (r.found_marker == 9) {
-    outcome = "site unreachable";
-    code = kExitUnreachable;
-  } else if (r.found_marker == 0) {
-    outcome = "nothing found";
-    code = kExitNothing;
-  } else {
-    outcome = "completed";
-    code = kExitRows;
+  int code = kExitRows;
+  switch (r.outcome) {
+    case RunOutcome::FileError:
+      outcome = "the result file could not be written: " + r.file_error.value_or("");
+      code = kExitOutput;
+      break;
+    case RunOutcome::Failed:
+      outcome = "the run failed: " + r.run_error.value_or("");
+      code = kExitOutput;
+      break;
+    case RunOutcome::Cancelled:
+      outcome = "interrupted";
+      code = kExitInterrupted;
+      break;
+    case RunOutcome::Unreachable:
+      outcome = "site unreachable";
+      code = kExitUnreachable;
+      break;
+    case RunOutcome::NothingFound:
+      outcome = "nothing found";
+      code = kExitNothing;
+      break;
+    case RunOutcome::FailedPages:
+      outcome = "failed pages";
+      code = kExitNothing;
+      break;
+    case RunOutcome::Completed:
+      outcome = "completed";
+      code = kExitRows;
+      break;
   }
   if (r.workbook_error) {
     std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
@@ -360,11 +288,7 @@ RegisterCommand reg([](CLI::App& app) {
       "Exit 0 completed with rows, 1 nothing found, 2 usage error, 3 site unreachable,\n"
       "4 the output cannot be written, 130 interrupted (Ctrl-C; the rows so far stay complete).");
   cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required();
-  cmd->add_option("--prefs", o->prefs, "Whole prefectures by number (1-47), all-prefectures mode");
-  cmd->add_option("--pref", o->pref, "One prefecture by number (1-47), with --city");
-  cmd->add_option("--city", o->cities, "Municipality of --pref by name (repeatable)");
-  cmd->add_option("--kind", o->kinds, "Kind of business by category code (repeatable)");
-  cmd->add_option("--genre", o->genres, "Every kind of a genre, by genre code (repeatable)");
+  AddSelectionOptions(*cmd, o->selection);
   AddSiteOptions(*cmd, o->site);
   cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");

@@ -10,8 +10,8 @@
 #include "cli/command_registry.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
-#include "refdb/statements.h"
 #include "platform/path_text.h"
 
 namespace korvel::cli {
@@ -24,38 +24,20 @@ struct ListOptions {
 
 void PrintLine(const std::string& cp932) { std::cout << Cp932ToUtf8(cp932) << '\n'; }
 
-// Statement 1; a prefecture's number is its position in AreaID order.
+// A prefecture's number is its position in AreaID order.
 void ListPrefectures(Query& query) {
-  query.SetSql(sql::SelectAreaNames());
-  query.Open();
-  for (int area_id = 1; !query.Eof(); ++area_id, query.Next())
-    PrintLine(std::to_string(area_id) + "\t" + query.FieldAsString("AREANAME"));
-  query.Close();
+  int area_id = 0;
+  for (const std::string& name : ReadPrefectureNames(query)) PrintLine(std::to_string(++area_id) + "\t" + name);
 }
 
-// Statement 2 reads names only, so the codes come from statement 4 for the one
-// prefecture: the same rows of T02_CITY in the same CityID order.
 void ListCities(Query& query, int area_id) {
-  query.SetSql(sql::SelectCitiesOfAreas({area_id}));
-  query.Open();
-  for (; !query.Eof(); query.Next())
-    PrintLine(query.FieldAsString("CityID") + "\t" + query.FieldAsString("CityName"));
-  query.Close();
+  for (const Municipality& city : ReadMunicipalities(query, area_id)) PrintLine(city.code + "\t" + city.name);
 }
 
-// Statement 3; kinds are indented under the nearest genre before them.
+// Kinds are indented under the genre before them.
 void ListCategories(Query& query) {
-  query.SetSql(sql::SelectCategories());
-  query.Open();
-  bool in_genre = false;
-  for (; !query.Eof(); query.Next()) {
-    const std::string code = query.FieldAsString("CatCode");
-    const bool is_genre = code.size() < 4;
-    const std::string indent = (!is_genre && in_genre) ? "  " : "";
-    in_genre = in_genre || is_genre;
-    PrintLine(indent + code + "\t" + query.FieldAsString("CatName"));
-  }
-  query.Close();
+  for (const CategoryNode& node : ReadCategoryTree(query))
+    PrintLine((node.level == 1 ? "  " : "") + node.code + "\t" + node.text.substr(1));
 }
 
 template <typename Lister>

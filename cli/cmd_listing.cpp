@@ -74,7 +74,7 @@ int RunListing(const ListingOptions& options) {
   if (ctx.write_failed) return Fail(ctx.write_error);
   if (close_error) return Fail(*close_error);
   if (g_stop) return Fail("stopped before the end of the listing");
-  if (ctx.found_marker == 1) return 0;
+  if (ctx.rows_written > 0) return 0;
   if (!ctx.last_download.ok()) return Fail("no row: " + ctx.last_download.message);
   return Fail(ctx.listing_count <= 0 ? "no row: the pair has no entries" : "no row: no entry found on the listing page");
 }

@@ -6,24 +6,8 @@
 
 #include "common/encoding.h"
 #include "common/text.h"
-#include "harvest/category_tree.h"
-#include "refdb/refdb.h"
-#include "refdb/statements.h"
 
 namespace korvel::cli {
-
-namespace {
-
-std::vector<std::string> ReadNames(Query& query, const std::string& statement, const char* column) {
-  std::vector<std::string> names;
-  query.SetSql(statement);
-  query.Open();
-  for (; !query.Eof(); query.Next()) names.push_back(query.FieldAsString(column));
-  query.Close();
-  return names;
-}
-
-}  // namespace
 
 void AddSelectionOptions(CLI::App& cmd, SelectionOptions& o) {
   cmd.add_option("--prefs", o.prefs, "Whole prefectures by number (1-47), all-prefectures mode");
@@ -43,7 +27,7 @@ std::optional<std::string> CheckSelectionOptions(const SelectionOptions& o) {
 std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query, Selection& selection) {
   // Areas, as the window's prefecture box and area list would hold them.
   AreaSelection& areas = selection.areas;
-  const auto prefectures = ReadNames(query, sql::SelectAreaNames(), "AREANAME");
+  const auto prefectures = ReadPrefectureNames(query);
   if (o.pref == 0) {
     for (const auto& name : prefectures) areas.items.push_back({false, " " + name});
     for (int n : o.prefs) {
@@ -54,7 +38,7 @@ std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query
     if (o.pref < 1 || o.pref > static_cast<int>(prefectures.size())) return "no prefecture " + std::to_string(o.pref);
     areas.prefecture_index = o.pref;
     areas.prefecture_text = prefectures[o.pref - 1];
-    for (const auto& name : ReadNames(query, sql::SelectCityNames(o.pref), "AREANAME"))
+    for (const auto& name : ReadMunicipalityNames(query, o.pref))
       areas.items.push_back({false, " " + name});
     for (const auto& city : o.cities) {
       const std::string wanted = Utf8ToCp932(city);
@@ -65,21 +49,20 @@ std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query
     }
   }
 
-  // Kinds of business, as node indices in tree order.
-  selection.tree = ReadCategoryTree(query);
+  // Kinds of business, in tree order.
+  const std::vector<CategoryNode> tree = ReadCategoryTree(query);
   const std::set<std::string> kinds(o.kinds.begin(), o.kinds.end());
   const std::set<std::string> genres(o.genres.begin(), o.genres.end());
   std::set<std::string> matched;
   std::string current_genre;
-  for (size_t i = 0; i < selection.tree.size(); ++i) {
-    const CategoryNode& node = selection.tree[i];
+  for (const CategoryNode& node : tree) {
     if (node.level == 0) {
       current_genre = node.code;
       if (genres.count(node.code)) matched.insert(node.code);
       continue;
     }
     if (kinds.count(node.code) || genres.count(current_genre)) {
-      selection.kind_nodes.push_back(i);
+      selection.kinds.push_back(node);
       if (kinds.count(node.code)) matched.insert(node.code);
     }
   }

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "harvest/run_host.h"
-#include "harvest/work_list.h"
+#include "refdb/readers.h"
 
 namespace CLI {
 class App;
@@ -37,8 +36,7 @@ std::optional<std::string> CheckSelectionOptions(const SelectionOptions& options
 
 struct Selection {
   AreaSelection areas;
-  std::vector<CategoryNode> tree;   // the whole category tree
-  std::vector<size_t> kind_nodes;   // indices into tree of the chosen kinds, in tree order
+  std::vector<CategoryNode> kinds;  // the chosen kinds of business, in tree order
 };
 
 // Reads the selection; a usage error's text when the options name what the

@@ -195,7 +195,6 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
     ctx.write_error = *err;
     return;
   }
-  ctx.found_marker = 1;
   ++ctx.rows_written;
   if (ctx.options.no_duplicates) ctx.written_addresses.insert(address);
   if (ctx.on_row_written) ctx.on_row_written(address);

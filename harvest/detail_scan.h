@@ -18,7 +18,7 @@ ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address
                          const std::atomic<bool>* stop = nullptr);
 
 // Downloads ctx.site_root + link, and when the page has lines appends its row to
-// ctx.result_file and sets ctx.found_marker to 1. A failed write sets
+// ctx.result_file and counts it in ctx.rows_written. A failed write sets
 // ctx.write_failed and ctx.write_error instead. A row is whole or absent: once
 // the stop is requested no row is written, and the entry is fetched again on resume.
 void HarvestDetail(RunContext& ctx, const std::string& link);

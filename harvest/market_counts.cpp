@@ -23,7 +23,7 @@ MarketCount MarketCounts::KindTotal(size_t kind) const {
   std::set<std::string> prefectures_taken;  // of approximate counts
   for (size_t m = 0; m < municipalities.size(); ++m) {
     const MarketCount& cell = cells[m][kind];
-    if (cell.approximate && !prefectures_taken.insert(Copy(municipalities[m].city_id, 1, 2)).second) continue;
+    if (cell.approximate && !prefectures_taken.insert(Copy(municipalities[m].municipality_code, 1, 2)).second) continue;
     Add(total, cell);
   }
   return total;
@@ -35,25 +35,18 @@ MarketCount MarketCounts::MunicipalityTotal(size_t municipality) const {
   return total;
 }
 
-MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<std::string>& work_list,
+MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<WorkItem>& work_list,
                               const std::vector<CategoryNode>& kinds) {
   MarketCounts counts;
   counts.kinds = kinds;
   std::set<std::pair<std::string, std::string>> failed_pages;  // (prefecture, kind code)
   // One category page serves every municipality of its prefecture in the list.
-  for (const std::string& entry : work_list) {
-    std::vector<std::string> pieces;
-    SplitText(entry, ",", pieces);
-    if (!pieces.empty()) ctx.run_city_ids.push_back(pieces[0]);
-  }
-  for (const std::string& entry : work_list) {
+  for (const WorkItem& item : work_list) ctx.run_city_ids.push_back(item.municipality_code);
+  for (const WorkItem& item : work_list) {
     if (ctx.StopRequested()) break;
-    std::vector<std::string> pieces;
-    SplitText(entry, ",", pieces);
-    if (pieces.size() != 2) continue;
-    counts.municipalities.push_back({pieces[0], pieces[1]});
+    counts.municipalities.push_back(item);
     std::vector<MarketCount>& row = counts.cells.emplace_back(kinds.size());
-    const std::string prefecture = Copy(pieces[0], 1, 2);
+    const std::string prefecture = Copy(item.municipality_code, 1, 2);
     for (size_t k = 0; k < kinds.size() && !ctx.StopRequested(); ++k) {
       const std::string code = Trim(kinds[k].code);
       if (failed_pages.count({prefecture, code})) {
@@ -61,7 +54,7 @@ MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<std::string>& w
         continue;
       }
       const int failed_before = ctx.failed_downloads;
-      row[k].count = GetListingCount(ctx, pieces[0], code);
+      row[k].count = GetListingCount(ctx, item.municipality_code, code);
       row[k].approximate = ctx.count_is_approximate;
       if (ctx.failed_downloads != failed_before || ctx.StopRequested()) {
         row[k] = MarketCount{0, false, true};

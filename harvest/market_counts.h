@@ -17,13 +17,8 @@ struct MarketCount {
   bool failed = false;       // the category page could not be read
 };
 
-struct MarketMunicipality {
-  std::string city_id;
-  std::string area_label;  // prefecture name + municipality name, cp932
-};
-
 struct MarketCounts {
-  std::vector<MarketMunicipality> municipalities;  // work-list order
+  std::vector<WorkItem> municipalities;  // work-list order
   std::vector<CategoryNode> kinds;
   std::vector<std::vector<MarketCount>> cells;  // [municipality][kind]
 
@@ -34,11 +29,11 @@ struct MarketCounts {
   MarketCount MunicipalityTotal(size_t municipality) const;
 };
 
-// Reads the count of every work-list entry ("CityID,<area label>") and kind
+// Reads the count of every work-list entry and kind
 // through ctx (pause, retries, stop request, request and failure counts). A
 // category page that failed is not asked for again for the prefecture's other
 // municipalities; their counts are marked failed.
-MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<std::string>& work_list,
+MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<WorkItem>& work_list,
                               const std::vector<CategoryNode>& kinds);
 
 }  // namespace korvel

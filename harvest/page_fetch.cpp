@@ -32,7 +32,6 @@ void RecordFailedPage(RunContext& ctx, const std::string& address) {
   ++ctx.transport_failures_in_a_row;
   if (!ctx.site_answered || ctx.transport_failures_in_a_row >= kUnreachableAfterPages) {
     ctx.site_unreachable = true;
-    ctx.found_marker = 9;
   }
 }
 

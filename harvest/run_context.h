@@ -21,7 +21,6 @@ namespace korvel {
 
 struct RunContext {
   ResultFile* result_file = nullptr;  // open for the whole run
-  int found_marker = 0;  // 1 after a row is written; 9 once the site is unreachable
   const std::atomic<bool>* stop = nullptr;  // the stop request, may be null
 
   std::unique_ptr<Downloader> downloader;  // one HTTP client for the run, made by the first download
@@ -50,7 +49,7 @@ struct RunContext {
   // its last answer; the run ends once the site counts as unreachable.
   bool site_answered = false;
   int transport_failures_in_a_row = 0;
-  bool site_unreachable = false;
+  bool site_unreachable = false;  // transport failures named the site unreachable: the run ends
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file
 

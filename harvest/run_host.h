@@ -1,35 +1,30 @@
 // What a harvest run needs from the program that hosts it (the window or the
-// command line). The five calls run on the host's thread while the worker waits.
+// command line). The worker calls its host directly, on the worker's thread;
+// a host that must touch its own thread's objects hands the call over itself.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "refdb/readers.h"
+
 namespace korvel {
 
-// One node of the category tree, by absolute index (cp932 texts).
-struct CategoryNode {
-  int level = 0;            // 0 genre, 1 kind of business
-  std::string parent_text;  // the genre's text for a kind; empty for a genre
-  std::string text;
-  std::string code;         // CatCode
+// How a run ended; the engine decides, each front end says it in its own words.
+enum class RunOutcome {
+  Completed,     // rows were written
+  NothingFound,  // the run went through and found nothing
+  Cancelled,     // a stop request ended it
+  FailedPages,   // pages failed for good and no row was written
+  FileError,     // the result file or its journal could not be created or written
+  Unreachable,   // the site could not be reached
+  Failed,        // any other error inside the run
 };
 
-// Run outcome codes.
-enum RunOutcomeCode : int {
-  kCompleted = 0,
-  kNothingFound = 1,
-  kCancelled = 2,
-  kCloseRequested = 5,
-  kClosing = 6,
-  kSiteUnreachable = 9,
-};
-
-// What the worker tells its host at the end of a run (read inside NotifyRunEnd).
+// What the worker tells its host at the end of a run.
 struct RunReport {
-  int found_marker = 0;  // 0 nothing written, 1 a row written, 9 site unreachable
+  RunOutcome outcome = RunOutcome::NothingFound;
   std::optional<std::string> file_error;  // the result file could not be created or written
   std::optional<std::string> run_error;   // any other error inside the run
   int rows_written = 0;
@@ -45,16 +40,14 @@ class RunHost {
  public:
   virtual ~RunHost() = default;
 
-  // Runs call on the host's thread and returns once it has returned.
-  virtual void RunOnHostThread(const std::function<void()>& call) = 0;
-
-  // The work list: "CityID,<prefecture name><municipality name>" per municipality.
-  virtual std::vector<std::string> BuildWorkList() = 0;
+  // The municipalities to visit, read once when the run begins.
+  virtual std::vector<WorkItem> BuildWorkList() = 0;
   virtual void ResetProgress(int progress_max) = 0;
   virtual void StepProgress() = 0;
   virtual void ShowListingStatus(const std::string& status_line) = 0;  // cp932
   // A failed page is about to be tried again (try_number 2 or 3), after a wait.
   virtual void ShowRetryStatus(int try_number) { (void)try_number; }
+  // The run's last call; the host may join the worker once it has returned.
   virtual void NotifyRunEnd(const RunReport& report) = 0;
 };
 

@@ -7,7 +7,6 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/result_file.h"
-#include "harvest/work_list.h"
 #include "platform/path_text.h"
 
 namespace korvel {
@@ -106,7 +105,13 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
   } else if (kind == "W" && f.size() == 2) {
     auto entry = Unhex(f[1]);
     if (!entry) return false;
-    s.work_list.push_back(*entry);
+    // Recorded as "code,label"; an entry without a comma keeps its place with no code.
+    const std::size_t comma = entry->find(',');
+    if (comma == std::string::npos) {
+      s.work_list.push_back({"", *entry});
+    } else {
+      s.work_list.push_back({entry->substr(0, comma), entry->substr(comma + 1)});
+    }
   } else if (kind == "H" && f.size() == 2) {
     auto size = Number(f[1]);
     if (!size) return false;
@@ -273,9 +278,9 @@ std::optional<std::string> RunJournal::Reopen(const std::filesystem::path& path)
   return std::nullopt;
 }
 
-std::optional<std::string> RunJournal::WorkList(const std::vector<std::string>& work_list, long long header_size) {
+std::optional<std::string> RunJournal::WorkList(const std::vector<WorkItem>& work_list, long long header_size) {
   std::string records;
-  for (const auto& entry : work_list) records += "W " + Hex(entry) + "\n";
+  for (const auto& item : work_list) records += "W " + Hex(item.municipality_code + "," + item.label) + "\n";
   records += "H " + std::to_string(header_size) + "\n";
   return Append(records);
 }

@@ -15,15 +15,13 @@
 
 namespace korvel {
 
-struct AreaSelection;
-
 // What a journal knows about its run.
 struct JournalState {
   std::string selection_key;
   std::string site_root;                 // the site the run read
   RunOptions options;
   std::vector<CategoryNode> categories;  // the selected kinds, in run order
-  std::vector<std::string> work_list;
+  std::vector<WorkItem> work_list;
   long long header_size = -1;            // result file size after its header
   std::set<int> completed_pairs;         // pair index = entry * categories + category
   int pair_in_progress = -1;
@@ -71,7 +69,7 @@ class RunJournal {
   // Opens an existing journal for appending, cut back to its last complete record.
   std::optional<std::string> Reopen(const std::filesystem::path& path);
 
-  std::optional<std::string> WorkList(const std::vector<std::string>& work_list, long long header_size);
+  std::optional<std::string> WorkList(const std::vector<WorkItem>& work_list, long long header_size);
   std::optional<std::string> PairStarted(int pair);
   std::optional<std::string> PairDone(int pair);
   std::optional<std::string> RowWritten(long long result_size, const std::string& address);

@@ -23,39 +23,29 @@ std::string CategoryLabel(const CategoryNode& node) {
   return Trim(node.text);
 }
 
-HarvestWorker::HarvestWorker(RunHost& host, RunInputs inputs, bool create_suspended)
-    : host_(host), inputs_(std::move(inputs)) {
-  if (!create_suspended) Start();
+RunOutcome DecideOutcome(const RunReport& report, bool site_unreachable) {
+  if (report.file_error) return RunOutcome::FileError;
+  if (report.run_error) return RunOutcome::Failed;
+  if (report.stopped) return RunOutcome::Cancelled;
+  if (site_unreachable) return RunOutcome::Unreachable;
+  if (report.rows_written > 0) return RunOutcome::Completed;
+  if (report.failed_pages > 0) return RunOutcome::FailedPages;
+  return RunOutcome::NothingFound;
 }
 
-HarvestWorker::~HarvestWorker() {
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id()) {
-      thread_.detach();
-    } else {
-      thread_.join();
-    }
-  }
-}
+HarvestWorker::HarvestWorker(RunHost& host, RunInputs inputs) : host_(host), inputs_(std::move(inputs)) {}
 
-void HarvestWorker::Start() {
-  thread_ = std::thread(&HarvestWorker::ThreadMain, this);
-  if (FreeOnTerminate) thread_.detach();
-}
+HarvestWorker::~HarvestWorker() { WaitFor(); }
+
+void HarvestWorker::Start() { thread_ = std::thread(&HarvestWorker::Execute, this); }
 
 void HarvestWorker::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-void HarvestWorker::ThreadMain() {
-  Execute();
-  if (FreeOnTerminate) delete this;
-}
-
 void HarvestWorker::Execute() {
   running_ = true;
   report_ = RunReport{};
-  ctx_.found_marker = 0;
   try {
     RunHarvest();
   } catch (const std::exception& e) {
@@ -73,16 +63,16 @@ void HarvestWorker::Execute() {
   }
   if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
   ctx_.downloader.reset();  // closes the connection to the site
-  report_.found_marker = ctx_.found_marker;
   report_.failed_pages = ctx_.failed_downloads;
   report_.failed_addresses = ctx_.failed_addresses;
   report_.rows_written = ctx_.rows_written;
   report_.skipped_known = ctx_.skipped_known;
   report_.requests = ctx_.requests;
   report_.stopped = terminated_;
-  // A run that ended as completed or nothing-found needs no journal any more.
-  const bool finished = !report_.stopped && !report_.file_error && !report_.run_error &&
-                        (report_.found_marker == 0 || report_.found_marker == 1);
+  report_.outcome = DecideOutcome(report_, ctx_.site_unreachable);
+  // A run that went through needs no journal any more.
+  const bool finished = report_.outcome == RunOutcome::Completed || report_.outcome == RunOutcome::NothingFound ||
+                        report_.outcome == RunOutcome::FailedPages;
   if (finished) {
     journal_.Remove();
   } else {
@@ -91,12 +81,10 @@ void HarvestWorker::Execute() {
   journal_lock_.Release();
   result_lock_.Release();
   running_ = false;
-  Synchronize([this] { host_.NotifyRunEnd(report_); });
+  host_.NotifyRunEnd(report_);
 }
 
 void HarvestWorker::RunHarvest() {
-  std::vector<std::string> categories;
-  std::vector<std::string> pieces;
   work_list_.clear();
 
   // A file-size limit is a write error like a full disk.
@@ -124,9 +112,7 @@ void HarvestWorker::RunHarvest() {
     const bool save_workbook = inputs_.options.save_workbook;
     inputs_.options = resumed->options;
     inputs_.options.save_workbook = save_workbook;
-    inputs_.tree = resumed->categories;
-    inputs_.selected_categories.clear();
-    for (size_t i = 0; i < inputs_.tree.size(); ++i) inputs_.selected_categories += std::to_string(i) + ",";
+    inputs_.kinds = resumed->categories;
   }
 
   // A UTF-8 file keeps what cp932 cannot hold; the scans still see cp932.
@@ -155,72 +141,36 @@ void HarvestWorker::RunHarvest() {
   ctx_.options = inputs_.options;
   ctx_.known = known.empty() ? nullptr : &known;
   ctx_.show_listing_status = [this] {
-    const std::string line = FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
-                                                 ctx_.count_is_approximate);
-    Synchronize([&] { host_.ShowListingStatus(line); });
+    host_.ShowListingStatus(FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
+                                                ctx_.count_is_approximate));
   };
-  ctx_.on_retry = [this](int try_number) { Synchronize([&] { host_.ShowRetryStatus(try_number); }); };
+  ctx_.on_retry = [this](int try_number) { host_.ShowRetryStatus(try_number); };
 
-  // The selected categories (split before the journal records them).
-  SplitText(inputs_.selected_categories, ",", categories);
-
-  // The work list, built on the host's thread.
+  // The work list: from the journal when resumed, else from the host.
   if (resumed) {
     work_list_ = resumed->work_list;
     if (ctx_.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
     Journal(journal_lock_.Acquire(inputs_.journal_path, platform::FileLock::Open::Existing));
     Journal(journal_.Reopen(inputs_.journal_path));
   } else {
-    Synchronize([this] { work_list_ = host_.BuildWorkList(); });
+    work_list_ = host_.BuildWorkList();
     if (!inputs_.journal_path.empty()) {
       Journal(journal_lock_.Acquire(inputs_.journal_path, platform::FileLock::Open::CreateIfMissing));
       Journal(journal_.Create(inputs_.journal_path, inputs_.selection_key, inputs_.site_root, inputs_.options,
-                              JournalNodes(categories)));
+                              inputs_.kinds));
       Journal(journal_.WorkList(work_list_, csv_file_.Size()));
     }
   }
-  for (const std::string& entry : work_list_) {
-    std::vector<std::string> fields;
-    SplitText(entry, ",", fields);
-    if (!fields.empty()) ctx_.run_city_ids.push_back(fields[0]);
-  }
+  for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
   if (journal_.IsOpen()) {
     ctx_.on_row_written = [this](const std::string& address) { Journal(journal_.RowWritten(csv_file_.Size(), address)); };
   }
 
-  // Every pair: municipalities outside, categories inside.
-  if (!categories.empty()) {
-    const int progress_max = static_cast<int>(categories.size() * work_list_.size());
-    Synchronize([&] { host_.ResetProgress(progress_max); });
-    for (size_t w = 0; w < work_list_.size(); ++w) {
-      pieces.clear();
-      SplitText(work_list_[w], ",", pieces);
-      if (pieces.size() == 2) {
-        const std::string& city_id = pieces[0];
-        const std::string& area_label = pieces[1];
-        for (size_t c = 0; c < categories.size(); ++c) {
-          const CategoryNode* node = NodeOf(categories[c]);
-          const int pair = static_cast<int>(w * categories.size() + c);
-          if (node != nullptr && resumed && resumed->completed_pairs.count(pair)) {
-            Synchronize([this] { host_.StepProgress(); });  // done before the interruption
-          } else if (node != nullptr) {
-            ctx_.status_text = area_label + " - " + CategoryLabel(*node);
-            Synchronize([this] { host_.StepProgress(); });
-            SkipRowsWrittenBefore(resumed && resumed->pair_in_progress == pair ? resumed->rows_in_progress
-                                                                                : std::vector<std::string>{});
-            Journal(journal_.PairStarted(pair));
-            HarvestListing(ctx_, city_id, Trim(node->code));
-            if (!ctx_.StopRequested()) Journal(journal_.PairDone(pair));
-          }
-          if (ctx_.StopRequested()) break;
-        }
-      }
-      if (ctx_.StopRequested()) break;
-    }
-  }
+  // Every pair: municipalities outside, kinds inside.
+  if (!inputs_.kinds.empty()) VisitPairs(resumed ? &*resumed : nullptr);
 
-  // Close the file; a failed row write counts as the file's error. The known
-  // businesses go out of scope with this function.
+  // Close the file; a row that could not be written is the file's error. The
+  // known businesses go out of scope with this function.
   ctx_.known = nullptr;
   if (ctx_.write_failed) report_.file_error = ctx_.write_error;
   if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
@@ -236,22 +186,31 @@ void HarvestWorker::SaveWorkbook() {
   if (error) report_.workbook_error = Utf8ToCp932(*error);  // it names files by their native (UTF-8) paths
 }
 
-const CategoryNode* HarvestWorker::NodeOf(const std::string& category) const {
-  const int index = ReadWholeNumber(category);
-  const bool is_number = index != 0 || Trim(category) == "0";
-  // An index outside the tree is passed over like a non-number.
-  if (!is_number || index < 0 || index >= static_cast<int>(inputs_.tree.size())) return nullptr;
-  if (inputs_.tree[index].level < 0) return nullptr;  // recorded as passed over
-  return &inputs_.tree[index];
-}
-
-std::vector<CategoryNode> HarvestWorker::JournalNodes(const std::vector<std::string>& categories) const {
-  std::vector<CategoryNode> nodes;
-  for (const auto& category : categories) {
-    const CategoryNode* node = NodeOf(category);
-    nodes.push_back(node ? *node : CategoryNode{-1, "", "", ""});
+void HarvestWorker::VisitPairs(const JournalState* resumed) {
+  const std::vector<CategoryNode>& kinds = inputs_.kinds;
+  host_.ResetProgress(static_cast<int>(kinds.size() * work_list_.size()));
+  for (std::size_t w = 0; w < work_list_.size() && !ctx_.StopRequested(); ++w) {
+    const WorkItem& item = work_list_[w];
+    // An entry of an older journal without a code is passed over.
+    if (item.municipality_code.empty()) continue;
+    for (std::size_t c = 0; c < kinds.size() && !ctx_.StopRequested(); ++c) {
+      // A pair's number counts every pair before it, so a journal's pairs keep their numbers.
+      const int pair = static_cast<int>(w * kinds.size() + c);
+      // A journal records a kind it could not place with level -1: passed over.
+      if (kinds[c].level < 0) continue;
+      if (resumed && resumed->completed_pairs.count(pair)) {
+        host_.StepProgress();  // done before the interruption
+        continue;
+      }
+      ctx_.status_text = item.label + " - " + CategoryLabel(kinds[c]);
+      host_.StepProgress();
+      SkipRowsWrittenBefore(resumed && resumed->pair_in_progress == pair ? resumed->rows_in_progress
+                                                                          : std::vector<std::string>{});
+      Journal(journal_.PairStarted(pair));
+      HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
+      if (!ctx_.StopRequested()) Journal(journal_.PairDone(pair));
+    }
   }
-  return nodes;
 }
 
 void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {

@@ -20,9 +20,8 @@ namespace korvel {
 // What a run reads from its host, copied when the worker is created so the
 // host's controls may change afterwards without touching the run.
 struct RunInputs {
-  std::filesystem::path csv_path;             // CsvPath
-  std::string selected_categories;            // SelectedCategories, e.g. "4,5,"
-  std::vector<CategoryNode> tree;             // category tree by absolute index
+  std::filesystem::path csv_path;
+  std::vector<CategoryNode> kinds;  // the chosen kinds of business, in tree order
   std::string site_root;
   int pause_ms = 500;
   RunOptions options;
@@ -33,31 +32,26 @@ struct RunInputs {
   bool resume = false;
 };
 
+// Whoever creates a worker owns it: Start runs the run on a thread of its own,
+// WaitFor (or the destructor) joins that thread.
 class HarvestWorker {
  public:
-  HarvestWorker(RunHost& host, RunInputs inputs, bool create_suspended = true);
+  HarvestWorker(RunHost& host, RunInputs inputs);
   ~HarvestWorker();
   HarvestWorker(const HarvestWorker&) = delete;
   HarvestWorker& operator=(const HarvestWorker&) = delete;
-
-  // When set before Start, the object deletes itself once Execute returns and
-  // must not be touched by the host after NotifyRunEnd.
-  bool FreeOnTerminate = false;
 
   void Start();
   void Terminate() { terminated_ = true; }  // the stop request
   bool Terminated() const { return terminated_; }
   bool Running() const { return running_; }
-  void WaitFor();  // joins the thread; only without FreeOnTerminate
+  void WaitFor();
 
  private:
-  void ThreadMain();
   void Execute();
   void RunHarvest();
   void SaveWorkbook();
-  void Synchronize(const std::function<void()>& call) { host_.RunOnHostThread(call); }
-  const CategoryNode* NodeOf(const std::string& category) const;
-  std::vector<CategoryNode> JournalNodes(const std::vector<std::string>& categories) const;
+  void VisitPairs(const JournalState* resumed);
   void SkipRowsWrittenBefore(std::vector<std::string> addresses);
   void Journal(const std::optional<std::string>& error);
 
@@ -71,11 +65,14 @@ class HarvestWorker {
   platform::FileLock journal_lock_;
   RunContext ctx_;
   RunReport report_;
-  std::vector<std::string> work_list_;
+  std::vector<WorkItem> work_list_;
   std::thread thread_;
 };
 
 // The category label of a node: "<genre> > <kind>" for a kind, else its own text.
 std::string CategoryLabel(const CategoryNode& node);
+
+// How a run ended, from what it reports and whether the site was reachable at its end.
+RunOutcome DecideOutcome(const RunReport& report, bool site_unreachable);
 
 }  // namespace korvel

@@ -59,9 +59,38 @@ Query::Query(Database& connection) : connection_(connection) {}
 
 Query::~Query() { Close(); }
 
-void Query::SetSql(std::string cp932_statement) {
+std::string SqlStatement::Display() const {
+  std::string shown;
+  std::size_t next_value = 0;
+  for (const char c : text) {
+    if (c != '?' || next_value >= values.size()) {
+      shown += c;
+      continue;
+    }
+    const SqlValue& value = values[next_value++];
+    shown += std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value))
+                                                : QuoteText(std::get<std::string>(value));
+  }
+  return shown;
+}
+
+void Query::SetSql(SqlStatement statement) {
   Close();
-  sql_ = std::move(cp932_statement);
+  sql_ = std::move(statement);
+}
+
+// The statement compiled with its values bound (texts as UTF-8, as the file holds them).
+std::unique_ptr<SQLite::Statement> Query::Prepare() const {
+  auto statement = std::make_unique<SQLite::Statement>(connection_.Sqlite(), Cp932ToUtf8(sql_.text));
+  for (std::size_t i = 0; i < sql_.values.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    if (const int* number = std::get_if<int>(&sql_.values[i])) {
+      statement->bind(index, *number);
+    } else {
+      statement->bind(index, Cp932ToUtf8(std::get<std::string>(sql_.values[i])));
+    }
+  }
+  return statement;
 }
 
 // Runs one step of work, turning every failure into a DbError with our text.
@@ -70,11 +99,11 @@ auto Query::Guarded(Step step) const {
   try {
     return step();
   } catch (const DbError& e) {
-    DbError error(sql_, e.reason());
+    DbError error(sql_.Display(), e.reason());
     error.set_file(connection_.Path());
     throw error;
   } catch (const std::exception& e) {
-    DbError error(sql_, e.what());
+    DbError error(sql_.Display(), e.what());
     error.set_file(connection_.Path());
     throw error;
   }
@@ -83,7 +112,7 @@ auto Query::Guarded(Step step) const {
 void Query::Open() {
   Close();
   Guarded([this] {
-    stmt_ = std::make_unique<SQLite::Statement>(connection_.Sqlite(), Cp932ToUtf8(sql_));
+    stmt_ = Prepare();
     eof_ = !stmt_->executeStep();
   });
 }
@@ -102,12 +131,12 @@ void Query::Close() {
 
 // Column names match without regard to ASCII case, as field names do.
 int Query::ColumnIndex(std::string_view column) const {
-  if (Eof()) throw DbError(sql_, "no current row");
+  if (Eof()) throw DbError(sql_.Display(), "no current row");
   const std::string name(column);
   for (int i = 0; i < stmt_->getColumnCount(); ++i) {
     if (strcasecmp(stmt_->getColumnName(i), name.c_str()) == 0) return i;
   }
-  throw DbError(sql_, "no column named " + name);
+  throw DbError(sql_.Display(), "no column named " + name);
 }
 
 std::string Query::FieldAsString(std::string_view column) const {
@@ -126,8 +155,7 @@ int Query::FieldAsInteger(std::string_view column) const {
 void Query::ExecSql() {
   Close();
   Guarded([this] {
-    SQLite::Statement statement(connection_.Sqlite(), Cp932ToUtf8(sql_));
-    statement.exec();
+    Prepare()->exec();
   });
 }
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -34,6 +36,21 @@ class DbError : public std::runtime_error {
   std::filesystem::path file_;
 };
 
+// A value for one "?" of a statement: a whole number or a cp932 text.
+using SqlValue = std::variant<int, std::string>;
+
+// A statement as cp932 text with a "?" for each value, and its values in order.
+struct SqlStatement {
+  SqlStatement() = default;
+  SqlStatement(std::string statement_text, std::vector<SqlValue> statement_values = {})
+      : text(std::move(statement_text)), values(std::move(statement_values)) {}
+  SqlStatement(const char* statement_text) : text(statement_text) {}
+  std::string text;
+  std::vector<SqlValue> values;
+  // The text with every value written in as a literal; for messages only, never run.
+  std::string Display() const;
+};
+
 class Database {
  public:
   Database();
@@ -56,8 +73,8 @@ class Query {
  public:
   explicit Query(Database& connection);
   ~Query();
-  void SetSql(std::string cp932_statement);  // replaces the text held
-  const std::string& Sql() const { return sql_; }
+  void SetSql(SqlStatement statement);  // replaces the statement held
+  const SqlStatement& Sql() const { return sql_; }
   void Open();  // runs a read statement and moves to its first row
   bool Eof() const;
   void Next();
@@ -73,7 +90,9 @@ class Query {
   int ColumnIndex(std::string_view column) const;
 
   Database& connection_;
-  std::string sql_;
+  std::unique_ptr<SQLite::Statement> Prepare() const;
+
+  SqlStatement sql_;
   std::unique_ptr<SQLite::Statement> stmt_;
   bool eof_ = true;
 };
@@ -112,7 +131,7 @@ class Transaction {
   bool open_ = false;
 };
 
-// A text value for a statement: between single quotes, every quote doubled.
+// A text value written into a statement's display: between single quotes, every quote doubled.
 std::string QuoteText(std::string_view cp932);
 
 }  // namespace korvel

@@ -38,7 +38,7 @@ std::string RefreshFailureMessage(const RefreshResult& result) {
          result.failed_page + "\n" + result.failure_reason;
 }
 
-RefreshRun::RefreshRun(RefreshContext& ctx, const std::string& empty_table_statement)
+RefreshRun::RefreshRun(RefreshContext& ctx, const SqlStatement& empty_table_statement)
     : ctx_(ctx), transaction_(ctx.query.connection()) {
   ctx_.query.SetSql(empty_table_statement);
   ctx_.query.ExecSql();
@@ -59,7 +59,7 @@ std::optional<PageLines> RefreshRun::Fetch(const std::string& address) {
   return PageLines(std::move(body));
 }
 
-void RefreshRun::Insert(const std::string& statement) {
+void RefreshRun::Insert(const SqlStatement& statement) {
   ctx_.query.SetSql(statement);
   try {
     ctx_.query.ExecSql();
@@ -69,9 +69,9 @@ void RefreshRun::Insert(const std::string& statement) {
     if (!transaction_.Active()) throw;
     ++result_.failed_inserts;
     if (ctx_.hooks.diagnostic)
-      ctx_.hooks.diagnostic(statement);
+      ctx_.hooks.diagnostic(statement.Display());
     else
-      WriteDiagnostic(statement);
+      WriteDiagnostic(statement.Display());
   }
 }
 

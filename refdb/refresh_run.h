@@ -51,7 +51,7 @@ class RefreshRun {
  public:
   // Begins the transaction and runs the emptying statement; a database error
   // propagates with the table unchanged.
-  RefreshRun(RefreshContext& ctx, const std::string& empty_table_statement);
+  RefreshRun(RefreshContext& ctx, const SqlStatement& empty_table_statement);
 
   // Downloads address and pauses; the page's raw lines, or nothing when the
   // download failed (transport error, refused redirect, page too large or HTTP
@@ -60,7 +60,7 @@ class RefreshRun {
 
   // Runs one insert. A failing insert goes to the diagnostic output and the
   // run goes on, unless the database ended the transaction, which propagates.
-  void Insert(const std::string& statement);
+  void Insert(const SqlStatement& statement);
 
   void ShowStatus(const std::string& text, bool process_events = true);
 

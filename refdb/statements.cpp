@@ -1,60 +1,59 @@
 #include "refdb/statements.h"
 
-#include "refdb/refdb.h"
-
 namespace korvel::sql {
 
 namespace {
 
-// Joins one condition per item with " OR ".
-template <typename Item, typename MakeCondition>
-std::string JoinWithOr(const std::vector<Item>& items, MakeCondition condition) {
+// One condition per value, joined with " OR "; the values go beside the text.
+template <typename Item>
+std::string ConditionsWithOr(const std::vector<Item>& items, const std::string& condition,
+                             std::vector<SqlValue>& values) {
   std::string joined;
   for (const Item& item : items) {
     if (!joined.empty()) joined += " OR ";
-    joined += condition(item);
+    joined += condition;
+    values.emplace_back(item);
   }
   return joined;
 }
 
 }  // namespace
 
-std::string SelectAreaNames() { return "SELECT AreaName AS AREANAME FROM T01_AREA ORDER BY AreaID"; }
+SqlStatement SelectAreaNames() { return {"SELECT AreaName AS AREANAME FROM T01_AREA ORDER BY AreaID"}; }
 
-std::string SelectCityNames(int area_id) {
-  return "SELECT CityName AS AREANAME FROM T02_CITY WHERE AreaID = " + std::to_string(area_id) +
-         " ORDER BY CityID";
+SqlStatement SelectCityNames(int area_id) {
+  return {"SELECT CityName AS AREANAME FROM T02_CITY WHERE AreaID = ? ORDER BY CityID", {area_id}};
 }
 
-std::string SelectCategories() { return "SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID;"; }
+SqlStatement SelectCategories() { return {"SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID;"}; }
 
-std::string SelectCitiesOfAreas(const std::vector<int>& area_ids) {
-  const std::string conditions =
-      JoinWithOr(area_ids, [](int id) { return "T02_CITY.AreaID = " + std::to_string(id); });
-  return "SELECT T02_CITY.AreaID, T02_CITY.CityID, T02_CITY.CityName, T01_AREA.AreaName "
-         "FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaID = T01_AREA.AreaID WHERE (" +
-         conditions + ") ORDER BY T02_CITY.AreaID, T02_CITY.CityID";
+SqlStatement SelectCitiesOfAreas(const std::vector<int>& area_ids) {
+  std::vector<SqlValue> values;
+  const std::string conditions = ConditionsWithOr(area_ids, "T02_CITY.AreaID = ?", values);
+  return {"SELECT T02_CITY.AreaID, T02_CITY.CityID, T02_CITY.CityName, T01_AREA.AreaName "
+          "FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaID = T01_AREA.AreaID WHERE (" +
+              conditions + ") ORDER BY T02_CITY.AreaID, T02_CITY.CityID",
+          std::move(values)};
 }
 
-std::string SelectCitiesByName(int area_id, const std::vector<std::string>& names) {
-  const std::string conditions =
-      JoinWithOr(names, [](const std::string& name) { return "CityName = " + QuoteText(name); });
-  return "SELECT CityID, CityName FROM T02_CITY WHERE ((" + conditions +
-         ") AND (AreaID = " + std::to_string(area_id) + ")) ORDER BY CityID";
+SqlStatement SelectCitiesByName(int area_id, const std::vector<std::string>& names) {
+  std::vector<SqlValue> values;
+  const std::string conditions = ConditionsWithOr(names, "CityName = ?", values);
+  values.emplace_back(area_id);
+  return {"SELECT CityID, CityName FROM T02_CITY WHERE ((" + conditions + ") AND (AreaID = ?)) ORDER BY CityID",
+          std::move(values)};
 }
 
-std::string DeleteCategories() { return "DELETE FROM T03_CATEGORY"; }
+SqlStatement DeleteCategories() { return {"DELETE FROM T03_CATEGORY"}; }
 
-std::string InsertCategory(const std::string& code, const std::string& name) {
-  return "INSERT INTO T03_CATEGORY (CatCode, CatName) VALUES (" + QuoteText(code) + ", " +
-         QuoteText(name) + ")";
+SqlStatement InsertCategory(const std::string& code, const std::string& name) {
+  return {"INSERT INTO T03_CATEGORY (CatCode, CatName) VALUES (?, ?)", {code, name}};
 }
 
-std::string DeleteCities() { return "DELETE FROM T02_CITY"; }
+SqlStatement DeleteCities() { return {"DELETE FROM T02_CITY"}; }
 
-std::string InsertCity(int area_id, const std::string& code, const std::string& name) {
-  return "INSERT INTO T02_CITY (AreaID, CityID, CityName) VALUES (" + std::to_string(area_id) +
-         ", " + QuoteText(code) + ", " + QuoteText(name) + ")";
+SqlStatement InsertCity(int area_id, const std::string& code, const std::string& name) {
+  return {"INSERT INTO T02_CITY (AreaID, CityID, CityName) VALUES (?, ?, ?)", {area_id, code, name}};
 }
 
 }  // namespace korvel::sql

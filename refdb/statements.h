@@ -1,19 +1,22 @@
-// The nine statements the system issues, as cp932 text with values spliced in.
+// The nine statements the system issues, as cp932 text with a "?" for each
+// value; the values travel beside the text and are bound, never spliced in.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "refdb/refdb.h"
+
 namespace korvel::sql {
 
-std::string SelectAreaNames();                                    // 1
-std::string SelectCityNames(int area_id);                         // 2
-std::string SelectCategories();                                   // 3
-std::string SelectCitiesOfAreas(const std::vector<int>& area_ids);  // 4
-std::string SelectCitiesByName(int area_id, const std::vector<std::string>& names);  // 5
-std::string DeleteCategories();                                   // 6
-std::string InsertCategory(const std::string& code, const std::string& name);  // 7
-std::string DeleteCities();                                       // 8
-std::string InsertCity(int area_id, const std::string& code, const std::string& name);  // 9
+SqlStatement SelectAreaNames();
+SqlStatement SelectCityNames(int area_id);
+SqlStatement SelectCategories();
+SqlStatement SelectCitiesOfAreas(const std::vector<int>& area_ids);
+SqlStatement SelectCitiesByName(int area_id, const std::vector<std::string>& names);
+SqlStatement DeleteCategories();
+SqlStatement InsertCategory(const std::string& code, const std::string& name);
+SqlStatement DeleteCities();
+SqlStatement InsertCity(int area_id, const std::string& code, const std::string& name);
 
 }  // namespace korvel::sql

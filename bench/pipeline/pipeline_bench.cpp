@@ -13,7 +13,6 @@
 #include "common/download.h"
 #include "common/page_lines.h"
 #include "harvest/detail_scan.h"
-#include "harvest/host_call_queue.h"
 #include "harvest/listing_scan.h"
 
 namespace {
@@ -47,32 +46,15 @@ double FetchAll(const std::string& root, const std::vector<std::string>& paths, 
   return double(paths.size()) / SecondsSince(start);
 }
 
-// Mean time of one blocking call served by a host thread, in microseconds.
-double HostCallMicros(int calls) {
-  korvel::HostCallQueue queue;
-  bool done = false;
-  std::thread worker([&] {
-    for (int i = 0; i < calls; ++i) queue.Invoke([] {});
-    queue.Invoke([&] { done = true; });
-  });
-  const auto start = Clock::now();
-  queue.RunUntil([&] { return done; }, std::chrono::milliseconds(200));
-  const double seconds = SecondsSince(start);
-  worker.join();
-  return seconds * 1e6 / calls;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   korvel::InitDownloads();
   CLI::App app{"Pages per second of the run's download, read-back and scan stages over a list of site paths."};
   std::string root, list;
-  int calls = 20000;
   app.add_option("--site", root, "Site root (http://host:port/)")->required();
   app.add_option("--paths", list, "File of site paths, one a line, each beginning with /; a tab ends the path")
       ->required();
-  app.add_option("--host-calls", calls, "Blocking calls timed")->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -91,7 +73,6 @@ int main(int argc, char** argv) {
   std::printf("download\t%.0f\n", FetchAll(root, paths, Stage::Download, &failures));
   std::printf("read back\t%.0f\n", FetchAll(root, paths, Stage::ReadBack, &failures));
   std::printf("scan\t%.0f\n", FetchAll(root, paths, Stage::Scan, &failures));
-  std::printf("host call us\t%.1f\n", HostCallMicros(calls));
   std::printf("failed\t%d\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // The window thread's side of a run: the real window, started with a click on
 // its start button (offscreen), hosts a run of the real worker against an
-// in-process demo site at pause 0. A subclass times each of the five blocking
-// calls on the window's thread; the run is cancelled through the cancel button's
-// handler after a number of pairs, as a user would.
+// in-process demo site at pause 0. A subclass times the work of each of the
+// run's calls on the window's thread, and the worker's waits for the calls that
+// wait; the run is cancelled through the cancel button's handler after a number
+// of pairs, as a user would.
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include "app/message_box.h"
 #include "app/save_dialog.h"
 #include "app/main_window.h"
-#include "app/worker_threads.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
 #include "demo/demo_server.h"
@@ -48,43 +48,61 @@ class TimedWindow : public MainWindow {
   explicit TimedWindow(int cancel_after_pairs) : cancel_after_pairs_(cancel_after_pairs) {}
 
   std::map<std::string, CallTimes> times;
-  double longest_wait_ms = 0;  // the worker's side: asking until the call has returned
+  double longest_wait_ms = 0;  // the worker's side: asking until a waiting call has returned
 
-  void RunOnHostThread(const std::function<void()>& call) override {
-    const auto asked = Clock::now();
-    MainWindow::RunOnHostThread(call);
-    longest_wait_ms = std::max(longest_wait_ms, MsSince(asked));  // after the last call: nothing else
-  }
-  std::vector<std::string> BuildWorkList() override {
-    Timed t(this, "BuildWorkList");
+  // The worker's side of the calls that wait for the window's thread.
+  std::vector<korvel::WorkItem> BuildWorkList() override {
+    Waited w(this);
     return MainWindow::BuildWorkList();
   }
   void ResetProgress(int progress_max) override {
-    Timed t(this, "ResetProgress");
+    Waited w(this);
     MainWindow::ResetProgress(progress_max);
   }
   void StepProgress() override {
-    Timed t(this, "StepProgress");
+    Waited w(this);
     MainWindow::StepProgress();
+  }
+
+  // The window's side of every call.
+  std::vector<korvel::WorkItem> WorkListForRun() override {
+    Timed t(this, "BuildWorkList");
+    return MainWindow::WorkListForRun();
+  }
+  void ResetProgressBar(int progress_max) override {
+    Timed t(this, "ResetProgress");
+    MainWindow::ResetProgressBar(progress_max);
+  }
+  void StepProgressBar() override {
+    Timed t(this, "StepProgress");
+    MainWindow::StepProgressBar();
     if (cancel_after_pairs_ > 0 && prgBar->value() == cancel_after_pairs_) {
       // Pressed after this call has returned, like a click.
       QMetaObject::invokeMethod(this, [this] { btnCancelClick(btnCancel); }, Qt::QueuedConnection);
     }
   }
-  void ShowListingStatus(const std::string& status_line) override {
+  void ShowListingStatusNow(const std::string& status_line) override {
     Timed t(this, "ShowListingStatus");
-    MainWindow::ShowListingStatus(status_line);
+    MainWindow::ShowListingStatusNow(status_line);
   }
-  void NotifyRunEnd(const korvel::RunReport& report) override {
+  void HandleRunEnd(const korvel::RunReport& report) override {
     rows = report.rows_written;
     requests = report.requests;
     Timed t(this, "NotifyRunEnd");
-    MainWindow::NotifyRunEnd(report);
+    MainWindow::HandleRunEnd(report);
   }
 
   int rows = 0, requests = 0;
 
  private:
+  // Time on the worker's thread from asking until the call has returned.
+  struct Waited {
+    explicit Waited(TimedWindow* w) : w(w), start(Clock::now()) {}
+    ~Waited() { w->longest_wait_ms = std::max(w->longest_wait_ms, MsSince(start)); }
+    TimedWindow* w;
+    Clock::time_point start;
+  };
+
   // Time on the window's thread from entering a call to leaving it.
   struct Timed {
     Timed(TimedWindow* w, const char* name) : w(w), name(name), start(Clock::now()) {}
@@ -176,7 +194,7 @@ int main(int argc, char** argv) {
 
     const auto started = Clock::now();
     QTest::mouseClick(window.btnAction, Qt::LeftButton);
-    if (window.WorkerThread == nullptr) {
+    if (window.Worker == nullptr) {
       std::fprintf(stderr, "the run did not start\n");
       return 1;
     }
@@ -184,12 +202,11 @@ int main(int argc, char** argv) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (window.WorkerThread == nullptr) loop.quit();
+      if (window.Worker == nullptr) loop.quit();
     });
     poll.start(50);
     loop.exec();
     seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    korvel::app::WaitForWorkersToEnd(std::chrono::seconds(10));
 
     std::printf("run: %d requests, %d rows, %.1f s; the worker's longest wait for a call: %.3f ms\n",
                 measured->requests, measured->rows, seconds, measured->longest_wait_ms);

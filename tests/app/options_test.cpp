@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "app/options_dialog.h"
-#include "app/worker_threads.h"
 #include "common/encoding.h"
 #include "harvest/result_file.h"
 #include "run_fixture.h"
@@ -278,7 +277,6 @@ class OptionsTest : public QObject {
     QCOMPARE(scene.window->LastRunReport.skipped_known, rows);
     QCOMPARE(scene.desktop.boxes.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
     QVERIFY(!std::filesystem::exists(out.filePath(QStringLiteral("again.xlsx")).toStdString()));
-    QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
   }
 
   void readsTheOptionsSection_data() {
@@ -360,7 +358,7 @@ class OptionsTest : public QObject {
       QVERIFY(csv.find("\"'@") != std::string::npos || csv.find("\"'+") != std::string::npos);
       QVERIFY(csv.find("\"@") == std::string::npos && csv.find("\"+") == std::string::npos);
     }
-    QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
+    QVERIFY(RunEnded(*scene.window));  // the window has joined its worker
   }
 };
 

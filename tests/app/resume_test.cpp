@@ -8,7 +8,6 @@
 #include <QTest>
 #include <filesystem>
 
-#include "app/worker_threads.h"
 #include "harvest/run_journal.h"
 #include "run_fixture.h"
 
@@ -53,7 +52,7 @@ void RunAndCancel(RunScene& scene, const QString& path) {
   AtProgressStep(*scene.window, 2, [&] { scene.window->btnCancel->click(); });
   scene.window->btnAction->click();
   QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-  QCOMPARE(scene.window->RunOutcome, int(korvel::kCancelled));
+  QCOMPARE(scene.window->RunCode, int(korvel::app::kCancelled));
 }
 
 // Closes the idle window (which stores the selections and options) and opens a new one.
@@ -122,13 +121,13 @@ class ResumeTest : public QObject {
     // It came instead of the question about replacing the file, not after it:
     // the only other box is the completion question.
     QCOMPARE(scene.desktop.boxes.size(), std::size_t{2});
-    QCOMPARE(scene.window->RunOutcome, int(korvel::kCompleted));
+    QCOMPARE(scene.window->RunCode, int(korvel::app::kCompleted));
     // Resumed, the file kept its rows and the run wrote only the others.
     QCOMPARE(rows_at_first_step, std::optional<std::size_t>(resume ? rows_before : 0));
     QCOMPARE(scene.window->LastRunReport.rows_written, resume ? selection.total - rows_before : selection.total);
     QVERIFY(ReadBytes(path.toStdString()) == ReadBytes(whole.toStdString()));
     QVERIFY(!std::filesystem::exists(journal));
-    QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
+    QVERIFY(RunEnded(*scene.window));  // the window has joined its worker
   }
 
   // A journal of other kinds, other options, one that cannot be continued, or
@@ -181,12 +180,12 @@ class ResumeTest : public QObject {
 
     QVERIFY(!Asked(scene.desktop, kResumeText));
     QVERIFY(fresh_at_first_step);
-    QCOMPARE(scene.window->RunOutcome, int(korvel::kCompleted));
+    QCOMPARE(scene.window->RunCode, int(korvel::app::kCompleted));
     const auto rows = CompleteRows(path.toStdString());
     QVERIFY(rows.has_value());
     QCOMPARE(static_cast<int>(rows->size()), scene.window->LastRunReport.rows_written);
     QVERIFY(!std::filesystem::exists(journal));
-    QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs)));
+    QVERIFY(RunEnded(*scene.window));  // the window has joined its worker
   }
 };
 

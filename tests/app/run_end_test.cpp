@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include "app/category_tree_view.h"
-#include "app/worker_threads.h"
 #include "run_fixture.h"
 
 using namespace korvel::app;
@@ -84,7 +83,7 @@ void VerifyLocked(const MainWindow& window) {
 
 // Back to idle: everything usable but the cancel button, status line and bar cleared.
 void VerifyIdleAfterRun(const MainWindow& window) {
-  QVERIFY(window.WorkerThread == nullptr);
+  QVERIFY(window.Worker == nullptr);
   QVERIFY(window.btnAction->isEnabled());
   QVERIFY(!window.btnCancel->isEnabled());
   for (const QWidget* control : {static_cast<const QWidget*>(window.btnClear), static_cast<const QWidget*>(window.cmbArea),
@@ -134,7 +133,8 @@ int ClosedPort() {
   return port;
 }
 
-void WaitForWorkerThreads() { QVERIFY(WaitForWorkersToEnd(std::chrono::milliseconds(kRunTimeoutMs))); }
+// The window joins its worker when it handles the run's end.
+void VerifyWorkerJoined(const MainWindow& window) { QVERIFY(RunEnded(window)); }
 
 }  // namespace
 
@@ -191,14 +191,14 @@ class RunEndTest : public QObject {
       QVERIFY(rows.has_value());
       QCOMPARE(static_cast<int>(rows->size()), scene.site.Count(pair.row, pair.kind));
     }
-    QCOMPARE(scene.window->RunOutcome, int(korvel::kCompleted));
+    QCOMPARE(scene.window->RunCode, int(korvel::app::kCompleted));
     VerifyIdleAfterRun(*scene.window);
     QVERIFY(scene.window->lblStatus->text().isEmpty());
     QCOMPARE(scene.window->CsvPath, path.toStdString());
     QVERIFY(!std::filesystem::exists(scene.PageFile()));
     // Ending a run does not write the settings.
     QVERIFY(!std::filesystem::exists(scene.folder.SettingsFile()));
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   void runThatFindsNothing() {
@@ -215,12 +215,12 @@ class RunEndTest : public QObject {
     QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
     VerifyNotice(scene.desktop.boxes.front(), QStringLiteral("該当する情報は見つかりませんでした。"),
                  QStringLiteral("検索終了"));
-    QCOMPARE(scene.window->RunOutcome, int(korvel::kNothingFound));
+    QCOMPARE(scene.window->RunCode, int(korvel::app::kNothingFound));
     const auto rows = CompleteRows(out.filePath(QStringLiteral("nothing.csv")).toStdString());
     QVERIFY(rows.has_value());
     QVERIFY(rows->empty());
     VerifyIdleAfterRun(*scene.window);
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   void cancelDuringARun_data() {
@@ -253,7 +253,7 @@ class RunEndTest : public QObject {
     if (confirm) {
       // No message at the end.
       QCOMPARE(scene.desktop.events, std::vector<QString>{Box(kCancelText)});
-      QCOMPARE(scene.window->RunOutcome, int(korvel::kCancelled));
+      QCOMPARE(scene.window->RunCode, int(korvel::app::kCancelled));
       QVERIFY(scene.window->LastRunReport.stopped);
     } else {
       QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
@@ -262,7 +262,7 @@ class RunEndTest : public QObject {
     }
     QVERIFY(!std::filesystem::exists(scene.PageFile()));
     VerifyIdleAfterRun(*scene.window);
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   void closingDuringARun() {
@@ -280,7 +280,7 @@ class RunEndTest : public QObject {
       const bool closed = scene.window->close();
       // The window stays, locked, until the worker has stopped.
       stayed_open = !closed && scene.window->isVisible() && scene.window->btnCancel->isEnabled() &&
-                    scene.window->RunOutcome == korvel::kClosing && scene.window->WorkerThread != nullptr;
+                    scene.window->RunCode == korvel::app::kClosing && scene.window->Worker != nullptr;
     });
 
     scene.window->btnAction->click();
@@ -297,7 +297,7 @@ class RunEndTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(CompleteRows(path.toStdString()).has_value());
     QVERIFY(!std::filesystem::exists(scene.PageFile()));
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   // Clicks on the cancel button or the close box while a stop request is
@@ -307,13 +307,13 @@ class RunEndTest : public QObject {
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<int>("outcome");
     QTest::newRow("cancel, cancel") << QStringList{"cancel", "cancel"} << QStringList{kCancelText}
-                                    << int(korvel::kCancelled);
+                                    << int(korvel::app::kCancelled);
     QTest::newRow("close, cancel") << QStringList{"close", "cancel"} << QStringList{kCloseText}
-                                   << int(korvel::kClosing);
+                                   << int(korvel::app::kClosing);
     QTest::newRow("cancel, close") << QStringList{"cancel", "close"} << QStringList{kCancelText, kCloseText}
-                                   << int(korvel::kClosing);
+                                   << int(korvel::app::kClosing);
     QTest::newRow("close, close") << QStringList{"close", "close"} << QStringList{kCloseText, kCloseText}
-                                  << int(korvel::kClosing);
+                                  << int(korvel::app::kClosing);
   }
   void stopRequestPending() {
     QFETCH(QStringList, actions);
@@ -329,7 +329,7 @@ class RunEndTest : public QObject {
     korvel::HarvestWorker* worker = nullptr;
     bool kept_running = true;
     AtProgressStep(*scene.window, 1, [&] {
-      worker = scene.window->WorkerThread;
+      worker = scene.window->Worker.get();
       for (const QString& action : actions) {
         scene.desktop.Answer(MsgResult::Yes);
         if (action == QStringLiteral("cancel")) {
@@ -337,7 +337,7 @@ class RunEndTest : public QObject {
         } else {
           scene.window->close();
         }
-        kept_running = kept_running && scene.window->WorkerThread == worker && scene.window->btnCancel->isEnabled() &&
+        kept_running = kept_running && scene.window->Worker.get() == worker && scene.window->btnCancel->isEnabled() &&
                        !scene.window->btnAction->isEnabled();
       }
     });
@@ -350,11 +350,11 @@ class RunEndTest : public QObject {
     QStringList asked;
     for (const MessageBoxRequest& box : scene.desktop.boxes) asked << box.text;
     QCOMPARE(asked, questions);
-    QCOMPARE(scene.window->RunOutcome, outcome);
-    QCOMPARE(ended.count(), outcome == korvel::kClosing ? 1 : 0);
-    if (outcome == korvel::kCancelled) VerifyIdleAfterRun(*scene.window);
+    QCOMPARE(scene.window->RunCode, outcome);
+    QCOMPARE(ended.count(), outcome == korvel::app::kClosing ? 1 : 0);
+    if (outcome == korvel::app::kCancelled) VerifyIdleAfterRun(*scene.window);
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   // The run ends while the cancel or close question is still open (its message
@@ -400,12 +400,12 @@ class RunEndTest : public QObject {
 
     QCOMPARE(scene.desktop.boxes.front().text, question);
     QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
-    QCOMPARE(scene.window->RunOutcome, int(action == QStringLiteral("cancel") ? korvel::kCompleted
-                                                                             : korvel::kCloseRequested));
+    QCOMPARE(scene.window->RunCode, int(action == QStringLiteral("cancel") ? korvel::app::kCompleted
+                                                                             : korvel::app::kCloseRequested));
     QCOMPARE(ended.count(), action == QStringLiteral("cancel") ? 0 : 1);
     QCOMPARE(std::filesystem::exists(scene.folder.SettingsFile()), action == QStringLiteral("close"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   void unreachableSite() {
@@ -426,13 +426,13 @@ class RunEndTest : public QObject {
     VerifyNotice(scene.desktop.boxes.front(),
                  QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
                  QStringLiteral("Error"));
-    QCOMPARE(scene.window->RunOutcome, int(korvel::kSiteUnreachable));
+    QCOMPARE(scene.window->RunCode, int(korvel::app::kSiteUnreachable));
     VerifyIdleAfterRun(*scene.window);
     // The pages missed are counted in the status line.
     const int failed = scene.window->LastRunReport.failed_pages;
     QVERIFY(failed > 0);
     QCOMPARE(scene.window->lblStatus->text(), QStringLiteral("取得できなかったページ：%1件").arg(failed));
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 
   void resultFileCannotBeCreated() {
@@ -450,9 +450,9 @@ class RunEndTest : public QObject {
     VerifyNotice(scene.desktop.boxes.front(),
                  QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
                  QStringLiteral("Error"));
-    QCOMPARE(scene.window->RunOutcome, kResultFileFailed);
+    QCOMPARE(scene.window->RunCode, int(kResultFileFailed));
     VerifyIdleAfterRun(*scene.window);
-    WaitForWorkerThreads();
+    VerifyWorkerJoined(*scene.window);
   }
 };
 

@@ -152,7 +152,7 @@ inline void AtProgressStep(MainWindow& window, int step, std::function<void()> a
                                  });
 }
 
-inline bool RunEnded(const MainWindow& window) { return window.WorkerThread == nullptr; }
+inline bool RunEnded(const MainWindow& window) { return window.Worker == nullptr; }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -25,7 +25,7 @@ namespace {
 
 // Nothing of a run began: no worker, idle controls, no busy cursor.
 void VerifyIdle(const MainWindow& window) {
-  QVERIFY(window.WorkerThread == nullptr);
+  QVERIFY(window.Worker == nullptr);
   QVERIFY(window.btnAction->isEnabled());
   QVERIFY(!window.btnCancel->isEnabled());
   QVERIFY(window.lstArea->isEnabled());
@@ -99,7 +99,10 @@ class RunStartTest : public QObject {
     QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
     QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
     QVERIFY(asked.overwrite_prompt);
-    QCOMPARE(window->SelectedCategories, std::string("2,"));
+    // The run is to look for the one checked kind, node 2.
+    const std::vector<korvel::CategoryNode> kinds = window->CheckedKinds();
+    QCOMPARE(kinds.size(), std::size_t{1});
+    QCOMPARE(QByteArray::fromStdString(kinds[0].code), Node(*window, 2)->data(0, kCategoryCodeRole).toByteArray());
     // Cancelling the dialog stops without a message.
     QVERIFY(desktop.boxes.empty());
     VerifyIdle(*window);

@@ -143,10 +143,10 @@ class SettingsTest : public QObject {
     QTest::addColumn<int>("outcomeBefore");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<int>("outcomeAfter");
-    QTest::newRow("No") << int(korvel::kCompleted) << false << int(korvel::kCompleted);
-    QTest::newRow("Yes") << int(korvel::kCompleted) << true << int(korvel::kCloseRequested);
-    QTest::newRow("Yes after a cancel") << int(korvel::kCancelled) << true << int(korvel::kCloseRequested);
-    QTest::newRow("Yes again") << int(korvel::kCloseRequested) << true << int(korvel::kClosing);
+    QTest::newRow("No") << int(korvel::app::kCompleted) << false << int(korvel::app::kCompleted);
+    QTest::newRow("Yes") << int(korvel::app::kCompleted) << true << int(korvel::app::kCloseRequested);
+    QTest::newRow("Yes after a cancel") << int(korvel::app::kCancelled) << true << int(korvel::app::kCloseRequested);
+    QTest::newRow("Yes again") << int(korvel::app::kCloseRequested) << true << int(korvel::app::kClosing);
   }
   void closingDuringARunAsksAndRefuses() {
     QFETCH(int, outcomeBefore);
@@ -156,11 +156,11 @@ class SettingsTest : public QObject {
     MessageBoxes boxes;
     auto window = OpenWindow();
     window->btnCancel->setEnabled(true);  // a run exists
-    window->RunOutcome = outcomeBefore;
+    window->RunCode = outcomeBefore;
     boxes.answers.push_back(yes ? MsgResult::Yes : MsgResult::No);
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
-    QCOMPARE(window->RunOutcome, outcomeAfter);
+    QCOMPARE(window->RunCode, outcomeAfter);
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     const MessageBoxRequest& asked = boxes.shown.front();
     QCOMPARE(asked.text, QStringLiteral("取得処理の実行中ですが終了しますか？"));

@@ -90,7 +90,8 @@ class WindowControlsTest : public QObject {
         {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(w.cmbArea) == 20; }},
         {"the retry status names the try and stays off the bar",
          [&w] {
-           w.ShowRetryStatus(3);
+           w.ShowRetryStatus(3);  // called on the worker's thread: it reaches the window as an event
+           QCoreApplication::processEvents();
            return w.lblStatus->text() == QStringLiteral("再試行中... (3回目)") &&
                   w.lblStatus->geometry().bottom() < w.prgBar->y() &&
                   w.lblStatus->geometry().right() == 583;
@@ -100,7 +101,7 @@ class WindowControlsTest : public QObject {
         {"the failed-pages note is red",
          [&w] {
            w.LastRunReport.failed_pages = 2;
-           w.FinishHarvest(korvel::kCancelled);
+           w.FinishHarvest(korvel::app::kCancelled);
            return !w.lblStatus->text().isEmpty() && DrawsInRed(w.lblStatus);
          }},
     };

@@ -9,17 +9,15 @@
 #include <vector>
 
 #include "common/encoding.h"
-#include "harvest/host_call_queue.h"
 #include "harvest/worker.h"
 
 namespace korvel::testing {
 
-// Serves the worker's calls and counts its ends.
+// Answers the worker's calls on its thread and counts its ends.
 class CountingHost : public RunHost {
  public:
-  explicit CountingHost(std::vector<std::string> work_list) : work_list_(std::move(work_list)) {}
-  void RunOnHostThread(const std::function<void()>& call) override { queue_.Invoke(call); }
-  std::vector<std::string> BuildWorkList() override { return work_list_; }
+  explicit CountingHost(std::vector<WorkItem> work_list) : work_list_(std::move(work_list)) {}
+  std::vector<WorkItem> BuildWorkList() override { return work_list_; }
   void ResetProgress(int) override {}
   void StepProgress() override {}
   void ShowListingStatus(const std::string&) override {}
@@ -27,16 +25,11 @@ class CountingHost : public RunHost {
     report = r;
     ++ends;
   }
-  void Serve() {
-    queue_.RunUntil([&] { return ends > 0; }, std::chrono::milliseconds(20));
-  }
-
   RunReport report;
   int ends = 0;
 
  private:
-  std::vector<std::string> work_list_;
-  HostCallQueue queue_;
+  std::vector<WorkItem> work_list_;
 };
 
 // Two municipalities of Tokyo and two kinds of business the demo site lists.
@@ -45,15 +38,14 @@ inline RunInputs DemoRunInputs(const std::string& site_root, const std::filesyst
   in.csv_path = dir / "out.csv";
   in.site_root = site_root;
   in.pause_ms = 0;
-  in.selected_categories = "1,2,";
   const std::string genre = Utf8ToCp932("飲食");
-  in.tree = {{0, "", genre, "gou"}, {1, genre, Utf8ToCp932("ラーメン"), "ramen"},
+  in.kinds = {{1, genre, Utf8ToCp932("ラーメン"), "ramen"},
              {1, genre, Utf8ToCp932("寿司"), "sushi"}};
   return in;
 }
 
-inline std::vector<std::string> DemoWorkList() {
-  return {Utf8ToCp932("13101,東京都千代田区"), Utf8ToCp932("13102,東京都中央区")};
+inline std::vector<WorkItem> DemoWorkList() {
+  return {{"13101", Utf8ToCp932("東京都千代田区")}, {"13102", Utf8ToCp932("東京都中央区")}};
 }
 
 // Runs the worker to its end; during, when given, runs on a thread of its own
@@ -64,7 +56,6 @@ inline RunReport RunToEnd(CountingHost& host, RunInputs in,
   worker.Start();
   std::thread side;
   if (during) side = std::thread([&] { during(worker); });
-  host.Serve();
   worker.WaitFor();
   if (side.joinable()) side.join();
   return host.report;

@@ -88,7 +88,7 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(ctx_.failed_downloads, 1);
     EXPECT_EQ(ctx_.failed_addresses, (std::vector<std::string>{site.Address()}));
-    EXPECT_NE(ctx_.found_marker, 9);  // the site answered
+    EXPECT_FALSE(ctx_.site_unreachable);  // the site answered
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(RetryTest, AnUnreachableSiteIsTriedThreeTimesAndMarked) {
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(ctx_.requests, 3);
   EXPECT_EQ(ctx_.failed_downloads, 1);
-  EXPECT_EQ(ctx_.found_marker, 9);
+  EXPECT_TRUE(ctx_.site_unreachable);
 }
 
 TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {

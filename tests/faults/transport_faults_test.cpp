@@ -214,7 +214,7 @@ TEST_F(TransportFaultTest, AnUntrustedCertificateIsRefusedAsUnreachable) {
   const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/page";
   EXPECT_EQ(Download(address).error, DownloadError::Tls);
   EXPECT_TRUE(FetchPage(ctx_, address).empty());
-  EXPECT_EQ(ctx_.found_marker, 9);
+  EXPECT_TRUE(ctx_.site_unreachable);
   while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ctx_.downloader.reset();  // the server need not wait out the kept-alive connection
   tls.stop();

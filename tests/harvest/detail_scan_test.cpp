@@ -158,10 +158,10 @@ class HarvestDetailTest : public ::testing::Test {
   RunContext ctx_;
 };
 
-TEST_F(HarvestDetailTest, AppendsThePageRowAndSetsTheFoundMarker) {
+TEST_F(HarvestDetailTest, AppendsThePageRowAndCountsIt) {
   site_.SetPage("/spot/13101-0042/", Fixture());
   HarvestDetail(ctx_, "spot/13101-0042/");
-  EXPECT_EQ(ctx_.found_marker, 1);
+  EXPECT_EQ(ctx_.rows_written, 1);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" +
                            ResultFile::FormatRow(ExpectedRow(site_.Root() + "spot/13101-0042/")));
 }
@@ -169,7 +169,7 @@ TEST_F(HarvestDetailTest, AppendsThePageRowAndSetsTheFoundMarker) {
 TEST_F(HarvestDetailTest, EmptyPageGivesNoRow) {
   site_.SetPage("/spot/empty/", "");
   HarvestDetail(ctx_, "spot/empty/");
-  EXPECT_EQ(ctx_.found_marker, 0);
+  EXPECT_EQ(ctx_.rows_written, 0);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n");
 }
 
@@ -178,10 +178,10 @@ TEST_F(HarvestDetailTest, FailedDownloadDoesNotReuseTheOldPage) {
   site_.SetPage("/spot/13101-0042/", Fixture());
   HarvestDetail(ctx_, "spot/13101-0042/");
   const std::string first_row = ResultFile::FormatRow(ExpectedRow(site_.Root() + "spot/13101-0042/"));
-  ctx_.found_marker = 0;
+  ctx_.rows_written = 0;
   ctx_.site_root = "http://127.0.0.1:1/";
   HarvestDetail(ctx_, "spot/13101-0042/");
-  EXPECT_NE(ctx_.found_marker, 1);
+  EXPECT_EQ(ctx_.rows_written, 0);
   EXPECT_EQ(ctx_.failed_downloads, 1);
   EXPECT_TRUE(ctx_.last_download.transport_failure());
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" + first_row);
@@ -191,7 +191,7 @@ TEST_F(HarvestDetailTest, WriteFailureStopsTheRun) {
   site_.SetPage("/spot/1/", Fixture());
   ASSERT_EQ(file_.Close(), std::nullopt);
   HarvestDetail(ctx_, "spot/1/");
-  EXPECT_EQ(ctx_.found_marker, 0);
+  EXPECT_EQ(ctx_.rows_written, 0);
   EXPECT_TRUE(ctx_.write_failed);
   EXPECT_FALSE(ctx_.write_error.empty());
   EXPECT_TRUE(ctx_.StopRequested());

@@ -184,7 +184,7 @@ TEST_P(HarvestListingTest, WalksThePairAsFarAsTheCountAndTable) {
   requests.insert(requests.end(), c.details.begin(), c.details.end());
   EXPECT_EQ(site_.Requests(), requests);
   EXPECT_EQ(RowsWritten().size(), 1 + c.details.size());
-  EXPECT_EQ(ctx_.found_marker, c.details.empty() ? 0 : 1);
+  EXPECT_EQ(ctx_.rows_written > 0, !c.details.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, HarvestListingTest, ::testing::ValuesIn(kWalkCases),

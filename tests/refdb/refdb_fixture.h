@@ -36,13 +36,13 @@ class RefDbTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  void Exec(const std::string& cp932) {
+  void Exec(const SqlStatement& cp932) {
     query_.SetSql(cp932);
     query_.ExecSql();
   }
 
   // Runs a read statement and returns the given columns of every row, joined by "|".
-  std::vector<std::string> Read(const std::string& cp932, const std::vector<std::string>& columns) {
+  std::vector<std::string> Read(const SqlStatement& cp932, const std::vector<std::string>& columns) {
     std::vector<std::string> rows;
     query_.SetSql(cp932);
     query_.Open();

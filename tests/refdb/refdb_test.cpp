@@ -57,12 +57,12 @@ TEST_F(RefDbTest, CityIdSortsAsText) {
 }
 
 TEST_F(RefDbTest, EmptyTablesGiveNoRows) {
-  for (const std::string& statement :
+  for (const SqlStatement& statement :
        {sql::SelectAreaNames(), sql::SelectCityNames(13), sql::SelectCategories(),
         sql::SelectCitiesOfAreas({13}), sql::SelectCitiesByName(13, {"a"})}) {
     query_.SetSql(statement);
     query_.Open();
-    EXPECT_TRUE(query_.Eof()) << statement;
+    EXPECT_TRUE(query_.Eof()) << statement.text;
     query_.Close();
   }
 }

@@ -1,6 +1,8 @@
-// The nine statements are fixed texts; values are spliced in, quotes doubled.
+// The nine statements are fixed texts with a "?" per value; the values are bound.
+// Shown with their values written in, they read as the statements always have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "refdb/refdb.h"
@@ -11,7 +13,7 @@ namespace {
 
 TEST(StatementsTest, TextsAreExact) {
   const struct {
-    std::string built;
+    SqlStatement built;
     std::string expected;
   } cases[] = {
       {sql::SelectAreaNames(), "SELECT AreaName AS AREANAME FROM T01_AREA ORDER BY AreaID"},
@@ -35,7 +37,12 @@ TEST(StatementsTest, TextsAreExact) {
       {sql::InsertCity(1, "01101", "x'"),
        "INSERT INTO T02_CITY (AreaID, CityID, CityName) VALUES (1, '01101', 'x''')"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.built.Display(), c.expected);
+    // Nothing of a value is in the text that runs: one "?" per value.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(c.built.text.begin(), c.built.text.end(), '?')), c.built.values.size())
+        << c.built.text;
+  }
 }
 
 TEST(StatementsTest, QuoteTextDoublesEveryQuote) {

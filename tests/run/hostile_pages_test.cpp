@@ -139,12 +139,10 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   in.site_root = site.Root();
   in.pause_ms = 0;
   in.options.encoding = c.encoding;
-  in.selected_categories = "1,";
-  in.tree = {{0, "", Utf8ToCp932("飲食"), "gou"}, {1, Utf8ToCp932("飲食"), Utf8ToCp932("ラーメン"), "ramen"}};
+  in.kinds = {{1, Utf8ToCp932("飲食"), Utf8ToCp932("ラーメン"), "ramen"}};
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
   HarvestWorker worker(host, in);
   worker.Start();
-  host.Serve();
   worker.WaitFor();
 
   EXPECT_EQ(host.report.rows_written, c.rows);

@@ -37,15 +37,13 @@ class ResultFileLockTest : public ::testing::Test {
     in.journal_path = scratch_ / journal_name;
     in.site_root = site_.Root();
     in.pause_ms = 0;
-    in.selected_categories = "1,";
-    in.tree = {{0, "", "g", "gou"}, {1, "g", "k", "ramen"}};
+    in.kinds = {{1, "g", "k", "ramen"}};
     return in;
   }
   static RunReport Run(const RunInputs& in) {
     RecordingHost host({"13101,x"});
     HarvestWorker worker(host, in);
     worker.Start();
-    host.Serve();
     worker.WaitFor();
     return host.report;
   }

@@ -34,7 +34,7 @@ void WriteInterruptedRun(const Files& f, const std::string& site_root, const std
   ASSERT_FALSE(csv.Open(f.csv, encoding));
   RunJournal journal;
   ASSERT_FALSE(journal.Create(f.journal, "key", site_root, options, {{1, "g", "k", "ramen"}}));
-  ASSERT_FALSE(journal.WorkList({"13101,x"}, csv.Size()));
+  ASSERT_FALSE(journal.WorkList({{"13101", "x"}}, csv.Size()));
   ASSERT_FALSE(journal.PairStarted(0));
   for (const std::string& link : links) {
     ResultRow row;
@@ -115,7 +115,6 @@ class ResumeRefusalTest : public ::testing::TestWithParam<Tampering> {
     RecordingHost host({});
     HarvestWorker worker(host, in);
     worker.Start();
-    host.Serve();
     worker.WaitFor();
     return host.report;
   }

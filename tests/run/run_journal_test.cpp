@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "harvest/run_journal.h"
-#include "harvest/work_list.h"
 #include "harvest/harvest_test_support.h"
 
 namespace korvel {
@@ -20,7 +19,7 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
   {
     RunJournal journal;
     ASSERT_FALSE(journal.Create(path, "key with spaces\n", "http://127.0.0.1/", options, {{1, "\x88\xf9", "a b", "ramen"}}));
-    ASSERT_FALSE(journal.WorkList({"13101,\x93\x8c", "13102,x"}, 147));
+    ASSERT_FALSE(journal.WorkList({{"13101", "\x93\x8c"}, {"13102", "x"}}, 147));
     ASSERT_FALSE(journal.PairStarted(0));
     ASSERT_FALSE(journal.RowWritten(300, "http://h/spot/1/"));
     ASSERT_FALSE(journal.PairDone(0));
@@ -45,7 +44,7 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
     EXPECT_EQ(state->options.skip_known, known);
     ASSERT_EQ(state->categories.size(), 1u);
     EXPECT_EQ(state->categories[0].parent_text, "\x88\xf9");
-    EXPECT_EQ(state->work_list, (std::vector<std::string>{"13101,\x93\x8c", "13102,x"}));
+    EXPECT_EQ(state->work_list, (std::vector<WorkItem>{{"13101", "\x93\x8c"}, {"13102", "x"}}));
     EXPECT_EQ(state->header_size, 147);
     EXPECT_EQ(state->completed_pairs, (std::set<int>{0}));
     EXPECT_EQ(state->pair_in_progress, 1) << c.name;

@@ -26,15 +26,16 @@ class RunOptionsTest : public ::testing::Test {
   void SetUp() override {
     for (int i = 1; i <= 30; ++i) site_.SetPage("/spot/" + std::to_string(i) + "/", "<h1>店" + std::to_string(i) + "</h1>\n");
   }
-  RunInputs Inputs(const std::string& selected, RunOptions options) {
+  // The chosen kinds by their index in the tree: 0 genre, 1 ramen, 2 cafe.
+  RunInputs Inputs(const std::vector<int>& chosen, RunOptions options) {
     RunInputs in;
     in.csv_path = scratch_ / "out.csv";
     in.site_root = site_.Root();
     in.pause_ms = 0;
-    in.selected_categories = selected;
-    in.tree = {{0, "", Utf8ToCp932(" 飲食"), "gou"},
-               {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" ラーメン"), "ramen"},
-               {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" カフェ"), "cafe"}};
+    const std::vector<CategoryNode> tree = {{0, "", Utf8ToCp932(" 飲食"), "gou"},
+                                            {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" ラーメン"), "ramen"},
+                                            {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" カフェ"), "cafe"}};
+    for (int index : chosen) in.kinds.push_back(tree[static_cast<size_t>(index)]);
     in.options = options;
     return in;
   }
@@ -42,7 +43,6 @@ class RunOptionsTest : public ::testing::Test {
     RecordingHost host({"13101,東京都千代田区"});
     HarvestWorker worker(host, std::move(in));
     worker.Start();
-    host.Serve();
     worker.WaitFor();
     return host.report;
   }
@@ -87,7 +87,7 @@ TEST_F(RunOptionsTest, EveryPageWalkStopsAtTheCountAnEmptyPageOrTheCap) {
     RunOptions options;
     options.all_pages = true;
     options.page_cap = c.cap;
-    Run(Inputs("1,", options));
+    Run(Inputs({1}, options));
     EXPECT_EQ(Rows(), c.rows) << c.name;
     EXPECT_EQ(ListingRequests() - before, c.listing_requests) << c.name;
   }
@@ -97,7 +97,7 @@ TEST_F(RunOptionsTest, WithoutTheOptionOnlyTheFirstPageIsRead) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 25}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 10)));
   site_.SetPage("/phonebook/ramen/13101/2.html", ListingPage(Links(11, 20)));
-  Run(Inputs("1,", RunOptions{}));
+  Run(Inputs({1}, RunOptions{}));
   EXPECT_EQ(Rows(), 10);
   EXPECT_EQ(ListingRequests(), 1);
 }
@@ -109,13 +109,13 @@ TEST_F(RunOptionsTest, ABusinessListedUnderTwoKindsIsWrittenOnce) {
   site_.SetPage("/phonebook/cafe/13101/1.html", ListingPage(Links(2, 4)));
   RunOptions options;
   options.no_duplicates = true;
-  const RunReport report = Run(Inputs("1,2,", options));
+  const RunReport report = Run(Inputs({1, 2}, options));
   EXPECT_EQ(Rows(), 4);
   EXPECT_EQ(report.rows_written, 4);
   const auto r = site_.Requests();
   EXPECT_EQ(std::count(r.begin(), r.end(), "/spot/2/"), 1);  // not downloaded again
   // Without the option the same run writes the two shared businesses twice.
-  Run(Inputs("1,2,", RunOptions{}));
+  Run(Inputs({1, 2}, RunOptions{}));
   EXPECT_EQ(Rows(), 6);
 }
 
@@ -125,7 +125,7 @@ TEST_F(RunOptionsTest, AUtf8FileKeepsWhatCp932CannotHold) {
   site_.SetPage("/spot/1/", "<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n");
   RunOptions options;
   options.encoding = CsvEncoding::Utf8;
-  Run(Inputs("1,", options));
+  Run(Inputs({1}, options));
   const std::string csv = ReadBytes(scratch_ / "out.csv");
   ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(csv.find("\"Café \xf0\x9f\x8d\x9c 髙橋屋\",\"x\","), std::string::npos) << csv;
@@ -138,7 +138,7 @@ TEST_F(RunOptionsTest, AUtf8FileKeepsWhatCp932CannotHold) {
   testing::WriteBytes(scratch_ / "check.py", script);
   EXPECT_EQ(std::system(("python3 '" + (scratch_ / "check.py").string() + "' '" + (scratch_ / "out.csv").string() + "'").c_str()), 0);
   // The default file holds "?" in their place.
-  Run(Inputs("1,", RunOptions{}));
+  Run(Inputs({1}, RunOptions{}));
   EXPECT_NE(Cp932ToUtf8(ReadBytes(scratch_ / "out.csv")).find("\"Caf? ? 髙橋屋\""), std::string::npos);
 }
 

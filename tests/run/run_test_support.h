@@ -1,27 +1,29 @@
 // A recording host for harvest runs, and small directory-site pages.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/encoding.h"
-#include "harvest/host_call_queue.h"
 #include "harvest/run_host.h"
 
 namespace korvel {
 
-// A host that serves the worker's calls on the test's thread and records them.
+// A host that records the worker's calls, made on the worker's thread; read
+// them once the worker has been joined.
 class RecordingHost : public RunHost {
  public:
-  // Work-list entries are given in UTF-8 and handed over in cp932, as the engine holds text.
+  // Work-list entries are given as "code,label" in UTF-8 and handed over in cp932, as the engine holds text.
   explicit RecordingHost(const std::vector<std::string>& work_list) {
-    for (const auto& entry : work_list) work_list_.push_back(Utf8ToCp932(entry));
+    for (const auto& entry : work_list) {
+      const std::string cp932 = Utf8ToCp932(entry);
+      const std::size_t comma = cp932.find(',');
+      work_list_.push_back({cp932.substr(0, comma), cp932.substr(comma + 1)});
+    }
   }
-  void RunOnHostThread(const std::function<void()>& call) override { queue_.Invoke(call); }
-  std::vector<std::string> BuildWorkList() override {
+  std::vector<WorkItem> BuildWorkList() override {
     calls.push_back("BuildWorkList");
     return work_list_;
   }
@@ -36,18 +38,13 @@ class RecordingHost : public RunHost {
     report = r;
     ++ends;
   }
-  void Serve() {
-    queue_.RunUntil([&] { return ends > 0; }, std::chrono::milliseconds(50));
-  }
-
   std::vector<std::string> calls;
   RunReport report;
   int ends = 0;
   std::function<void()> on_step;
 
  private:
-  std::vector<std::string> work_list_;
-  HostCallQueue queue_;
+  std::vector<WorkItem> work_list_;
 };
 
 inline std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {

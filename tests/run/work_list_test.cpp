@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "common/encoding.h"
-#include "harvest/work_list.h"
 #include "harvest/harvest_test_support.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
 
 namespace korvel {
@@ -26,9 +26,10 @@ class WorkListTest : public ::testing::Test {
     ASSERT_TRUE(connection_.SetUp(scratch_ / "ref.db"));
   }
   static AreaSelection::Item Row(bool checked, const std::string& utf8) { return {checked, Utf8ToCp932(utf8)}; }
-  static std::vector<std::string> Utf8(const std::vector<std::string>& list) {
+  // Each item as "code,label" in UTF-8.
+  static std::vector<std::string> Utf8(const std::vector<WorkItem>& list) {
     std::vector<std::string> out;
-    for (const auto& s : list) out.push_back(Cp932ToUtf8(s));
+    for (const auto& item : list) out.push_back(item.municipality_code + "," + Cp932ToUtf8(item.label));
     return out;
   }
 
@@ -40,7 +41,7 @@ TEST_F(WorkListTest, AllPrefecturesModeListsEachCheckedPrefectureInCodeOrder) {
   Query query(connection_);
   AreaSelection sel;
   sel.items = {Row(true, " 北海道"), Row(false, " 青森県"), Row(true, " 岩手県")};
-  EXPECT_EQ(Utf8(BuildWorkList(query, sel)),
+  EXPECT_EQ(Utf8(ReadWorkList(query, sel)),
             (std::vector<std::string>{"01101,北海道札幌市中央区", "01202,北海道函館市", "03201,岩手県盛岡市",
                                       "03202,岩手県宮古市", "03203,岩手県O'Brien町"}));
 }
@@ -51,7 +52,7 @@ TEST_F(WorkListTest, OnePrefectureModeListsTheCheckedNamesInCodeOrder) {
   sel.prefecture_index = 3;
   sel.prefecture_text = Utf8ToCp932(" 岩手県 ");
   sel.items = {Row(true, " O'Brien町"), Row(false, " 宮古市"), Row(true, " 盛岡市")};
-  EXPECT_EQ(Utf8(BuildWorkList(query, sel)),
+  EXPECT_EQ(Utf8(ReadWorkList(query, sel)),
             (std::vector<std::string>{"03201,岩手県盛岡市", "03203,岩手県O'Brien町"}));
 }
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "common/encoding.h"
-#include "harvest/host_call_queue.h"
 #include "harvest/result_file.h"
 #include "harvest/worker.h"
 #include "harvest/harvest_test_support.h"
@@ -19,29 +18,29 @@ using korvel::testing::TestSite;
 
 class WorkerTest : public ::testing::Test {
  protected:
-  // Tree: 0 genre, 1..2 kinds, 3 genre, 4..5 kinds.
-  RunInputs Inputs(const std::string& selected) {
+  // The chosen kinds, by their index in the tree: 0 genre, 1..2 kinds, 3 genre, 4..5 kinds.
+  RunInputs Inputs(const std::vector<int>& chosen) {
     RunInputs in;
     in.csv_path = scratch_ / "out.csv";
     in.site_root = site_.Root();
     in.pause_ms = 0;
-    in.selected_categories = selected;
     const std::pair<int, const char*> nodes[] = {{0, " 飲食"}, {1, " ラーメン"}, {1, " カフェ"},
                                                  {0, " 生活"}, {1, " 銀行"},     {1, " 病院"}};
     const char* codes[] = {"gou", "ramen", "cafe", "sei", "bank", "clinic"};
+    std::vector<CategoryNode> tree;
     std::string genre;
     for (size_t i = 0; i < std::size(nodes); ++i) {
       const std::string text = Utf8ToCp932(nodes[i].second);
       if (nodes[i].first == 0) genre = text;
-      in.tree.push_back({nodes[i].first, nodes[i].first == 1 ? genre : "", text, codes[i]});
+      tree.push_back({nodes[i].first, nodes[i].first == 1 ? genre : "", text, codes[i]});
     }
+    for (int index : chosen) in.kinds.push_back(tree[static_cast<size_t>(index)]);
     return in;
   }
   void Run(RecordingHost& host, RunInputs in, const std::function<void(HarvestWorker&)>& during = {}) {
     HarvestWorker worker(host, std::move(in));
     if (during) host.on_step = [&] { during(worker); };
     worker.Start();
-    host.Serve();
     worker.WaitFor();
   }
 
@@ -52,12 +51,12 @@ class WorkerTest : public ::testing::Test {
 TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
   site_.SetPage("/phonebook/bank/13/", CategoryPage("bank", {}));
   site_.SetPage("/phonebook/clinic/13/", CategoryPage("clinic", {}));
-  RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区", "bad-entry", "13103,東京都港区"});
-  Run(host, Inputs("4,5,x,"));
-  // Four entries times three category entries; the bad pieces are passed over.
+  RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区", "13103,東京都港区"});
+  Run(host, Inputs({4, 5}));
+  // Three municipalities times two kinds.
   ASSERT_GE(host.calls.size(), 2u);
   EXPECT_EQ(host.calls[0], "BuildWorkList");
-  EXPECT_EQ(host.calls[1], "ResetProgress 12");
+  EXPECT_EQ(host.calls[1], "ResetProgress 6");
   // One category page per (prefecture, kind): the later municipalities reuse it.
   EXPECT_EQ(site_.Requests(), (std::vector<std::string>{"/phonebook/bank/13/", "/phonebook/clinic/13/"}));
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "StepProgress"), 6);
@@ -65,7 +64,7 @@ TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
   EXPECT_EQ(host.ends, 1);
   EXPECT_EQ(host.calls.back(), "NotifyRunEnd");
   // Every count was 0: the header alone, nothing found.
-  EXPECT_EQ(host.report.found_marker, 0);
+  EXPECT_EQ(host.report.outcome, RunOutcome::NothingFound);
   EXPECT_EQ(ReadBytes(scratch_ / "out.csv"), ResultFile::HeaderLine() + "\r\n");
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "tmp.dat"));
 }
@@ -76,8 +75,8 @@ TEST_F(WorkerTest, WritesRowsAndEndsWithTheMarkerSet) {
   site_.SetPage("/spot/1/", "<h1>一</h1>\n");
   site_.SetPage("/spot/2/", "<h1>二</h1>\n");
   RecordingHost host({"13101,東京都千代田区"});
-  Run(host, Inputs("1,"));
-  EXPECT_EQ(host.report.found_marker, 1);
+  Run(host, Inputs({1}));
+  EXPECT_EQ(host.report.outcome, RunOutcome::Completed);
   EXPECT_FALSE(host.report.file_error);
   const std::string csv = Cp932ToUtf8(ReadBytes(scratch_ / "out.csv"));
   EXPECT_NE(csv.find("\"一\",\"\""), std::string::npos);
@@ -97,9 +96,10 @@ TEST_F(WorkerTest, AStopDuringAListingEndsAfterTheCurrentEntry) {
   site_.OnRequest("/spot/2/", [&] {
     if (worker) worker.load()->Terminate();
   });
-  Run(host, Inputs("1,"), [&](HarvestWorker& w) { worker = &w; });
+  Run(host, Inputs({1}), [&](HarvestWorker& w) { worker = &w; });
   EXPECT_EQ(host.ends, 1);
   EXPECT_TRUE(host.report.stopped);
+  EXPECT_EQ(host.report.outcome, RunOutcome::Cancelled);
   const auto requests = site_.Requests();
   EXPECT_EQ(requests.back(), "/spot/2/");  // nothing after the stop
   const std::string csv = ReadBytes(scratch_ / "out.csv");
@@ -113,19 +113,20 @@ TEST_F(WorkerTest, AStopDuringAListingEndsAfterTheCurrentEntry) {
 
 TEST_F(WorkerTest, AnUnreachableSiteEndsWithMarkerNine) {
   RecordingHost host({"13101,東京都千代田区"});
-  RunInputs in = Inputs("1,");
+  RunInputs in = Inputs({1});
   in.site_root = "http://127.0.0.1:1/";
   Run(host, in);
-  EXPECT_EQ(host.report.found_marker, kSiteUnreachable);
+  EXPECT_EQ(host.report.outcome, RunOutcome::Unreachable);
   EXPECT_GE(host.report.failed_pages, 1);
 }
 
 TEST_F(WorkerTest, AnUnwritableResultFileEndsAtOnceAndSaysWhy) {
   RecordingHost host({"13101,東京都千代田区"});
-  RunInputs in = Inputs("1,");
+  RunInputs in = Inputs({1});
   in.csv_path = scratch_ / "no-such-folder" / "out.csv";
   Run(host, in);
   ASSERT_TRUE(host.report.file_error);
+  EXPECT_EQ(host.report.outcome, RunOutcome::FileError);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"NotifyRunEnd"}));
   EXPECT_TRUE(site_.Requests().empty());
 }

@@ -1,0 +1,63 @@
+// What the front ends and the run read from the reference database, as typed
+// values (cp932 texts). Every read statement of the program is issued here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvel {
+
+class Query;
+
+// One node of the category tree, in tree order (cp932 texts).
+struct CategoryNode {
+  int level = 0;            // 0 genre (or a kind before any genre), 1 kind of business
+  std::string parent_text;  // the genre's text for a kind; empty at level 0
+  std::string text;         // " " + CatName, as the window shows it
+  std::string code;         // CatCode
+};
+
+// One municipality of a run's work list.
+struct WorkItem {
+  std::string municipality_code;  // CityID
+  std::string label;              // prefecture name + municipality name
+  bool operator==(const WorkItem&) const = default;
+};
+
+// One municipality of a prefecture.
+struct Municipality {
+  std::string code;  // CityID
+  std::string name;  // CityName
+};
+
+// The area selection as the window shows it (cp932 texts).
+struct AreaSelection {
+  int prefecture_index = 0;     // selected index of the prefecture box; 0 = all prefectures
+  std::string prefecture_text;  // text of the selected item of the prefecture box
+  struct Item {
+    bool checked = false;
+    std::string text;
+  };
+  std::vector<Item> items;      // rows of the area list, in list order
+};
+
+// Prefecture names; prefecture n (1-47) is entry n - 1.
+std::vector<std::string> ReadPrefectureNames(Query& query);
+
+// Municipality names of prefecture area_id, in code order (the window's list).
+std::vector<std::string> ReadMunicipalityNames(Query& query, int area_id);
+
+// Municipalities of prefecture area_id with their codes, in code order.
+std::vector<Municipality> ReadMunicipalities(Query& query, int area_id);
+
+// The category tree in tree order: a code shorter than 4 bytes starts a genre;
+// any other row is a kind under the current genre, or a top-level node when no
+// genre came before it.
+std::vector<CategoryNode> ReadCategoryTree(Query& query);
+
+// The work list of a selection, in the order the statements give it. With all
+// prefectures, row k of the list is prefecture k + 1; with one prefecture, the
+// checked rows are municipality names of it.
+std::vector<WorkItem> ReadWorkList(Query& query, const AreaSelection& selection);
+
+}  // namespace korvel
