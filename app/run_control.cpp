@@ -328,9 +328,15 @@ void MainWindow::FinishHarvest(int outcome) {
       AskToOpenResult(*this);
       break;
     case kNothingFound:
-    case kFailedPages:  // the failed pages stay in the status line below
       ShowMessageBox(this, {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"),
                             MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true});
+      break;
+    case kFailedPages:
+      // Not "nothing found": the site answered with errors, so the area may well have businesses.
+      ShowMessageBox(this, ErrorNotice(QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n"
+                                                      "取得できなかったページ：%1件\n"
+                                                      "しばらく時間を置いてから再度実行してください。")
+                                           .arg(LastRunReport.failed_pages)));
       break;
     case kCloseRequested:
     case kClosing:

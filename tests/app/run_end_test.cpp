@@ -435,6 +435,31 @@ class RunEndTest : public QObject {
     VerifyWorkerJoined(*scene.window);
   }
 
+  void siteAnsweringErrors() {
+    korvel::demo::ServerOptions failing;
+    failing.fail_rate = 1.0;
+    failing.fail_kind = korvel::demo::FailKind::Status500;
+    RunScene scene(failing);
+    SelectTokyo(*scene.window, {0}, {0});
+    QTemporaryDir out;
+    ChosenFile chosen(out.filePath(QStringLiteral("errors.csv")));
+
+    scene.window->btnAction->click();
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+
+    const int failed = scene.window->LastRunReport.failed_pages;
+    QVERIFY(failed > 0);
+    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
+    VerifyNotice(scene.desktop.boxes.front(),
+                 QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：%1件\n"
+                                "しばらく時間を置いてから再度実行してください。")
+                     .arg(failed),
+                 QStringLiteral("Error"));
+    QCOMPARE(scene.window->RunCode, int(korvel::app::kFailedPages));
+    VerifyIdleAfterRun(*scene.window);
+    VerifyWorkerJoined(*scene.window);
+  }
+
   void resultFileCannotBeCreated() {
     RunScene scene;
     const Pair pair = FindPair(scene.site, [](int count) { return count >= 1; });
