@@ -1,5 +1,5 @@
-// korvel-cli harvest against the local demo site, end to end. Each test runs
-// its own copy of the program so that its page file is its own.
+// korvel-cli harvest against the local demo site, end to end, each test with
+// its own copy of the program folder.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -145,6 +145,28 @@ TEST_F(HarvestE2eTest, ExitCodesTellTheOutcome) {
   for (const auto& c : cases) {
     const auto r = Harvest(c.args, c.root);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args << "\n" << r.out << ReadBytes(dir_ / "err.txt");
+  }
+}
+
+// Runs from one program folder share nothing but the reference database: two
+// and three at once each write the file one of them writes alone.
+TEST_F(HarvestE2eTest, RunsAtOnceFromOneProgramFolderEachWriteTheirOwnFile) {
+  demo::ServerOptions slow;
+  slow.latency_ms = 1;  // so that the runs overlap from start to end
+  DemoSite site(slow);
+  const std::string selection = "--pref 13 --city 千代田区 --city 中央区 --city 港区 --kind ramen --kind sushi";
+  const auto command = [&](const std::string& out) {
+    return "'" + (dir_ / "prog" / "korvel-cli").string() + "' harvest --pause 0 --site " + site.Root() + " " +
+           selection + " --out '" + (dir_ / out).string() + "' >/dev/null 2>&1";
+  };
+  ASSERT_EQ(RunCommand(command("solo.csv")).exit_code, 0);
+  const std::string solo = ReadBytes(dir_ / "solo.csv");
+  for (int runs : {2, 3}) {
+    std::string together;
+    for (int i = 0; i < runs; ++i) together += command("run" + std::to_string(i) + ".csv") + " & ";
+    ASSERT_EQ(RunCommand(together + "wait").exit_code, 0);
+    for (int i = 0; i < runs; ++i)
+      EXPECT_EQ(ReadBytes(dir_ / ("run" + std::to_string(i) + ".csv")), solo) << runs << " runs, run " << i;
   }
 }
 

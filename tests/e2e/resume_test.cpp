@@ -52,7 +52,7 @@ class ResumeTest : public ::testing::Test {
 
   int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after,
               const std::function<bool()>* kill_when, int signal = SIGKILL) {
-    args.insert(args.begin(), {program_.string(), "harvest", "--pause", "0", "--site", site_.Root()});
+    args.insert(args.begin(), {program_.string(), "harvest", "--pause", pause_ms_, "--site", site_.Root()});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -86,11 +86,14 @@ class ResumeTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Runs args (a harvest into part.csv), killing each process at a random
-  // moment a few rows after it started (somewhere in a download, a pause, a
-  // write or a journal record) kills_wanted times and resuming it; then lets one run
-  // to its end. Returns the number of kills.
-  int KillAndResume(const std::vector<std::string>& first, int kills_wanted) {
+  // Runs args (a harvest into part.csv), stopping each process with signal at a
+  // random moment a few rows after it started (somewhere in a download, a pause,
+  // a write or a journal record) kills_wanted times and resuming it; then lets
+  // one run to its end. Returns the number of stops. A killed run dies; an
+  // interrupted one (SIGINT, SIGTERM) ends itself with exit 130.
+  int KillAndResume(const std::vector<std::string>& first, int kills_wanted, int signal = SIGKILL,
+                    std::chrono::microseconds longest_delay = std::chrono::microseconds(3000)) {
+    const int stopped_code = signal == SIGKILL ? -SIGKILL : 130;
     std::mt19937 random(20261216);
     const auto rows_now = [&] {
       const std::string part = ReadBytes(Out("part.csv"));
@@ -99,18 +102,18 @@ class ResumeTest : public ::testing::Test {
     const auto kill_soon = [&] {
       const auto rows_at_start = rows_now();
       const auto rows_more = 1 + static_cast<long>(random() % 4);
-      const auto delay = std::chrono::microseconds(random() % 3000);
+      const auto delay = std::chrono::microseconds(random() % longest_delay.count());
       return [=, &rows_now] {
         if (rows_now() < rows_at_start + rows_more) return false;
         std::this_thread::sleep_for(delay);
         return true;
       };
     };
-    int kills = 0, code = HarvestKilledWhen(first, kill_soon());
-    kills += code == -SIGKILL;
+    int kills = 0, code = HarvestKilledWhen(first, kill_soon(), signal);
+    kills += code == stopped_code;
     for (int round = 0; code != 0 && round < 200; ++round) {
-      EXPECT_TRUE(code == -SIGKILL) << "exit " << code;
-      if (code != -SIGKILL) break;
+      EXPECT_TRUE(code == stopped_code) << "exit " << code;
+      if (code != stopped_code) break;
       // Every line of the file so far is a complete row.
       const std::string part = ReadBytes(Out("part.csv"));
       EXPECT_TRUE(part.empty() || part.substr(part.size() - 2) == "\r\n");
@@ -118,8 +121,8 @@ class ResumeTest : public ::testing::Test {
       const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
       std::vector<std::string> args = first;
       if (journal && journal->Resumable()) args = {"--resume", "--out", Out("part.csv")};
-      code = kills < kills_wanted ? HarvestKilledWhen(args, kill_soon()) : Harvest(args);
-      kills += code == -SIGKILL;
+      code = kills < kills_wanted ? HarvestKilledWhen(args, kill_soon(), signal) : Harvest(args);
+      kills += code == stopped_code;
     }
     EXPECT_EQ(code, 0);
     return kills;
@@ -135,6 +138,7 @@ class ResumeTest : public ::testing::Test {
 
   ScratchDir dir_;
   DemoSite site_{SlowSite()};
+  std::string pause_ms_ = "0";
   std::filesystem::path program_ = dir_ / "prog" / "korvel-cli";
   const std::vector<std::string> selection_ = {"--pref", "13", "--city", "千代田区", "--city", "中央区",
                                                "--city", "港区", "--city", "新宿区", "--kind", "ramen",
@@ -153,6 +157,26 @@ TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedGivesTheSameFile) {
   EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
   EXPECT_FALSE(std::filesystem::exists(Out("part.csv") + ".krvjob"));  // a finished run keeps no journal
 }
+
+// Ctrl-C and SIGTERM stop the run at any moment, also inside a pause or an
+// extraction: no cut row is written, and resuming gives the uninterrupted file.
+class StopSignalTest : public ResumeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, StoppedAtRandomMomentsAndResumedGivesTheSameFile) {
+  pause_ms_ = "20";  // a pause long enough to be interrupted in
+  std::vector<std::string> whole = selection_;
+  whole.insert(whole.end(), {"--out", Out("whole.csv")});
+  ASSERT_EQ(Harvest(whole), 0);
+  const std::string expected = ReadBytes(Out("whole.csv"));
+
+  std::vector<std::string> first = selection_;
+  first.insert(first.end(), {"--out", Out("part.csv")});
+  EXPECT_GE(KillAndResume(first, 20, GetParam(), std::chrono::microseconds(25000)), 20);
+  EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
 
 // A repeat harvest records its earlier files: the resumed run still passes
 // over their businesses.
