@@ -104,7 +104,7 @@ void PrintTable(const std::vector<std::vector<std::string>>& table) {
 
 // cp932, CR LF and every value quoted, like the result file, for Excel.
 std::optional<std::string> WriteCsv(const std::string& path, const std::vector<std::vector<std::string>>& table) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   for (const auto& row : table) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
@@ -123,7 +123,7 @@ std::optional<std::string> WriteCsv(const std::string& path, const std::vector<s
 int RunCounts(const CountsOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
   if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
-  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : std::filesystem::path(o.db);
+  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
   Database connection;
   if (!connection.SetUp(db_path)) return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
   Query query(connection);

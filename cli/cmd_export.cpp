@@ -27,8 +27,8 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 int RunExport(const ExportOptions& o) {
-  const std::filesystem::path csv = o.csv;
-  const std::filesystem::path xlsx = o.out.empty() ? WorkbookPathFor(csv) : std::filesystem::path(o.out);
+  const std::filesystem::path csv = platform::PathFromUtf8(o.csv);
+  const std::filesystem::path xlsx = o.out.empty() ? WorkbookPathFor(csv) : platform::PathFromUtf8(o.out);
   if (!std::filesystem::is_regular_file(csv)) {
     std::cerr << "korvel-cli export: no result file " << o.csv << "\n";
     return kExitUsage;
