@@ -10,8 +10,10 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/option_checks.h"
 #include "cli/selection_options.h"
 #include "cli/site_options.h"
+#include "cli/terminal_text.h"
 #include "common/build_settings.h"
 #include "common/download.h"
 #include "common/encoding.h"
@@ -46,17 +48,6 @@ int UsageError(const std::string& reason) {
 std::string CellText(const MarketCount& cell) {
   if (cell.failed) return "?";
   return (cell.approximate ? "約" : "") + std::to_string(cell.count);
-}
-
-// Columns on a terminal: full-width characters take two.
-size_t DisplayWidth(const std::string& utf8) {
-  size_t width = 0;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if ((c & 0xC0) == 0x80) continue;
-    width += c < 0x80 ? 1 : 2;
-  }
-  return width;
 }
 
 // The table as rows of UTF-8 cells: a header, one row per municipality, and the totals.
@@ -170,7 +161,7 @@ RegisterCommand reg([](CLI::App& app) {
       "Exit 0 counted, 2 usage error, 3 a category page could not be read (its counts show ?),\n"
       "4 --out cannot be written, 130 interrupted.");
   AddSelectionOptions(*cmd, o->selection);
-  cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)");
+  cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)")->check(FileName());
   AddSiteOptions(*cmd, o->site);
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
   cmd->callback([o] { SetExitCode(RunCounts(*o)); });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/option_checks.h"
 #include "cli/site_options.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
@@ -66,7 +67,7 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("LINK", options->link, "Site path of the detail page, without a leading \"/\"")
       ->required()
       ->check(CheckLink);
-  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required();
+  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
   AddSiteOptions(*cmd, options->site);
   cmd->callback([options] { SetExitCode(RunDetail(*options)); });
 });

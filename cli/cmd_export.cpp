@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/option_checks.h"
 #include "harvest/workbook.h"
 #include "platform/path_text.h"
 
@@ -54,7 +55,7 @@ RegisterCommand reg([](CLI::App& app) {
       "the header row bold and frozen, an autofilter, fitted column widths.\n"
       "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written.");
   cmd->add_option("FILE.csv", o->csv, "Result file of a harvest")->required();
-  cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)");
+  cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)")->check(FileName());
   cmd->callback([o] { SetExitCode(RunExport(*o)); });
 });
 

@@ -12,10 +12,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "cli/command_registry.h"
 #include "cli/selection_options.h"
+#include "cli/option_checks.h"
 #include "cli/site_options.h"
+#include "cli/terminal_text.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
@@ -49,7 +52,15 @@ struct HarvestOptions {
   bool workbook = false;
 };
 
-enum ExitCode { kExitRows = 0, kExitNothing = 1, kExitUsage = 2, kExitUnreachable = 3, kExitOutput = 4, kExitInterrupted = 130 };
+enum ExitCode {
+  kExitRows = 0,
+  kExitNothing = 1,
+  kExitUsage = 2,
+  kExitUnreachable = 3,
+  kExitOutput = 4,
+  kExitFailedPages = 5,
+  kExitInterrupted = 130,
+};
 
 // Ctrl-C and SIGTERM: a lock-free atomic store is all a signal handler does.
 std::atomic<HarvestWorker*> g_worker{nullptr};
@@ -135,7 +146,21 @@ class CliHost : public RunHost {
       const int left = static_cast<int>(per_pair * (progress_max_ - position_ + 1));
       eta = "  about " + std::to_string(left / 60) + "m" + std::to_string(left % 60) + "s left";
     }
-    std::cerr << "\r\033[K[" << position_ << "/" << progress_max_ << "] " << status << eta << std::flush;
+    std::cerr << "\r\033[K" << FitLine("[" + std::to_string(position_) + "/" + std::to_string(progress_max_) + "] ",
+                                     status, eta)
+              << std::flush;
+  }
+
+  // A line that wraps cannot be drawn over: cut the status, or at last the
+  // whole line, to one column less than the terminal has (the cursor's own).
+  static std::string FitLine(const std::string& head, const std::string& status, const std::string& tail) {
+    const int columns = platform::StandardErrorColumns();
+    if (columns <= 1) return head + status + tail;
+    const std::size_t room = static_cast<std::size_t>(columns - 1);
+    const std::size_t fixed = DisplayWidth(head) + DisplayWidth(tail);
+    if (fixed + DisplayWidth(status) <= room) return head + status + tail;
+    if (fixed < room) return head + CutToWidth(status, room - fixed) + tail;
+    return CutToWidth(head + status, room);
   }
 
   std::vector<WorkItem> work_list_;
@@ -147,6 +172,41 @@ class CliHost : public RunHost {
   std::chrono::steady_clock::time_point last_draw_;
   RunReport report_;
 };
+
+// The summary's word for how the run ended, and the exit code that says it.
+std::pair<std::string, int> Outcome(const RunReport& r) {
+  switch (r.outcome) {
+    case RunOutcome::Completed: return {"completed", kExitRows};
+    case RunOutcome::NothingFound: return {"nothing found", kExitNothing};
+    case RunOutcome::FailedPages: return {"failed pages", kExitFailedPages};
+    case RunOutcome::Unreachable: return {"site unreachable", kExitUnreachable};
+    case RunOutcome::Cancelled: return {"interrupted", kExitInterrupted};
+    case RunOutcome::FileError: return {"the result file could not be written", kExitOutput};
+    case RunOutcome::Failed: return {"the run failed", kExitOutput};
+  }
+  return {"the run failed", kExitOutput};
+}
+
+// What went wrong, for standard error, when the run ended on an error (UTF-8).
+std::optional<std::string> OutcomeError(const RunReport& r) {
+  switch (r.outcome) {
+    case RunOutcome::FileError:
+      return "the result file could not be written: " + Cp932ToUtf8(r.file_error.value_or(""));
+    case RunOutcome::Failed:
+      return "the run failed: " + Cp932ToUtf8(r.run_error.value_or(""));
+    case RunOutcome::Unreachable:
+      if (r.failed_addresses.empty()) return "the site could not be reached";
+      return "the site could not be reached at " + Cp932ToUtf8(r.failed_addresses.back()) + " (" +
+             r.last_failure_reason + ")";
+    case RunOutcome::FailedPages:
+      if (r.failed_addresses.empty()) return std::nullopt;
+      return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +
+             " failed for good and no row was written; the first: " + Cp932ToUtf8(r.failed_addresses.front()) +
+             " (" + r.first_failure_reason + ")";
+    default:
+      return std::nullopt;
+  }
+}
 
 int RunHarvestCommand(const HarvestOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
@@ -227,38 +287,9 @@ int RunHarvestCommand(const HarvestOptions& o) {
 
   const RunReport& r = host.Report();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::string outcome;
-  int code = kExitRows;
-  switch (r.outcome) {
-    case RunOutcome::FileError:
-      outcome = "the result file could not be written: " + r.file_error.value_or("");
-      code = kExitOutput;
-      break;
-    case RunOutcome::Failed:
-      outcome = "the run failed: " + r.run_error.value_or("");
-      code = kExitOutput;
-      break;
-    case RunOutcome::Cancelled:
-      outcome = "interrupted";
-      code = kExitInterrupted;
-      break;
-    case RunOutcome::Unreachable:
-      outcome = "site unreachable";
-      code = kExitUnreachable;
-      break;
-    case RunOutcome::NothingFound:
-      outcome = "nothing found";
-      code = kExitNothing;
-      break;
-    case RunOutcome::FailedPages:
-      outcome = "failed pages";
-      code = kExitNothing;
-      break;
-    case RunOutcome::Completed:
-      outcome = "completed";
-      code = kExitRows;
-      break;
-  }
+  const auto [outcome, exit_code] = Outcome(r);
+  int code = exit_code;
+  if (auto error = OutcomeError(r)) std::cerr << "korvel-cli harvest: " << *error << "\n";
   if (r.workbook_error) {
     std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
     if (code == kExitRows) code = kExitOutput;
@@ -266,12 +297,17 @@ int RunHarvestCommand(const HarvestOptions& o) {
   if (!o.failed.empty()) {
     if (auto err = WriteFailedAddresses(o.failed, r.failed_addresses)) {
       std::cerr << "korvel-cli harvest: " << *err << "\n";
-      if (code == kExitRows || code == kExitNothing) code = kExitOutput;
+      if (code == kExitRows || code == kExitNothing || code == kExitFailedPages) code = kExitOutput;
     }
   }
   char time_text[32];
   std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
-  std::cout << "rows: " << r.rows_written;
+  std::cout << "listed: " << r.entries_listed;
+  // Only first listing pages were read and the listings named more.
+  if (!inputs.options.all_pages && r.entries_reached < r.entries_listed)
+    std::cout << " (" << r.entries_listed - r.entries_reached
+              << " of them on listing pages after the first, which only --all-pages reads)";
+  std::cout << "\nrows: " << r.rows_written;
   if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
   std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
             << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
@@ -283,11 +319,21 @@ int RunHarvestCommand(const HarvestOptions& o) {
 RegisterCommand reg([](CLI::App& app) {
   auto o = std::make_shared<HarvestOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "harvest",
-      "Run a whole harvest: every chosen municipality with every chosen kind of business.\n"
-      "Exit 0 completed with rows, 1 nothing found, 2 usage error, 3 site unreachable,\n"
-      "4 the output cannot be written, 130 interrupted (Ctrl-C; the rows so far stay complete).");
-  cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required();
+      "harvest", "Run a whole harvest: every chosen municipality with every chosen kind of business.");
+  cmd->footer(
+      "Example:\n"
+      "  korvel-cli list prefectures; korvel-cli list categories\n"
+      "  korvel-cli harvest --out tokyo.csv --pref 13 --city 千代田区 --kind ramen\n"
+      "Exit codes:\n"
+      "  0    completed: rows were written\n"
+      "  1    nothing found: the run went through and the site listed nothing\n"
+      "  2    usage error (options, the environment, the reference database); nothing was written\n"
+      "  3    the site could not be reached (the address tried and why are on standard error)\n"
+      "  4    the result file, its journal, the workbook or --failed could not be written, or another\n"
+      "       run is writing --out\n"
+      "  5    pages failed for good and no row was written (how many, the first and why on standard error)\n"
+      "  130  interrupted by Ctrl-C or SIGTERM: the rows so far stay whole; go on with --resume\n");
+  cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
   AddSelectionOptions(*cmd, o->selection);
   AddSiteOptions(*cmd, o->site);
   cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
@@ -295,8 +341,11 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");
   cmd->add_flag("--force", o->force, "Start anew even when --out has the journal of an interrupted run");
   cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
-  cmd->add_option("--page-cap", o->page_cap, "With --all-pages: at most this many listing pages per pair")
-      ->check(CLI::PositiveNumber);
+  cmd->add_option("--page-cap", o->page_cap,
+                  "With --all-pages: at most this many listing pages per pair (default " + std::to_string(o->page_cap) +
+                      ")")
+      ->type_name("N")
+      ->check(WholeNumberFrom(1, "pages"));
   cmd->add_option("--skip-known", o->skip_known,
                   "Earlier result files: businesses they hold are neither downloaded nor written")
       ->expected(1, -1);

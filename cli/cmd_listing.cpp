@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/option_checks.h"
 #include "cli/site_options.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
@@ -88,7 +89,7 @@ RegisterCommand reg([](CLI::App& app) {
       "approximate and the entries reached. Exit 0 when a row was written, 1 when not, 2 on a usage error.");
   cmd->add_option("CITYID", options->city_id, "Municipality code, e.g. 13101")->required()->check(CheckCityId);
   cmd->add_option("CATCODE", options->cat_code, "Category code, e.g. ramen")->required()->check(CheckCatCode);
-  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required();
+  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
   AddSiteOptions(*cmd, options->site);
   cmd->callback([options] { SetExitCode(RunListing(*options)); });
 });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/option_checks.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
@@ -91,7 +92,8 @@ RegisterCommand reg([](CLI::App& app) {
   refresh->add_option("--pause", options->pause_ms,
                       "Pause after each download in milliseconds (default: none for categories, "
                       "the area refresh pause for areas)")
-      ->check(CLI::NonNegativeNumber);
+      ->type_name("MS")
+      ->check(WholeNumberFrom(0, "milliseconds"));
   refresh->require_subcommand(1);
 
   static const CommandKind kCategories{"T03_CATEGORY", RefreshCategories, 0, "完了"};

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "command_registry.h"
 #include "common/build_settings.h"
@@ -18,6 +21,33 @@ std::vector<CommandAdder>& CommandRegistry() {
 
 int g_exit_code = 0;
 
+namespace {
+
+std::string CommandNames(CLI::App& level) {
+  std::string names;
+  for (const CLI::App* command : level.get_subcommands({}))
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  return names;
+}
+
+// The words after the program's name, in order, name commands until the first
+// option or a command's own arguments; a word there that names no command is an
+// error naming it (CLI11 itself would only say that a command is required).
+std::optional<std::string> UnknownCommand(CLI::App& app, const std::vector<std::string>& words) {
+  CLI::App* level = &app;
+  for (const std::string& word : words) {
+    if (word.empty() || word[0] == '-') return std::nullopt;
+    if (level->get_subcommands({}).empty()) return std::nullopt;
+    const auto named = level->get_subcommands([&word](CLI::App* command) { return command->check_name(word); });
+    if (named.empty())
+      return "unknown command \"" + word + "\"; the commands here are " + CommandNames(*level) + " (see --help)";
+    level = named.front();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void SetExitCode(int code) { g_exit_code = code; }
 
 }  // namespace korvel::cli
@@ -27,6 +57,15 @@ int main(int argc, char** argv) {
   CLI::App app{"Korvel command line: business lists from the directory site"};
   app.set_version_flag("--version", "korvel-cli " KORVEL_VERSION);
   app.require_subcommand(1);
+  app.footer(
+      "Exit codes (each command's --help says which it uses):\n"
+      "  0    done (harvest: completed with rows)\n"
+      "  1    harvest, detail, listing: nothing found, no row written; refresh: the table was left as it was\n"
+      "  2    usage error: an option, the environment or the reference database\n"
+      "  3    harvest: the site could not be reached; counts: a category page could not be read\n"
+      "  4    a file could not be written (the result file, its journal, --out, --failed)\n"
+      "  5    harvest: pages failed for good and no row was written\n"
+      "  130  interrupted (Ctrl-C or SIGTERM); rows written so far stay whole\n");
   for (auto& add : korvel::cli::CommandRegistry()) add(app);
   korvel::platform::UseUtf8Console();
   // CLI11 takes the arguments last to first.
@@ -34,6 +73,10 @@ int main(int argc, char** argv) {
   if (!arguments.empty()) app.name(arguments.front());  // as CLI11 names it from argv[0]
   std::reverse(arguments.begin(), arguments.end());
   if (!arguments.empty()) arguments.pop_back();
+  if (auto error = korvel::cli::UnknownCommand(app, {arguments.rbegin(), arguments.rend()})) {
+    std::cerr << "korvel-cli: " << *error << "\n";
+    return 2;
+  }
   try {
     app.parse(arguments);
   } catch (const CLI::ParseError& e) {

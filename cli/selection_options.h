@@ -21,17 +21,19 @@ namespace korvel::cli {
 
 struct SelectionOptions {
   std::vector<int> prefs;
-  int pref = 0;
+  std::optional<int> pref;  // absent: --pref was not given
   std::vector<std::string> cities;  // UTF-8
   std::vector<std::string> kinds;
   std::vector<std::string> genres;
 
-  bool Given() const { return !prefs.empty() || pref != 0 || !cities.empty() || !kinds.empty() || !genres.empty(); }
+  bool Given() const { return !prefs.empty() || pref || !cities.empty() || !kinds.empty() || !genres.empty(); }
 };
 
 void AddSelectionOptions(CLI::App& cmd, SelectionOptions& options);
 
-// The usage error of options that do not make a selection, if any.
+// The usage error of options that do not make a selection, if any: a
+// prefecture number outside 1 to 47, --prefs with --pref or --city, --pref
+// without --city, no kind of business.
 std::optional<std::string> CheckSelectionOptions(const SelectionOptions& options);
 
 struct Selection {

@@ -4,16 +4,23 @@
 
 #include <filesystem>
 
+#include "cli/option_checks.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
 
 namespace korvel::cli {
 
 void AddSiteOptions(CLI::App& cmd, SiteOptions& options) {
-  cmd.add_option("--site", options.site, "Site root for this run (http(s)://host/), overriding the build's")
+  cmd.add_option("--site", options.site,
+                 "Site root for this run, http(s)://host/ (default " + DefaultSiteRoot() +
+                     ", or KORVEL_SITE_ROOT when set)")
+      ->type_name("URL")
       ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
-  cmd.add_option("--pause", options.pause_ms, "Pause after each download in milliseconds")
-      ->check(CLI::NonNegativeNumber);
+  cmd.add_option("--pause", options.pause_ms,
+                 "Pause after each download in milliseconds (default " + std::to_string(DefaultPauseMs()) +
+                     ", or KORVEL_PAUSE_MS when set)")
+      ->type_name("MS")
+      ->check(WholeNumberFrom(0, "milliseconds"));
 }
 
 std::optional<std::string> ApplySiteOptions(const SiteOptions& options) {

@@ -26,14 +26,29 @@ std::optional<std::string> Env(const char* name) {
   return std::string(v);
 }
 
+bool IsNonNegativeWholeNumber(const std::string& text) {
+  const int n = ReadWholeNumber(text);
+  return n > 0 || text == "0";
+}
+
 int EnvInt(const char* name, int fallback) {
   const auto v = Env(name);
-  if (!v) return fallback;
-  const int n = ReadWholeNumber(*v);
-  return (n > 0 || *v == "0") ? n : fallback;
+  if (!v || !IsNonNegativeWholeNumber(*v)) return fallback;  // CheckSettings refuses what it cannot read
+  return ReadWholeNumber(*v);
+}
+
+std::optional<std::string> EnvMillisecondsError(const char* name) {
+  const auto v = Env(name);
+  if (!v || IsNonNegativeWholeNumber(*v)) return std::nullopt;
+  return std::string(name) + "=\"" + *v +
+         "\" in the environment is not a number of milliseconds (a whole number from 0 to 2147483647)";
 }
 
 }  // namespace
+
+std::string DefaultSiteRoot() { return KORVEL_DEFAULT_SITE_ROOT; }
+
+int DefaultPauseMs() { return KORVEL_DEFAULT_PAUSE_MS; }
 
 std::string SiteRoot() {
   if (g_site_root) return *g_site_root;
@@ -75,7 +90,14 @@ std::optional<std::string> ValidateSiteRoot(const std::string& root) {
 }
 
 std::optional<std::string> CheckSettings() {
-  if (auto err = ValidateSiteRoot(SiteRoot())) return err;
+  if (auto err = ValidateSiteRoot(SiteRoot())) {
+    // Say where a bad root came from when it was not given on the command line.
+    if (!g_site_root && Env("KORVEL_SITE_ROOT")) return "KORVEL_SITE_ROOT in the environment: " + *err;
+    return err;
+  }
+  if (!g_pause_ms) {
+    if (auto err = EnvMillisecondsError("KORVEL_PAUSE_MS")) return err;
+  }
   if (PauseMs() < 0) return std::string("The pause must not be negative");
   return std::nullopt;
 }

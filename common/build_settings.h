@@ -7,6 +7,10 @@
 
 namespace korvel {
 
+// The values the build was made with, before any override.
+std::string DefaultSiteRoot();
+int DefaultPauseMs();
+
 // The site root in effect ("http://host:port/"). Validated by ValidateSiteRoot.
 std::string SiteRoot();
 void SetSiteRoot(const std::string& root);  // process-wide override (command line)
@@ -27,7 +31,8 @@ void SetRetryBaseMs(int ms);
 // An error message when root is not an http/https address ending in "/".
 std::optional<std::string> ValidateSiteRoot(const std::string& root);
 
-// Checks the settings in effect at start; an error message when one is invalid.
+// Checks the settings in effect at start; an error message when one is invalid,
+// including a site root or pause in the environment that cannot be used.
 std::optional<std::string> CheckSettings();
 
 }  // namespace korvel

@@ -18,10 +18,14 @@ double NextJitter() {
 
 bool IsErrorStatus(const DownloadResult& result) { return result.ok() && result.http_status >= 400; }
 
+}  // namespace
+
 std::string FailureReason(const DownloadResult& result) {
   if (!result.ok()) return result.message.empty() ? DownloadErrorName(result.error) : result.message;
   return "HTTP " + std::to_string(result.http_status);
 }
+
+namespace {
 
 void RecordFailedPage(RunContext& ctx, const std::string& address) {
   ++ctx.failed_downloads;

@@ -29,6 +29,9 @@ constexpr long long kMaxRetryAfterS = 60;
 // Pages failing in transport one after another before the site counts as unreachable.
 constexpr int kUnreachableAfterPages = 3;
 
+// Why a download gave no page: the transport error or "HTTP N".
+std::string FailureReason(const DownloadResult& result);
+
 // Whether a download's outcome is worth another try.
 bool IsTransient(const DownloadResult& result);
 

@@ -1,5 +1,6 @@
 #include "harvest/worker.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
+#include "harvest/page_fetch.h"
 #include "harvest/result_file_reader.h"
 #include "harvest/workbook.h"
 #include "harvest/run_journal.h"
@@ -65,6 +67,8 @@ void HarvestWorker::Execute() {
   ctx_.downloader.reset();  // closes the connection to the site
   report_.failed_pages = ctx_.failed_downloads;
   report_.failed_addresses = ctx_.failed_addresses;
+  report_.first_failure_reason = ctx_.first_failure_reason;
+  if (ctx_.failed_downloads > 0) report_.last_failure_reason = FailureReason(ctx_.last_download);
   report_.rows_written = ctx_.rows_written;
   report_.skipped_known = ctx_.skipped_known;
   report_.requests = ctx_.requests;
@@ -208,6 +212,8 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
                                                                           : std::vector<std::string>{});
       Journal(journal_.PairStarted(pair));
       HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
+      report_.entries_listed += ctx_.count_is_approximate ? ctx_.entries_done : std::max(ctx_.listing_count, 0);
+      report_.entries_reached += ctx_.entries_done;
       if (!ctx_.StopRequested()) Journal(journal_.PairDone(pair));
     }
   }

@@ -16,4 +16,8 @@ void UseUtf8Console();
 // True when standard error is a terminal (progress lines are drawn over each other).
 bool StandardErrorIsTerminal();
 
+// The width in columns of the terminal standard error writes to, now (it may
+// change while the program runs); 0 when it is not a terminal or unknown.
+int StandardErrorColumns();
+
 }  // namespace korvel::platform
