@@ -90,14 +90,13 @@ std::optional<std::string> ValidateSiteRoot(const std::string& root) {
 }
 
 std::optional<std::string> CheckSettings() {
-  if (auto err = ValidateSiteRoot(SiteRoot())) {
-    // Say where a bad root came from when it was not given on the command line.
-    if (!g_site_root && Env("KORVEL_SITE_ROOT")) return "KORVEL_SITE_ROOT in the environment: " + *err;
-    return err;
+  // A value set in the environment must be usable even where an override
+  // hides it: a typing error there is never passed over in silence.
+  if (const auto root = Env("KORVEL_SITE_ROOT")) {
+    if (auto err = ValidateSiteRoot(*root)) return "KORVEL_SITE_ROOT in the environment: " + *err;
   }
-  if (!g_pause_ms) {
-    if (auto err = EnvMillisecondsError("KORVEL_PAUSE_MS")) return err;
-  }
+  if (auto err = EnvMillisecondsError("KORVEL_PAUSE_MS")) return err;
+  if (auto err = ValidateSiteRoot(SiteRoot())) return err;
   if (PauseMs() < 0) return std::string("The pause must not be negative");
   return std::nullopt;
 }

@@ -26,6 +26,23 @@ TEST(SettingsTest, EnvironmentOverridesAndCommandLineWins) {
   unsetenv("KORVEL_PAUSE_MS");
 }
 
+// What the window and the command line both check at start: a value in the
+// environment that cannot be used is refused by name, never replaced.
+TEST(SettingsTest, AnUnusableEnvironmentValueIsRefusedByName) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"KORVEL_PAUSE_MS", "fast"}, {"KORVEL_PAUSE_MS", "-5"}, {"KORVEL_SITE_ROOT", "127.0.0.1:8931/"}};
+  for (const auto& [name, value] : bad) {
+    setenv(name, value, 1);
+    const auto error = CheckSettings();
+    ASSERT_TRUE(error) << name << "=" << value;
+    EXPECT_NE(error->find(name), std::string::npos) << *error;
+    unsetenv(name);
+  }
+  setenv("KORVEL_PAUSE_MS", "0", 1);
+  EXPECT_FALSE(CheckSettings());
+  unsetenv("KORVEL_PAUSE_MS");
+}
+
 TEST(SettingsTest, FilesLiveUnderTheProgramFolder) {
   // Never the working directory: the folder of the test executable itself.
   EXPECT_EQ(DatabasePath(), ProgramFolder() / "db" / "krv_data.db");
