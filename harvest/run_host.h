@@ -35,9 +35,9 @@ struct RunReport {
   std::vector<std::string> failed_addresses;  // the pages that failed for good, each once, first failure first
   std::string first_failure_reason;  // why failed_addresses.front() failed ("HTTP 500", the transport error)
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
-  // Entries the listings of the pairs visited named (an approximate count
-  // gives the entries actually found), and entries the listing pages read
-  // handed on; fewer reached than listed when only first pages were read.
+  // Entries the listings of the pairs read to their end named (an approximate
+  // count gives the entries actually found), and entries the listing pages
+  // read handed on; fewer reached than listed when only first pages were read.
   int entries_listed = 0;
   int entries_reached = 0;
   bool stopped = false;  // ended by a stop request

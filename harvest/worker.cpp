@@ -212,9 +212,12 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
                                                                           : std::vector<std::string>{});
       Journal(journal_.PairStarted(pair));
       HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
-      report_.entries_listed += ctx_.count_is_approximate ? ctx_.entries_done : std::max(ctx_.listing_count, 0);
-      report_.entries_reached += ctx_.entries_done;
       if (!ctx_.StopRequested()) Journal(journal_.PairDone(pair));
+      // Only a pair read to its end says what its listing named.
+      if (!ctx_.StopRequested()) {
+        report_.entries_listed += ctx_.count_is_approximate ? ctx_.entries_done : std::max(ctx_.listing_count, 0);
+        report_.entries_reached += ctx_.entries_done;
+      }
     }
   }
 }
