@@ -191,7 +191,7 @@ std::pair<std::string, int> Outcome(const RunReport& r) {
 std::optional<std::string> OutcomeError(const RunReport& r) {
   switch (r.outcome) {
     case RunOutcome::FileError:
-      return "the result file could not be written: " + Cp932ToUtf8(r.file_error.value_or(""));
+      return "the result file could not be written: " + r.file_error.value_or("");  // it names paths in UTF-8
     case RunOutcome::Failed:
       return "the run failed: " + Cp932ToUtf8(r.run_error.value_or(""));
     case RunOutcome::Unreachable:
