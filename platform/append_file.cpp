@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/system_error_text.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,17 +20,7 @@ namespace korvel::platform {
 namespace {
 
 #ifdef _WIN32
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-    message.pop_back();
-  return PathToUtf8(std::filesystem::path(message));
-}
-std::string LastError() { return Reason(GetLastError()); }
+std::string LastError() { return SystemErrorText(GetLastError()); }
 #else
 std::string LastError() { return std::strerror(errno); }
 #endif
@@ -95,7 +87,7 @@ std::optional<std::string> AppendFile::Append(std::string_view bytes) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
     if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return ErrorText("cannot write", path_, LastError());
-    if (written == 0) return ErrorText("cannot write", path_, Reason(ERROR_DISK_FULL));
+    if (written == 0) return ErrorText("cannot write", path_, SystemErrorText(ERROR_DISK_FULL));
     bytes.remove_prefix(written);
   }
   return std::nullopt;

@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/system_error_text.h"
+
 #include "platform/path_text.h"
 #else
 #include <fcntl.h>
@@ -40,16 +42,6 @@ bool LockByte(HANDLE h) {
   return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
 }
 
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n ? std::wstring(text, n) : L"error " + std::to_wstring(error);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-    message.pop_back();
-  return PathToUtf8(std::filesystem::path(message));
-}
 
 bool Identity(HANDLE h, std::uint64_t* volume, std::uint64_t* index) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -64,12 +56,12 @@ bool Identity(HANDLE h, std::uint64_t* volume, std::uint64_t* index) {
 std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, Open open) {
   Release();
   HANDLE h = OpenForLock(path, open == Open::CreateIfMissing ? OPEN_ALWAYS : OPEN_EXISTING);
-  if (h == INVALID_HANDLE_VALUE) return "cannot open " + PathToUtf8(path) + ": " + Reason(GetLastError());
+  if (h == INVALID_HANDLE_VALUE) return "cannot open " + PathToUtf8(path) + ": " + SystemErrorText(GetLastError());
   if (!LockByte(h)) {
     const DWORD err = GetLastError();
     CloseHandle(h);
     if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return "another run is writing " + PathToUtf8(path);
-    return "cannot lock " + PathToUtf8(path) + ": " + Reason(err);
+    return "cannot lock " + PathToUtf8(path) + ": " + SystemErrorText(err);
   }
   Identity(h, &device_, &inode_);
   handle_ = h;
