@@ -1,7 +1,6 @@
 #include "app/desktop_actions.h"
 
 #include <QApplication>
-#include <QFile>
 #include <utility>
 
 #include "platform/open_file.h"
@@ -30,11 +29,7 @@ void FlashUntilForeground(QWidget* window) {
 
 void OpenWithAssociatedProgram(const QString& path) {
   if (Installed().open_with_associated_program) return Installed().open_with_associated_program(path);
-  #ifdef _WIN32
   platform::OpenWithAssociatedProgram(platform::PathFromUtf8(path.toStdString()));
-#else
-  platform::OpenWithAssociatedProgram(QFile::encodeName(path).toStdString());
-#endif
 }
 
 void SetDesktopActions(DesktopActions actions) { Installed() = std::move(actions); }

@@ -97,7 +97,7 @@ class MainWindow : public QWidget, public korvel::RunHost {
   std::unique_ptr<korvel::HarvestWorker> Worker;
   bool TaskbarProgress = false;
   std::atomic<bool> Running{false};
-  std::string CsvPath;             // as the file system spells it (UTF-8 here)
+  std::string CsvPath;             // UTF-8
   RunReport LastRunReport;         // what the last run told at its end
   korvel::RunOptions Options;      // the run options, kept in the settings file
 

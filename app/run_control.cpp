@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -41,14 +40,10 @@ MessageBoxRequest Question(const QString& text, const QString& caption, MsgResul
   return {text, caption, MsgIcon::Question, MsgButtons::YesNo, default_button, true};
 }
 
-// CsvPath is UTF-8 on Windows, where paths are UTF-16 and the local 8-bit encoding would lose names.
-#ifdef _WIN32
-std::string NativePath(const QString& path) { return path.toStdString(); }
+// CsvPath is UTF-8 everywhere: on Windows the local 8-bit encoding would lose names, and on
+// Linux Qt 6 names files in UTF-8 anyway. The platform layer turns it into a native path.
+std::string Utf8Path(const QString& path) { return path.toStdString(); }
 QString DisplayPath(const std::string& path) { return QString::fromStdString(path); }
-#else
-std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-#endif
 
 bool AnyAreaRowChecked(const MainWindow& window) {
   for (int row = 0; row < window.lstArea->count(); ++row) {
@@ -82,7 +77,7 @@ enum class ResultFileChoice { None, New, Resume };
 ResultFileChoice ChooseResultFile(MainWindow& window, const std::string& selection_key) {
   for (;;) {
     if (!window.saveDlg.Execute(&window)) return ResultFileChoice::None;
-    window.CsvPath = NativePath(WithCsvExtension(window.saveDlg.FileName));
+    window.CsvPath = Utf8Path(WithCsvExtension(window.saveDlg.FileName));
     const std::filesystem::path csv_path = platform::PathFromUtf8(window.CsvPath);
     if (InterruptedRunOf(csv_path, JournalPathFor(csv_path), selection_key)) {
       const MsgResult answer =
@@ -217,7 +212,7 @@ void MainWindow::btnActionClick() {
 
   // The proposed name, the user's choice, and the name the run writes (always .csv).
   const QString proposed = DefaultResultFileName(cmbArea->currentIndex(), cmbArea->currentText());
-  CsvPath = NativePath(proposed);
+  CsvPath = Utf8Path(proposed);
   saveDlg.FileName = proposed;
   const std::string selection_key = SelectionKey(CurrentAreaSelection(), CodesOf(kinds), Options);
   const ResultFileChoice choice = ChooseResultFile(*this, selection_key);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/connection_socket.h"
+
 namespace korvel::demo {
 
 namespace {
@@ -110,11 +112,11 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
     return;
   }
   if (fault == FailKind::Reset) {
-    const int fd = FindConnectionSocket(req.local_port, req.remote_port);
+    const int fd = platform::FindConnectionSocket(req.local_port, req.remote_port);
     if (fd >= 0) {
       log_.Write(req.path, 0, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
       t_logged = true;
-      ResetConnection(fd);
+      platform::ResetConnection(fd);
       return;
     }
     // Socket not found: the answer is cut short instead, below.
@@ -129,13 +131,13 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
 
   // A cut-off answer: the headers announce the whole body, half of it follows.
   const bool stall = fault == FailKind::Stall;
-  const int fd = stall ? FindConnectionSocket(req.local_port, req.remote_port) : -1;
+  const int fd = stall ? platform::FindConnectionSocket(req.local_port, req.remote_port) : -1;
   auto body = std::make_shared<std::string>(std::move(answer.body));
   const size_t cut = body->size() / 2;
   res.set_content_provider(body->size(), kHtml,
                            [this, body, cut, stall, fd](size_t offset, size_t length, httplib::DataSink& sink) {
                              if (offset < cut) return sink.write(body->data() + offset, std::min(length, cut - offset));
-                             if (stall) WaitWhileConnected(fd, options_.stall_ms, stopping_);
+                             if (stall) platform::WaitWhileConnected(fd, options_.stall_ms, stopping_);
                              return false;
                            });
 }

@@ -1,7 +1,6 @@
 // Faults the demo site can be told to produce, for fault tests and benchmarks.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -40,14 +39,5 @@ class FaultPlan {
   std::mutex mutex_;
   std::unordered_map<std::string, uint64_t> attempts_;
 };
-
-// Connection-level faults work on the socket of the request being answered,
-// which the HTTP library does not hand out; it is found by its two ports.
-int FindConnectionSocket(int local_port, int remote_port);
-// Closes the connection with a TCP reset. The descriptor stays open (on a
-// fresh unconnected socket) so that its owner can close it as usual.
-void ResetConnection(int fd);
-// Waits up to ms milliseconds, ending early when the peer closes or *stop is set.
-void WaitWhileConnected(int fd, int ms, const std::atomic<bool>& stop);
 
 }  // namespace korvel::demo

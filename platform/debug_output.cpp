@@ -10,15 +10,27 @@
 
 namespace korvel::platform {
 
-void WriteDebugOutput(std::string_view text) {
 #ifdef _WIN32
-  const std::string message(text);  // needs its terminating zero
-  OutputDebugStringA(message.c_str());
+
+void WriteDebugOutput(std::string_view utf8) {
+  // Debuggers read the A form in the ANSI code page; go there through UTF-16.
+  const int wide_size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wide_size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wide_size);
+  const int ansi_size = WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(ansi_size), '\0');  // keeps its terminating zero for the call
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), wide_size, ansi.data(), ansi_size, nullptr, nullptr);
+  OutputDebugStringA(ansi.c_str());
+}
+
 #else
-  std::fwrite(text.data(), 1, text.size(), stderr);
+
+void WriteDebugOutput(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
-#endif
 }
+
+#endif
 
 }  // namespace korvel::platform

@@ -6,9 +6,9 @@
 
 namespace korvel::platform {
 
-// Writes one message. The bytes go out as given: on Windows to the debugger
-// (OutputDebugStringA, so in the ANSI code page), elsewhere to standard error
-// followed by a line feed.
-void WriteDebugOutput(std::string_view text);
+// Writes one message given as UTF-8. On Windows it goes to the debugger
+// (OutputDebugStringA, so converted to the ANSI code page), elsewhere to
+// standard error followed by a line feed.
+void WriteDebugOutput(std::string_view utf8);
 
 }  // namespace korvel::platform

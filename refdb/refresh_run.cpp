@@ -25,13 +25,7 @@ std::optional<std::string> FetchFailure(const DownloadResult& download) {
 
 }  // namespace
 
-void WriteDiagnostic(const std::string& cp932) {
-#ifdef _WIN32
-  platform::WriteDebugOutput(cp932);
-#else
-  platform::WriteDebugOutput(Cp932ToUtf8(cp932));
-#endif
-}
+void WriteDiagnostic(const std::string& cp932) { platform::WriteDebugOutput(Cp932ToUtf8(cp932)); }
 
 std::string RefreshFailureMessage(const RefreshResult& result) {
   return Utf8ToCp932("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
