@@ -38,16 +38,16 @@ file(COPY ${KORVEL_RUNTIME_DLLS} DESTINATION ${KORVEL_OUTPUT_DIR})
 # under Wine, finding those DLLs in the output folder.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/windows/wine-run ${KORVEL_OUTPUT_DIR})
 
-# The window's Qt: its DLLs, the plugins it loads (windows, and offscreen for the window
-# tests) and a qt.conf that makes Qt look for them beside the program, as in the zip.
+# The window's Qt: its DLLs, the plugins it loads and a qt.conf that makes Qt look for them
+# beside the program, as in the zip.
 if(KORVEL_BUILD_GUI)
   set(KORVEL_QT_DLLS)
-  foreach(module Core Gui Widgets Test)
+  foreach(module Core Gui Widgets)
     find_file(KORVEL_QT_${module}_DLL Qt6${module}.dll PATH_SUFFIXES bin REQUIRED)
     list(APPEND KORVEL_QT_DLLS ${KORVEL_QT_${module}_DLL})
   endforeach()
   file(COPY ${KORVEL_QT_DLLS} DESTINATION ${KORVEL_OUTPUT_DIR})
-  foreach(plugin platforms/qwindows platforms/qoffscreen styles/qwindowsvistastyle)
+  foreach(plugin platforms/qwindows styles/qwindowsvistastyle)
     get_filename_component(kind ${plugin} DIRECTORY)
     file(COPY ${KORVEL_WIN_DEPS}/plugins/${plugin}.dll DESTINATION ${KORVEL_OUTPUT_DIR}/${kind})
   endforeach()
