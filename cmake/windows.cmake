@@ -51,5 +51,6 @@ if(KORVEL_BUILD_GUI)
     get_filename_component(kind ${plugin} DIRECTORY)
     file(COPY ${KORVEL_WIN_DEPS}/plugins/${plugin}.dll DESTINATION ${KORVEL_OUTPUT_DIR}/${kind})
   endforeach()
-  file(WRITE ${KORVEL_OUTPUT_DIR}/qt.conf "[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n")
+  file(CONFIGURE OUTPUT ${KORVEL_OUTPUT_DIR}/qt.conf
+       CONTENT "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
 endif()
