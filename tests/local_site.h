@@ -7,15 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/download.h"
+#include "local_server.h"
 
 namespace korvel::testing {
 
@@ -37,7 +36,7 @@ inline int UnusedPort() {
 class FixtureSite {
  public:
   FixtureSite() {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.routes().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(req.path);
       const auto page = pages_.find(req.path);
@@ -49,17 +48,10 @@ class FixtureSite {
       res.status = page->second.first;
       res.set_content(page->second.second, "text/html; charset=UTF-8");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FixtureSite() {
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
-    server_.stop();
-    thread_.join();
+    server_.Start();
   }
 
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Root() const { return server_.Root(); }
   void SetPage(const std::string& path, const std::string& body, int status = 200) {
     std::lock_guard<std::mutex> lock(mutex_);
     pages_[path] = {status, body};
@@ -70,12 +62,10 @@ class FixtureSite {
   }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::map<std::string, std::pair<int, std::string>> pages_;
   std::vector<std::string> requests_;
+  LocalServer server_;  // last: stops before the state its handlers use
 };
 
 }  // namespace korvel::testing

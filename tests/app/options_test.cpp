@@ -81,9 +81,9 @@ bool FirstPageHasASignedName(const korvel::demo::SiteModel& model, int row, int 
   return false;
 }
 
-// A seed of the demo site under which a pair of Tokyo's first page shows such
-// a name in the test folder's small database.
-uint64_t SeedWithASignedName() {
+// The first seed of the demo site under which some pair of a Tokyo municipality and one of the
+// window's kinds suits, in the test folder's small database; 0 when none below 1000 does.
+uint64_t FirstSeedWhere(const std::function<bool(const korvel::demo::SiteModel&, int city, int kind)>& suits) {
   ProgramFolder folder;
   const std::optional<korvel::demo::SiteData> data =
       korvel::demo::LoadSiteData(folder.Folder() / "db" / "krv_data.db", nullptr);
@@ -91,28 +91,19 @@ uint64_t SeedWithASignedName() {
     const korvel::demo::SiteModel model(*data, seed);
     for (int city = 0; city < static_cast<int>(data->cities.size()); ++city) {
       for (int kind = 0; kind < static_cast<int>(kKindNodes.size()); ++kind) {
-        if (data->cities[city].code.rfind("13", 0) == 0 && FirstPageHasASignedName(model, city, kind)) return seed;
+        if (data->cities[city].code.rfind("13", 0) == 0 && suits(model, city, kind)) return seed;
       }
     }
   }
   return 0;
 }
 
-// A seed of the demo site under which one of Tokyo's pairs spans several
-// listing pages in the test folder's small database.
+uint64_t SeedWithASignedName() { return FirstSeedWhere(FirstPageHasASignedName); }
+
 uint64_t SeedWithALongListing() {
-  ProgramFolder folder;
-  const std::optional<korvel::demo::SiteData> data =
-      korvel::demo::LoadSiteData(folder.Folder() / "db" / "krv_data.db", nullptr);
-  for (uint64_t seed = 1; data && seed < 1000; ++seed) {
-    const korvel::demo::SiteModel model(*data, seed);
-    for (int city = 0; city < static_cast<int>(data->cities.size()); ++city) {
-      for (int kind = 0; kind < static_cast<int>(data->kinds.size()); ++kind) {
-        if (data->cities[city].code.rfind("13", 0) == 0 && model.ListingPages(city, kind) > 1) return seed;
-      }
-    }
-  }
-  return 0;
+  return FirstSeedWhere([](const korvel::demo::SiteModel& model, int city, int kind) {
+    return model.ListingPages(city, kind) > 1;
+  });
 }
 
 }  // namespace

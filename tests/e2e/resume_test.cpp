@@ -129,6 +129,12 @@ class ResumeTest : public ::testing::Test {
   }
 
   std::string Out(const char* name) const { return (dir_ / name).string(); }
+  // The selection followed by more arguments.
+  std::vector<std::string> SelectionWith(std::initializer_list<std::string> more) const {
+    std::vector<std::string> args = selection_;
+    args.insert(args.end(), more);
+    return args;
+  }
 
   static demo::ServerOptions SlowSite() {
     demo::ServerOptions options;
@@ -146,13 +152,11 @@ class ResumeTest : public ::testing::Test {
 };
 
 TEST_F(ResumeTest, KilledAtRandomMomentsAndResumedGivesTheSameFile) {
-  std::vector<std::string> whole = selection_;
-  whole.insert(whole.end(), {"--out", Out("whole.csv")});
+  std::vector<std::string> whole = SelectionWith({"--out", Out("whole.csv")});
   ASSERT_EQ(Harvest(whole), 0);
   const std::string expected = ReadBytes(Out("whole.csv"));
 
-  std::vector<std::string> first = selection_;
-  first.insert(first.end(), {"--out", Out("part.csv")});
+  std::vector<std::string> first = SelectionWith({"--out", Out("part.csv")});
   EXPECT_GE(KillAndResume(first, 20), 20);
   EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
   EXPECT_FALSE(std::filesystem::exists(Out("part.csv") + ".krvjob"));  // a finished run keeps no journal
@@ -164,13 +168,11 @@ class StopSignalTest : public ResumeTest, public ::testing::WithParamInterface<i
 
 TEST_P(StopSignalTest, StoppedAtRandomMomentsAndResumedGivesTheSameFile) {
   pause_ms_ = "20";  // a pause long enough to be interrupted in
-  std::vector<std::string> whole = selection_;
-  whole.insert(whole.end(), {"--out", Out("whole.csv")});
+  std::vector<std::string> whole = SelectionWith({"--out", Out("whole.csv")});
   ASSERT_EQ(Harvest(whole), 0);
   const std::string expected = ReadBytes(Out("whole.csv"));
 
-  std::vector<std::string> first = selection_;
-  first.insert(first.end(), {"--out", Out("part.csv")});
+  std::vector<std::string> first = SelectionWith({"--out", Out("part.csv")});
   EXPECT_GE(KillAndResume(first, 20, GetParam(), std::chrono::microseconds(25000)), 20);
   EXPECT_EQ(ReadBytes(Out("part.csv")), expected);
 }
@@ -181,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGINT, SIGT
 // A repeat harvest records its earlier files: the resumed run still passes
 // over their businesses.
 TEST_F(ResumeTest, ARepeatHarvestKilledAndResumedGivesTheSameFile) {
-  std::vector<std::string> whole = selection_;
-  whole.insert(whole.end(), {"--out", Out("whole.csv")});
+  std::vector<std::string> whole = SelectionWith({"--out", Out("whole.csv")});
   ASSERT_EQ(Harvest(whole), 0);
   // Every other business of the run is known from an earlier file.
   std::string known;
@@ -191,8 +192,7 @@ TEST_F(ResumeTest, ARepeatHarvestKilledAndResumedGivesTheSameFile) {
   for (size_t start = 0, end; (end = rows.find('\n', start)) != std::string::npos; start = end + 1, ++line)
     if (line % 2 == 0) known += rows.substr(start, end + 1 - start);
   WriteBytes(Out("known.csv"), known);
-  std::vector<std::string> repeat = selection_;
-  repeat.insert(repeat.end(), {"--skip-known", Out("known.csv"), "--out", Out("new.csv")});
+  std::vector<std::string> repeat = SelectionWith({"--skip-known", Out("known.csv"), "--out", Out("new.csv")});
   ASSERT_EQ(Harvest(repeat), 0);
   const std::string expected = ReadBytes(Out("new.csv"));
 
@@ -204,8 +204,7 @@ TEST_F(ResumeTest, ARepeatHarvestKilledAndResumedGivesTheSameFile) {
 // --csv-guard reaches the file (the demo site has names that begin with "@"
 // or "+"), and a resumed run keeps it from its journal.
 TEST_F(ResumeTest, AGuardedRunKilledAndResumedKeepsItsGuard) {
-  std::vector<std::string> whole = selection_;
-  whole.insert(whole.end(), {"--csv-guard", "--out", Out("whole.csv")});
+  std::vector<std::string> whole = SelectionWith({"--csv-guard", "--out", Out("whole.csv")});
   ASSERT_EQ(Harvest(whole), 0);
   const std::string expected = ReadBytes(Out("whole.csv"));
   EXPECT_TRUE(expected.find("\"'@") != std::string::npos || expected.find("\"'+") != std::string::npos);
@@ -217,8 +216,7 @@ TEST_F(ResumeTest, AGuardedRunKilledAndResumedKeepsItsGuard) {
 }
 
 TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
-  std::vector<std::string> args = selection_;
-  args.insert(args.end(), {"--out", Out("part.csv")});
+  std::vector<std::string> args = SelectionWith({"--out", Out("part.csv")});
   // Killed once its journal can be resumed.
   const auto resumable = [&] {
     const auto journal = ReadJournal(Out("part.csv") + ".krvjob");
@@ -234,8 +232,7 @@ TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
 }
 
 TEST_F(ResumeTest, CtrlCStopsTheRunWithCompleteRowsAndTheJournalKept) {
-  std::vector<std::string> args = selection_;
-  args.insert(args.end(), {"--out", Out("part.csv")});
+  std::vector<std::string> args = SelectionWith({"--out", Out("part.csv")});
   const auto some_rows = [&] {
     const std::string csv = ReadBytes(Out("part.csv"));
     return std::count(csv.begin(), csv.end(), '\n') >= 5;

@@ -19,6 +19,7 @@ namespace {
 
 using testing::CommandResult;
 using testing::Lines;
+using testing::LocalServer;
 using testing::ReadBytes;
 using testing::RunCommand;
 using testing::ScratchDir;
@@ -27,24 +28,16 @@ using testing::ScratchDir;
 class StatusSite {
  public:
   explicit StatusSite(int status) {
-    server_.Get(".*", [status](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get(".*", [status](const httplib::Request&, httplib::Response& res) {
       res.status = status;
       res.set_content("<html>busy</html>", "text/html");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_.Start();
   }
-  ~StatusSite() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Root() const { return server_.Root(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  LocalServer server_;  // last: stops before the state its handlers use
 };
 
 struct FailingCase {

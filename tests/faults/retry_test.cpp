@@ -12,6 +12,7 @@
 namespace korvel {
 namespace {
 
+using korvel::testing::LocalServer;
 using korvel::testing::ReadBytes;
 using korvel::testing::ScratchDir;
 
@@ -19,7 +20,7 @@ using korvel::testing::ScratchDir;
 class FlakySite {
  public:
   FlakySite(int status, int failures, const char* retry_after = nullptr) {
-    server_.Get("/page", [=, this](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get("/page", [=, this](const httplib::Request&, httplib::Response& res) {
       if (++requests_ <= failures) {
         res.status = status;
         if (retry_after) res.set_header("Retry-After", retry_after);
@@ -28,23 +29,14 @@ class FlakySite {
       }
       res.set_content("<h1>line one</h1>\nline two\n", "text/html");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_.Start();
   }
-  ~FlakySite() {
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
-    server_.stop();
-    thread_.join();
-  }
-  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/page"; }
+  std::string Address() const { return server_.Root() + "page"; }
   int requests() const { return requests_; }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::atomic<int> requests_{0};
+  LocalServer server_;  // last: stops before the state its handlers use
 };
 
 class RetryTest : public ::testing::Test {

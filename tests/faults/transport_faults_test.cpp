@@ -20,6 +20,7 @@ namespace korvel {
 namespace {
 
 using korvel::testing::CompleteRows;
+using korvel::testing::LocalServer;
 using korvel::testing::ReadBytes;
 using korvel::testing::ScratchDir;
 
@@ -75,38 +76,30 @@ const std::string kHalfAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nC
 class FaultSite {
  public:
   FaultSite() {
-    server_.Get("/forever", [](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get("/forever", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/html", [](size_t, httplib::DataSink& sink) {
         static const std::string block(64 * 1024, 'y');
         return sink.write(block.data(), block.size());
       });
     });
-    server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-    server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    server_.routes().Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("ftp://127.0.0.1/page");
     });
-    server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/passwd");
     });
-    server_.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
-    server_.Get("/bad-utf8", [](const httplib::Request&, httplib::Response& res) {
+    server_.routes().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
+    server_.routes().Get("/bad-utf8", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<h1>\xE3\x81</h1>\n<th>\xFF\xFE\xC0\x80</th>\n<td>\xED\xA0\x80</td>\n\x80\x80\x80\n",
                       "text/html");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_.Start();
   }
-  ~FaultSite() {
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server_.stop();
-    thread_.join();
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Root() const { return server_.Root(); }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  LocalServer server_;  // last: stops before the state its handlers use
 };
 
 class TransportFaultTest : public ::testing::Test {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include "common/download.h"
+#include "local_server.h"
 
 namespace korvel::testing {
 
@@ -63,18 +64,11 @@ class ScratchDir {
 class TestSite {
  public:
   TestSite() {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~TestSite() {
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
-    server_.stop();
-    thread_.join();
+    server_.routes().Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); });
+    server_.Start();
   }
 
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Root() const { return server_.Root(); }
 
   void SetPage(const std::string& path, const std::string& body) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -109,13 +103,11 @@ class TestSite {
     res.set_content(body, "text/html; charset=utf-8");
   }
 
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::map<std::string, std::string> pages_;
   std::map<std::string, std::function<void()>> hooks_;
   std::vector<std::string> requests_;
+  LocalServer server_;  // last: stops before the state its handlers use
 };
 
 struct CommandResult {

@@ -18,6 +18,7 @@
 namespace korvel {
 namespace {
 
+using korvel::testing::LocalServer;
 using korvel::testing::ReadBytes;
 using korvel::testing::ScratchDir;
 
@@ -31,7 +32,7 @@ struct Answer {
 class TurnSite {
  public:
   explicit TurnSite(std::map<std::string, std::vector<Answer>> pages) : pages_(std::move(pages)) {
-    server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.routes().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto page = pages_.find(req.path);
       const int turn = asked_[req.path]++;
@@ -43,28 +44,19 @@ class TurnSite {
       res.status = a.status;
       res.set_content(a.body, "text/html; charset=utf-8");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_.Start();
   }
-  ~TurnSite() {
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ReleaseIdleConnections();
-    server_.stop();
-    thread_.join();
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Root() const { return server_.Root(); }
   int Asked(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return asked_[path];
   }
 
  private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
   std::mutex mutex_;
   std::map<std::string, std::vector<Answer>> pages_;
   std::map<std::string, int> asked_;
+  LocalServer server_;  // last: stops before the state its handlers use
 };
 
 const std::string kCategory = "/phonebook/ramen/13/";
