@@ -94,7 +94,6 @@ struct Downloader::State {
   std::string* body = nullptr;
   size_t cap = 0;
   bool too_large = false;
-  bool out_of_memory = false;
   const std::atomic<bool>* cancel = nullptr;
   std::chrono::milliseconds gap{0};
   std::optional<Clock::time_point> last_request;  // the end of the previous request, or its start while it runs
@@ -115,8 +114,7 @@ size_t OnBody(char* data, size_t size, size_t nmemb, void* userdata) {
   try {
     state->body->append(data, n);
   } catch (const std::bad_alloc&) {
-    state->out_of_memory = true;
-    return 0;
+    return 0;  // ends the transfer as a local error
   }
   return n;
 }
@@ -313,7 +311,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
       break;
     }
     body.clear();
-    state.too_large = state.out_of_memory = false;
+    state.too_large = false;
     state.errbuf[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
