@@ -157,7 +157,7 @@ class MainWindow : public QWidget, public korvel::RunHost {
   void ResetProgress(int progress_max) override;
   void StepProgress() override;
   void ShowListingStatus(const std::string& status_line) override;
-  void ShowRetryStatus(int try_number) override;
+  void ShowWait(const korvel::WaitNotice& wait) override;
   void NotifyRunEnd(const RunReport& report) override;
 
   // The same calls' work on the window's thread.

@@ -176,6 +176,7 @@ int RunCodeOf(korvel::RunOutcome outcome) {
     case korvel::RunOutcome::Cancelled:
       return kCancelled;
     case korvel::RunOutcome::FailedPages:
+    case korvel::RunOutcome::Incomplete:
       return kFailedPages;
     case korvel::RunOutcome::FileError:
       return kResultFileFailed;

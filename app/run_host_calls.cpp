@@ -81,7 +81,8 @@ void MainWindow::ShowListingStatus(const std::string& status_line) {
 }
 
 // Until the next listing status: the wait before another try can be long.
-void MainWindow::ShowRetryStatus(int try_number) {
+void MainWindow::ShowWait(const korvel::WaitNotice& wait) {
+  const int try_number = wait.try_number;
   QMetaObject::invokeMethod(
       this, [this, try_number] { SetStatusText(QStringLiteral("再試行中... (%1回目)").arg(try_number)); },
       Qt::QueuedConnection);

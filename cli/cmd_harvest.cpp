@@ -59,6 +59,7 @@ enum ExitCode {
   kExitUnreachable = 3,
   kExitOutput = 4,
   kExitFailedPages = 5,
+  kExitIncomplete = 6,
   kExitInterrupted = 130,
 };
 
@@ -179,6 +180,7 @@ std::pair<std::string, int> Outcome(const RunReport& r) {
     case RunOutcome::Completed: return {"completed", kExitRows};
     case RunOutcome::NothingFound: return {"nothing found", kExitNothing};
     case RunOutcome::FailedPages: return {"failed pages", kExitFailedPages};
+    case RunOutcome::Incomplete: return {"incomplete", kExitIncomplete};
     case RunOutcome::Unreachable: return {"site unreachable", kExitUnreachable};
     case RunOutcome::Cancelled: return {"interrupted", kExitInterrupted};
     case RunOutcome::FileError: return {"the result file could not be written", kExitOutput};

@@ -69,9 +69,15 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, ErrorStatus err
       ctx.transport_failures_in_a_row = 0;
     }
     if (!IsTransient(ctx.last_download) || try_number == kMaxTries) break;
-    if (ctx.on_retry) ctx.on_retry(try_number + 1);
-    PauseFor(RetryWaitMs(ctx.last_download, try_number + 1, ctx.retry_base_ms, ctx.pause_ms, NextJitter()),
-             ctx.stop);
+    const int wait_ms = RetryWaitMs(ctx.last_download, try_number + 1, ctx.retry_base_ms, ctx.pause_ms, NextJitter());
+    if (ctx.on_wait) {
+      WaitNotice notice;
+      notice.reason = ctx.last_download.retry_after_s > 0 ? WaitReason::RetryAfter : WaitReason::Retry;
+      notice.seconds_left = (wait_ms + 999) / 1000;
+      notice.try_number = try_number + 1;
+      ctx.on_wait(notice);
+    }
+    PauseFor(wait_ms, ctx.stop);
     if (ctx.StopRequested()) return {};  // ended while waiting: stopped, not failed
   }
   PauseFor(ctx.pause_ms, ctx.stop);

@@ -15,6 +15,7 @@
 #include "harvest/count_page_cache.h"
 #include "harvest/known_businesses.h"
 #include "harvest/result_file.h"
+#include "harvest/run_host.h"
 #include "harvest/run_options.h"
 
 namespace korvel {
@@ -34,8 +35,8 @@ struct RunContext {
   int entries_done = 0;
   bool count_is_approximate = false;
   std::function<void()> show_listing_status;  // may be empty
-  // A failed page is about to be tried again (try 2 or 3); may be empty.
-  std::function<void(int try_number)> on_retry;
+  // A wait longer than the pause is in progress; may be empty.
+  std::function<void(const WaitNotice&)> on_wait;
 
   // Pages that failed for good (a stop request does not count), their
   // addresses (each once), why the first one failed, and the result of the

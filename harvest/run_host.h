@@ -13,13 +13,40 @@ namespace korvel {
 
 // How a run ended; the engine decides, each front end says it in its own words.
 enum class RunOutcome {
-  Completed,     // rows were written
+  Completed,     // rows were written and every page was read
   NothingFound,  // the run went through and found nothing
   Cancelled,     // a stop request ended it
   FailedPages,   // pages failed for good and no row was written
+  Incomplete,    // rows were written but pages failed for good: the journal is kept for a resume
   FileError,     // the result file or its journal could not be created or written
   Unreachable,   // the site could not be reached
   Failed,        // any other error inside the run
+};
+
+// Which kind of page failed for good.
+enum class PageKind { Category, Listing, Detail };
+
+// A page that failed for good, with the pair it belongs to.
+struct FailedPage {
+  std::string address;
+  PageKind kind = PageKind::Detail;
+  std::string pair_label;  // cp932: "<municipality> / <kind>"
+  std::string reason;      // "HTTP 500", a transport error, "not a page"
+};
+
+// Why the run is waiting longer than its pause.
+enum class WaitReason {
+  Retry,       // a failed page is tried again after a back-off
+  RetryAfter,  // the site asked for a wait (HTTP 429/503 with Retry-After)
+  SiteAway,    // the site stopped answering; the run waits for it to come back
+};
+
+// A wait in progress, reported about once a second while it lasts.
+struct WaitNotice {
+  WaitReason reason = WaitReason::Retry;
+  int seconds_left = 0;
+  int seconds_waited = 0;  // since the wait (for SiteAway: the outage) began
+  int try_number = 0;      // Retry: the try about to be made (2 or 3)
 };
 
 // What the worker tells its host at the end of a run.
@@ -27,7 +54,8 @@ struct RunReport {
   RunOutcome outcome = RunOutcome::NothingFound;
   std::optional<std::string> file_error;  // the result file could not be created or written
   std::optional<std::string> run_error;   // any other error inside the run
-  int rows_written = 0;
+  int rows_written = 0;  // in this session
+  int rows_in_file = 0;  // in the result file, sessions before a resume included
   int requests = 0;
   int failed_pages = 0;
   int skipped_known = 0;  // businesses of earlier result files passed over
@@ -40,6 +68,13 @@ struct RunReport {
   // read handed on; fewer reached than listed when only first pages were read.
   int entries_listed = 0;
   int entries_reached = 0;
+  std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first
+  int damaged_values = 0;        // values whose bytes were not valid text, kept as far as readable
+  int repeated_links_skipped = 0;  // detail links a listing named again within one pair
+  int listing_loops_stopped = 0;   // listing walks that led back to a page already read
+  int open_pairs = 0;            // pairs not read to their end (a resume fetches them)
+  int seconds_waited_for_site = 0;  // time spent waiting out outages
+  double seconds_taken = 0;
   bool stopped = false;  // ended by a stop request
 };
 
@@ -52,8 +87,8 @@ class RunHost {
   virtual void ResetProgress(int progress_max) = 0;
   virtual void StepProgress() = 0;
   virtual void ShowListingStatus(const std::string& status_line) = 0;  // cp932
-  // A failed page is about to be tried again (try_number 2 or 3), after a wait.
-  virtual void ShowRetryStatus(int try_number) { (void)try_number; }
+  // A wait longer than the pause is in progress (called about once a second).
+  virtual void ShowWait(const WaitNotice& wait) { (void)wait; }
   // The run's last call; the host may join the worker once it has returned.
   virtual void NotifyRunEnd(const RunReport& report) = 0;
 };

@@ -8,6 +8,12 @@
 
 namespace korvel {
 
+// When the pause between requests is counted from.
+enum class Pace {
+  AfterAnswer,   // the pause follows each answer (backs off by itself when the site slows)
+  FromStart,     // each request starts no sooner than the pause after the previous one started
+};
+
 struct RunOptions {
   bool all_pages = false;      // follow listing pages 2, 3, ... after page 1
   int page_cap = 100;          // at most this many listing pages per pair
@@ -22,6 +28,10 @@ struct RunOptions {
   // When the run ends with rows, also NAME.xlsx beside NAME.csv. How the
   // result is delivered is the host's choice: a journal does not record it.
   bool save_workbook = false;
+  Pace pace = Pace::AfterAnswer;
+  // How long the run waits for a site that stopped answering before it ends
+  // as unreachable; 0 ends at once.
+  int wait_for_site_minutes = 60;
 };
 
 }  // namespace korvel

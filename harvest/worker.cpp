@@ -148,7 +148,7 @@ void HarvestWorker::RunHarvest() {
     host_.ShowListingStatus(FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
                                                 ctx_.count_is_approximate));
   };
-  ctx_.on_retry = [this](int try_number) { host_.ShowRetryStatus(try_number); };
+  ctx_.on_wait = [this](const WaitNotice& wait) { host_.ShowWait(wait); };
 
   // The work list: from the journal when resumed, else from the host.
   if (resumed) {

@@ -90,7 +90,7 @@ class WindowControlsTest : public QObject {
         {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(w.cmbArea) == 20; }},
         {"the retry status names the try and stays off the bar",
          [&w] {
-           w.ShowRetryStatus(3);  // called on the worker's thread: it reaches the window as an event
+           w.ShowWait(korvel::WaitNotice{korvel::WaitReason::Retry, 4, 0, 3});  // called on the worker's thread: it reaches the window as an event
            QCoreApplication::processEvents();
            return w.lblStatus->text() == QStringLiteral("再試行中... (3回目)") &&
                   w.lblStatus->geometry().bottom() < w.prgBar->y() &&

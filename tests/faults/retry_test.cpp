@@ -65,7 +65,7 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   const RetryCase& c = GetParam();
   FlakySite site(c.status, c.failures);
   std::vector<int> retries;  // what the host is told before each new try
-  ctx_.on_retry = [&retries](int try_number) { retries.push_back(try_number); };
+  ctx_.on_wait = [&retries](const WaitNotice& wait) { retries.push_back(wait.try_number); };
   const auto lines = FetchPage(ctx_, site.Address(), ErrorStatus::Failed);
   EXPECT_EQ(site.requests(), c.expected_requests);
   std::vector<int> expected_retries;
