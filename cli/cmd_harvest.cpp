@@ -24,6 +24,7 @@
 #include "common/program_paths.h"
 #include "common/text.h"
 #include "harvest/known_businesses.h"
+#include "harvest/page_fetch.h"
 #include "harvest/run_journal.h"
 #include "harvest/worker.h"
 #include "platform/command_line.h"
@@ -50,6 +51,8 @@ struct HarvestOptions {
   bool force = false;
   std::vector<std::string> skip_known;
   bool workbook = false;
+  std::string pace = "answer";
+  int wait_for_site_minutes = 60;
 };
 
 enum ExitCode {
@@ -69,13 +72,43 @@ void OnHarvestInterrupt(int) {
   if (HarvestWorker* worker = g_worker.load()) worker->Terminate();
 }
 
-// One address a line, so that the pages a run missed can be looked at or fetched again.
-std::optional<std::string> WriteFailedAddresses(const std::string& path, const std::vector<std::string>& addresses) {
+const char* PageKindName(PageKind kind) {
+  switch (kind) {
+    case PageKind::Category: return "category";
+    case PageKind::Listing: return "listing";
+    case PageKind::Detail: return "detail";
+  }
+  return "page";
+}
+
+// One page a line (address, kind, pair, reason, separated by tabs), so that
+// the pages a run missed can be looked at; the pages whose values were damaged
+// follow with the kind "damaged".
+std::optional<std::string> WriteFailedPages(const std::string& path, const RunReport& r) {
   std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  for (const auto& address : addresses) out << Cp932ToUtf8(address) << "\n";
+  for (const FailedPage& page : r.failed_page_list)
+    out << Cp932ToUtf8(page.address) << '\t' << PageKindName(page.kind) << '\t' << Cp932ToUtf8(page.pair_label) << '\t'
+        << page.reason << "\n";
+  for (const std::string& address : r.damaged_addresses)
+    out << Cp932ToUtf8(address) << "\tdamaged\t\ttext not valid in the page's encoding, kept as far as readable\n";
   out.close();
   if (!out) return "cannot write the list of failed pages to " + path;
   return std::nullopt;
+}
+
+// "3 (category 1, detail 2)": the failed pages by kind.
+std::string FailedPagesByKind(const RunReport& r) {
+  int by_kind[3] = {0, 0, 0};
+  for (const FailedPage& page : r.failed_page_list) ++by_kind[static_cast<int>(page.kind)];
+  std::string text = std::to_string(r.failed_pages);
+  if (r.failed_page_list.empty()) return text;
+  std::string parts;
+  for (PageKind kind : {PageKind::Category, PageKind::Listing, PageKind::Detail}) {
+    if (by_kind[static_cast<int>(kind)] == 0) continue;
+    if (!parts.empty()) parts += ", ";
+    parts += std::string(PageKindName(kind)) + " " + std::to_string(by_kind[static_cast<int>(kind)]);
+  }
+  return text + " (" + parts + ")";
 }
 
 int UsageError(const std::string& reason) {
@@ -119,6 +152,7 @@ class CliHost : public RunHost {
   }
   void StepProgress() override { ++position_; }
   void ShowListingStatus(const std::string& status_line) override {
+    waiting_ = false;
     // Without a terminal nobody sees the line: it costs nothing.
     if (!tty_) return;
     // A few lines a second are all a person can read.
@@ -128,6 +162,18 @@ class CliHost : public RunHost {
     last_draw_ = now;
     Draw(Cp932ToUtf8(status_line));
   }
+  // A wait longer than the pause: on a terminal in the progress line with the
+  // time left; otherwise one line on standard error when a long one begins.
+  void ShowWait(const WaitNotice& wait) override {
+    const std::string text = WaitText(wait);
+    if (tty_) {
+      std::cerr << "\r\033[K" << FitLine("", text, "") << std::flush;
+    } else if (!waiting_ && (wait.reason == WaitReason::SiteAway || wait.seconds_left >= kLongWaitS)) {
+      std::cerr << "korvel-cli harvest: " << text << "\n" << std::flush;
+    }
+    waiting_ = true;
+  }
+
   void NotifyRunEnd(const RunReport& report) override {
     report_ = report;
     if (tty_) std::cerr << "\r\033[K" << std::flush;
@@ -138,6 +184,25 @@ class CliHost : public RunHost {
 
  private:
   static constexpr std::chrono::milliseconds kDrawInterval{200};
+  static constexpr int kLongWaitS = 10;
+
+  static std::string Duration(int seconds) {
+    if (seconds < 60) return std::to_string(seconds) + "s";
+    return std::to_string(seconds / 60) + "m" + std::to_string(seconds % 60) + "s";
+  }
+
+  static std::string WaitText(const WaitNotice& wait) {
+    switch (wait.reason) {
+      case WaitReason::SiteAway:
+        return "the site stopped answering; waiting for it (" + Duration(wait.seconds_waited) +
+               " so far, next check in " + Duration(wait.seconds_left) + ")";
+      case WaitReason::RetryAfter:
+        return "the site asked to wait; try " + std::to_string(wait.try_number) + " in " + Duration(wait.seconds_left);
+      case WaitReason::Retry:
+        break;
+    }
+    return "a page failed; try " + std::to_string(wait.try_number) + " in " + Duration(wait.seconds_left);
+  }
 
   void Draw(const std::string& status) {
     std::string eta;
@@ -170,6 +235,7 @@ class CliHost : public RunHost {
   int position_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   bool drawn_ = false;
+  bool waiting_ = false;  // a wait was told since the last listing status
   std::chrono::steady_clock::time_point last_draw_;
   RunReport report_;
 };
@@ -197,9 +263,18 @@ std::optional<std::string> OutcomeError(const RunReport& r) {
     case RunOutcome::Failed:
       return "the run failed: " + Cp932ToUtf8(r.run_error.value_or(""));
     case RunOutcome::Unreachable:
-      if (r.failed_addresses.empty()) return "the site could not be reached";
-      return "the site could not be reached at " + Cp932ToUtf8(r.failed_addresses.back()) + " (" +
-             r.last_failure_reason + ")";
+      if (r.unreachable_address.empty()) return "the site could not be reached";
+      return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" +
+             r.last_failure_reason + ")" +
+             (r.seconds_waited_for_site > 0 ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) +
+                                                  " min for it to come back"
+                                            : "");
+    case RunOutcome::Incomplete:
+      if (r.failed_addresses.empty()) return std::nullopt;
+      return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +
+             " failed for good, so the file lacks what they list; the first: " +
+             Cp932ToUtf8(r.failed_addresses.front()) + " (" + r.first_failure_reason +
+             "); --resume fetches exactly what is missing";
     case RunOutcome::FailedPages:
       if (r.failed_addresses.empty()) return std::nullopt;
       return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +
@@ -221,6 +296,8 @@ int RunHarvestCommand(const HarvestOptions& o) {
   inputs.options.csv_guard = o.csv_guard;
   for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(platform::PathFromUtf8(file));
   inputs.options.save_workbook = o.workbook;
+  inputs.options.pace = o.pace == "start" ? Pace::FromStart : Pace::AfterAnswer;
+  inputs.options.wait_for_site_minutes = o.wait_for_site_minutes;
   inputs.journal_path = JournalPathFor(platform::PathFromUtf8(o.out));
   const bool selection_given = o.selection.Given() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
                                !o.skip_known.empty() || o.csv_guard;
@@ -245,7 +322,8 @@ int RunHarvestCommand(const HarvestOptions& o) {
     // The run that writes the file keeps its journal; the new run replaces
     // an old one only once it holds the file.
     if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
-    if (std::filesystem::exists(inputs.journal_path)) {
+    std::error_code ec;  // a name too long for the file system is the run's file error, below
+    if (std::filesystem::exists(inputs.journal_path, ec)) {
       // A journal killed before it held its work list has nothing to go on with.
       const auto journal = ReadJournal(inputs.journal_path);
       if (!o.force && journal && journal->Resumable())
@@ -297,9 +375,10 @@ int RunHarvestCommand(const HarvestOptions& o) {
     if (code == kExitRows) code = kExitOutput;
   }
   if (!o.failed.empty()) {
-    if (auto err = WriteFailedAddresses(o.failed, r.failed_addresses)) {
+    if (auto err = WriteFailedPages(o.failed, r)) {
       std::cerr << "korvel-cli harvest: " << *err << "\n";
-      if (code == kExitRows || code == kExitNothing || code == kExitFailedPages) code = kExitOutput;
+      if (code == kExitRows || code == kExitNothing || code == kExitFailedPages || code == kExitIncomplete)
+        code = kExitOutput;
     }
   }
   char time_text[32];
@@ -310,10 +389,20 @@ int RunHarvestCommand(const HarvestOptions& o) {
     std::cout << " (" << r.entries_listed - r.entries_reached
               << " of them on listing pages after the first, which only --all-pages reads)";
   std::cout << "\nrows: " << r.rows_written;
+  if (r.rows_in_file != r.rows_written) std::cout << "\nrows in the file: " << r.rows_in_file;
   if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
-  std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << r.failed_pages
-            << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
-  if (std::filesystem::exists(inputs.journal_path))
+  // What a hostile or damaged site did, only when it happened.
+  if (r.repeated_links_skipped > 0) std::cout << "\nrepeated links not fetched again: " << r.repeated_links_skipped;
+  if (r.listing_loops_stopped > 0) std::cout << "\nlisting walks stopped at a page read before: " << r.listing_loops_stopped;
+  if (r.damaged_values > 0) std::cout << "\ndamaged values: " << r.damaged_values;
+  std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << FailedPagesByKind(r);
+  if (r.seconds_waited_for_site > 0) std::cout << "\nwaited for the site: " << r.seconds_waited_for_site << " s";
+  std::error_code ec;
+  const bool journal_kept = std::filesystem::exists(inputs.journal_path, ec);
+  if (r.open_pairs > 0 && journal_kept)
+    std::cout << "\npairs left for --resume: " << r.open_pairs;
+  std::cout << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
+  if (journal_kept)
     std::cout << "journal: " << platform::PathToUtf8(inputs.journal_path) << " (go on with --resume)\n";
   return code;
 }
@@ -334,6 +423,8 @@ RegisterCommand reg([](CLI::App& app) {
       "  4    the result file, its journal, the workbook or --failed could not be written, or another\n"
       "       run is writing --out\n"
       "  5    pages failed for good and no row was written (how many, the first and why on standard error)\n"
+      "  6    incomplete: rows were written but pages failed for good; the journal is kept and --resume\n"
+      "       fetches exactly what is missing\n"
       "  130  interrupted by Ctrl-C or SIGTERM: the rows so far stay whole; go on with --resume\n");
   cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
   AddSelectionOptions(*cmd, o->selection);
@@ -355,6 +446,16 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
   cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")
       ->check(CLI::IsMember({"cp932", "utf8"}));
+  cmd->add_option("--pace", o->pace,
+                  "When the pause is counted: answer (default: after each answer, slowing down with the site) or\n"
+                  "start (from the start of the previous request, one request at a time)")
+      ->check(CLI::IsMember({"answer", "start"}));
+  cmd->add_option("--wait-for-site", o->wait_for_site_minutes,
+                  "When the site stops answering during a run, wait this many minutes for it to come back\n"
+                  "(default 60; 0 ends the run at once). One page's tries together end after " +
+                      std::to_string(kPageDeadlineS) + " s")
+      ->type_name("MINUTES")
+      ->check(WholeNumberFrom(0, "minutes"));
   cmd->add_flag("--csv-guard", o->csv_guard,
                 "Write a value beginning with =, +, -, @, tab or CR with a leading ' (against formula injection)");
   cmd->callback([o] { SetExitCode(RunHarvestCommand(*o)); });

@@ -72,6 +72,8 @@ int AreaRefreshPauseMs() {
 
 void SetAreaRefreshPauseMs(int ms) { g_area_pause_ms = ms; }
 
+int SiteWaitBaseMs() { return EnvInt("KORVEL_SITE_WAIT_MS", 10000); }
+
 int RetryBaseMs() {
   if (g_retry_base_ms) return *g_retry_base_ms;
   return EnvInt("KORVEL_RETRY_BASE_MS", 2000);

@@ -28,6 +28,10 @@ void SetAreaRefreshPauseMs(int ms);
 int RetryBaseMs();
 void SetRetryBaseMs(int ms);
 
+// First wait for a site that stopped answering, in milliseconds (10 s); it
+// doubles up to 30 times its size. Tests shorten it (KORVEL_SITE_WAIT_MS).
+int SiteWaitBaseMs();
+
 // An error message when root is not an http/https address ending in "/".
 std::optional<std::string> ValidateSiteRoot(const std::string& root);
 

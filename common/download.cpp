@@ -28,24 +28,6 @@ const char* const kUserAgents[5] = {
 // One generator for the whole process, never seeded.
 std::atomic<uint32_t> g_ua_state{0};
 
-constexpr size_t kBlock = 1000;
-
-// Keeps of each 1000-byte block of the raw body only the bytes before its
-// first zero byte, as a reader with a 1000-byte buffer would.
-void ApplyBlockRule(std::string& body) {
-  if (std::memchr(body.data(), 0, body.size()) == nullptr) return;
-  char* bytes = body.data();
-  size_t kept = 0;
-  for (size_t at = 0; at < body.size(); at += kBlock) {
-    const size_t length = std::min(kBlock, body.size() - at);
-    const void* zero = std::memchr(bytes + at, 0, length);
-    const size_t n = zero ? static_cast<const char*>(zero) - (bytes + at) : length;
-    std::memmove(bytes + kept, bytes + at, n);
-    kept += n;
-  }
-  body.resize(kept);
-}
-
 struct Origin {
   std::string scheme, host, port;
   bool operator==(const Origin&) const = default;
@@ -96,6 +78,7 @@ struct Downloader::State {
   bool too_large = false;
   const std::atomic<bool>* cancel = nullptr;
   std::chrono::milliseconds gap{0};
+  bool gap_from_start = false;
   std::optional<Clock::time_point> last_request;  // the end of the previous request, or its start while it runs
   int requests = 0;
 
@@ -295,6 +278,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
   state.cap = limits.max_bytes;
   state.cancel = cancel;
   state.gap = gap_;
+  state.gap_from_start = gap_from_start_;
   state.requests = 0;
   curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgentAt(NextUserAgentIndex()));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
@@ -316,7 +300,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
     const CURLcode code = curl_easy_perform(curl);
-    state.last_request = Clock::now();
+    if (!state.gap_from_start) state.last_request = Clock::now();
     result.http_status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
     result.retry_after_s = -1;
@@ -349,11 +333,9 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
   result.requests = std::max(state.requests, 1);
   state.body = nullptr;
   state.cancel = nullptr;
-  if (result.ok()) {
-    ApplyBlockRule(body);
-  } else {
-    body.clear();
-  }
+  // Every byte of an answer is kept, zero bytes included: whoever reads the
+  // page decides what a damaged byte costs.
+  if (!result.ok()) body.clear();
   return result;
 }
 

@@ -70,14 +70,17 @@ class Downloader {
   Downloader& operator=(const Downloader&) = delete;
 
   // Every request sent (a redirect hop or a re-send of the HTTP library
-  // included) waits until at least gap after the end of the previous one.
-  void SetMinimumGap(std::chrono::milliseconds gap) { gap_ = gap; }
+  // included) waits until at least gap after the end of the previous one, or,
+  // counted from starts, after the start of the previous one.
+  void SetMinimumGap(std::chrono::milliseconds gap, bool from_start = false) {
+    gap_ = gap;
+    gap_from_start_ = from_start;
+  }
 
   // Fetches address with GET into body (replaced). Redirects are followed here,
   // hop by hop, only to the same scheme, host and port as address, at most
-  // max_redirects. Any final HTTP status is a page. The body keeps what a reader
-  // with a 1000-byte buffer would: each 1000-byte block up to its first zero
-  // byte. On failure body is empty. cancel, when given, aborts within a second.
+  // max_redirects. Any final HTTP status is a page; the body holds every byte of
+  // it. On failure body is empty. cancel, when given, aborts within a second.
   DownloadResult Get(const std::string& address, std::string& body, const std::atomic<bool>* cancel = nullptr);
 
   struct State;  // the handle and what its callbacks share
@@ -85,6 +88,7 @@ class Downloader {
  private:
   State* state_;
   std::chrono::milliseconds gap_{0};
+  bool gap_from_start_ = false;
 };
 
 const char* DownloadErrorName(DownloadError e);

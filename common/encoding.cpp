@@ -146,7 +146,12 @@ char32_t KeptCharacter(unsigned char lead, unsigned char trail) {
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) {
+namespace {
+
+// What to do with a malformed UTF-8 form.
+enum class OnMalformed { EmptyAll, MarkByte };
+
+std::string ConvertUtf8ToCp932(std::string_view utf8, OnMalformed on_malformed) {
   const Tables& t = GetTables();
   std::string out;
   out.reserve(utf8.size());
@@ -158,8 +163,8 @@ std::string Utf8ToCp932(std::string_view utf8) {
       ++i;
       continue;
     }
-    size_t len;
-    char32_t cp;
+    size_t len = 0;
+    char32_t cp = 0;
     if (c >= 0xC2 && c <= 0xDF) {
       len = 2;
       cp = c & 0x1F;
@@ -169,18 +174,23 @@ std::string Utf8ToCp932(std::string_view utf8) {
     } else if (c >= 0xF0 && c <= 0xF4) {
       len = 4;
       cp = c & 0x07;
-    } else {
-      return {};  // a continuation byte or an invalid lead byte
     }
-    if (i + len > n) return {};
-    for (size_t k = 1; k < len; ++k) {
+    bool malformed = len == 0 || i + len > n;  // a continuation byte, an invalid lead byte, cut off
+    for (size_t k = 1; !malformed && k < len; ++k) {
       const unsigned char cc = utf8[i + k];
-      if (!IsContinuation(cc)) return {};
+      if (!IsContinuation(cc)) malformed = true;
       cp = (cp << 6) | (cc & 0x3F);
     }
     // Overlong forms, surrogates and code points past U+10FFFF are malformed.
-    if ((len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return {};
+    if (!malformed && ((len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+                       (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+      malformed = true;
+    if (malformed) {
+      if (on_malformed == OnMalformed::EmptyAll) return {};
+      out += kDamagedByte;  // the next byte starts afresh
+      ++i;
+      continue;
+    }
     i += len;
     const uint8_t m = len == 4 ? 0 : t.to_cp932_len[cp];
     if (m == 0) {
@@ -190,6 +200,16 @@ std::string Utf8ToCp932(std::string_view utf8) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string Utf8ToCp932(std::string_view utf8) { return ConvertUtf8ToCp932(utf8, OnMalformed::EmptyAll); }
+
+std::string Utf8ToCp932Marked(std::string_view utf8) { return ConvertUtf8ToCp932(utf8, OnMalformed::MarkByte); }
+
+bool HasDamage(std::string_view cp932) {
+  return cp932.find(kDamagedByte) != std::string_view::npos || cp932.find('\0') != std::string_view::npos;
 }
 
 LosslessConversionScope::LosslessConversionScope() { ++Kept().scopes; }

@@ -10,6 +10,17 @@ namespace korvel {
 // a character cp932 cannot hold becomes "?"; a four-byte form becomes one "?".
 std::string Utf8ToCp932(std::string_view utf8);
 
+// The byte Utf8ToCp932Marked puts where the UTF-8 text was damaged. It is a
+// control character, so RemoveControls takes it out of every value.
+constexpr char kDamagedByte = '\x7F';
+
+// Like Utf8ToCp932, but a malformed or cut-off UTF-8 form becomes one
+// kDamagedByte per byte and the rest of the text is kept.
+std::string Utf8ToCp932Marked(std::string_view utf8);
+
+// Whether a converted text shows damage: kDamagedByte or a zero byte.
+bool HasDamage(std::string_view cp932);
+
 // cp932 to UTF-8 for the edges. Invalid bytes become U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
 

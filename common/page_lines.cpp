@@ -3,9 +3,7 @@
 namespace korvel {
 
 PageLines::PageLines(std::string bytes) : bytes_(std::move(bytes)) {
-  std::string_view text = bytes_;
-  const size_t zero = text.find('\0');
-  if (zero != std::string_view::npos) text = text.substr(0, zero);
+  const std::string_view text = bytes_;
   spans_.reserve(text.size() / 40 + 1);
   const char* const data = text.data();
   const size_t n = text.size();

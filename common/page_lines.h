@@ -14,8 +14,8 @@ namespace korvel {
 class PageLines {
  public:
   PageLines() = default;
-  // The page's bytes cut into lines: the text ends at the first zero byte;
-  // CR LF, a lone CR and a lone LF end lines; a final line end adds no empty line.
+  // The page's bytes cut into lines: CR LF, a lone CR and a lone LF end lines;
+  // a final line end adds no empty line. Zero bytes stay in their lines.
   explicit PageLines(std::string bytes);
   // Lines given one by one (fixtures and tools); they are kept as they are.
   PageLines(const std::vector<std::string>& lines);  // NOLINT: converts implicitly on purpose

@@ -73,7 +73,7 @@ std::string RemoveControls(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    if ((static_cast<unsigned char>(c) >= 0x20 && c != '\x7F') || c == '\t') out += c;
   return out;
 }
 

@@ -28,7 +28,8 @@ std::string Copy(std::string_view s, long long pos, long long count);
 // never leaves half a double-byte character.
 std::string CopyWhole(std::string_view s, size_t max_bytes);
 
-// s without its C0 control bytes (0x00 to 0x1F) other than tab.
+// s without its control bytes (0x00 to 0x1F and 0x7F) other than tab. No
+// cp932 character has 0x7F as its second byte, so none is split.
 std::string RemoveControls(std::string_view s);
 
 // Bytes after position pos (from 1) to the end.

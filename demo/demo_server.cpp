@@ -99,8 +99,50 @@ void DemoServer::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool DemoServer::Unanswered(const std::string& path) {
+  const long long number = ++requests_;
+  if (options_.broken_paths.count(path)) return true;
+  if (options_.outage_after <= 0 || number < options_.outage_after) return false;
+  std::lock_guard lock(outage_mutex_);
+  if (!outage_start_) outage_start_ = Clock::now();
+  return Clock::now() - *outage_start_ < std::chrono::milliseconds(options_.outage_ms);
+}
+
+std::optional<std::string> DemoServer::DamagedOnce(const std::string& path) {
+  const bool empty = options_.empty_once_paths.count(path) > 0;
+  if (!empty && !options_.nul_once_paths.count(path)) return std::nullopt;
+  std::lock_guard lock(once_mutex_);
+  if (!damaged_paths_served_.insert(path).second) return std::nullopt;
+  return empty ? std::string() : std::string(4096, '\0');
+}
+
+// The connection closes with no answer; where the socket cannot be found
+// (Windows), the answer is cut short instead, which a client also sees as no answer.
+void DemoServer::CloseUnanswered(const httplib::Request& req, httplib::Response& res) {
+  t_fault = "outage";
+  const int fd = platform::FindConnectionSocket(req.local_port, req.remote_port);
+  if (fd >= 0) {
+    log_.Write(req.path, 0, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
+    t_logged = true;
+    platform::ResetConnection(fd);
+    return;
+  }
+  res.set_content_provider(1000, kHtml, [](size_t, size_t, httplib::DataSink&) { return false; });
+}
+
 void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   if (options_.latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latency_ms));
+
+  if (Unanswered(req.path)) {
+    CloseUnanswered(req, res);
+    return;
+  }
+  if (std::optional<std::string> damaged = DamagedOnce(req.path)) {
+    t_fault = "damaged";
+    res.status = 200;
+    res.set_content(std::move(*damaged), kHtml);
+    return;
+  }
 
   const std::optional<FailKind> fault = faults_.Next(req.path);
   if (fault) t_fault = FailKindName(*fault);

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -33,6 +37,13 @@ struct ServerOptions {
   std::filesystem::path log_file;  // empty: no request log
   int threads = 8;
   int stall_ms = 120000;    // longest time a stalled answer holds the connection
+  // An outage: from request number outage_after (from 1; 0: none) on, for
+  // outage_ms, every connection is closed without an answer.
+  int outage_after = 0;
+  int outage_ms = 0;
+  std::set<std::string> broken_paths;      // closed without an answer, every time
+  std::set<std::string> empty_once_paths;  // the first request: 200 with an empty body
+  std::set<std::string> nul_once_paths;    // the first request: 200 with a body of zero bytes
 };
 
 class DemoServer {
@@ -55,6 +66,11 @@ class DemoServer {
 
  private:
   void Handle(const httplib::Request& req, httplib::Response& res);
+  // Whether the site answers this request with nothing (an outage, a broken page).
+  bool Unanswered(const std::string& path);
+  // The body of a damaged answer due for path, once.
+  std::optional<std::string> DamagedOnce(const std::string& path);
+  void CloseUnanswered(const httplib::Request& req, httplib::Response& res);
 
   SiteData data_;
   ServerOptions options_;
@@ -62,6 +78,11 @@ class DemoServer {
   SiteRoutes routes_;
   FaultPlan faults_;
   RequestLog log_;
+  std::mutex once_mutex_;
+  std::set<std::string> damaged_paths_served_;
+  std::atomic<long long> requests_{0};
+  std::mutex outage_mutex_;
+  std::optional<std::chrono::steady_clock::time_point> outage_start_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> serving_{false};
   std::unique_ptr<httplib::Server> http_;

@@ -41,6 +41,14 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 3600000));
   app.add_option("--log", log_file, "Append one line per request: path, status, user agent, microseconds, fault");
   app.add_option("--threads", options.threads, "Worker threads")->capture_default_str()->check(CLI::Range(1, 256));
+  app.add_option("--outage-after", options.outage_after,
+                 "An outage begins at this request (from 1): connections close without an answer")
+      ->check(CLI::Range(0, 1 << 30));
+  app.add_option("--outage-ms", options.outage_ms, "How long the outage lasts, in milliseconds")
+      ->check(CLI::Range(0, 1 << 30));
+  app.add_option("--broken", options.broken_paths, "Paths (/phonebook/...) that never answer: the connection closes");
+  app.add_option("--empty-once", options.empty_once_paths, "Paths whose first answer is a 200 with an empty body");
+  app.add_option("--nul-once", options.nul_once_paths, "Paths whose first answer is a 200 of zero bytes");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

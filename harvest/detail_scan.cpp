@@ -56,7 +56,8 @@ struct Page {
   bool Has(size_t k) const { return k < lines.size(); }
   bool Stopped() const { return stop != nullptr && stop->load(); }
   std::string Trimmed(size_t k) const { return Trim(lines[k]); }
-  std::string Converted(size_t k) const { return Utf8ToCp932(Trimmed(k)); }
+  // Damaged bytes are marked, so a value keeps what can be read of it.
+  std::string Converted(size_t k) const { return Utf8ToCp932Marked(Trimmed(k)); }
   std::string Cleaned(size_t k) const { return Trim(StripTags(Converted(k))); }
   bool BeginsWith(size_t k, std::string_view marker) const { return StartsWith(Trimmed(k), marker); }
 };
@@ -145,7 +146,7 @@ bool ReadTableRow(const Page& page, size_t i, ResultRow& row, ListMarkers& lists
 }  // namespace
 
 ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address,
-                         const std::atomic<bool>* stop) {
+                         const std::atomic<bool>* stop, int* damaged_values) {
   const Page page{lines, stop};
   ResultRow row;
   ListMarkers lists;
@@ -163,8 +164,12 @@ ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address
   }
   if (lists.genre) row[kGenres] = ReadListBlock(page, *lists.genre, "</d", "<di", true);
   if (lists.station) row[kStations] = ReadListBlock(page, *lists.station, "</d", "</t", false);
-  // Control characters from a page would reach the file and the terminals that show it.
-  for (std::string& value : row) value = RemoveControls(value);
+  // Control characters from a page would reach the file and the terminals
+  // that show it; the marks of damaged bytes go with them.
+  for (std::string& value : row) {
+    if (damaged_values != nullptr && HasDamage(value)) ++*damaged_values;
+    value = RemoveControls(value);
+  }
   return row;
 }
 
@@ -178,11 +183,12 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   }
   if (ctx.skip_entry && ctx.skip_entry(address)) return;
   // An error page would give a row of empty values: it counts as a failed page.
-  const PageLines lines = FetchPage(ctx, address, ErrorStatus::Failed);
+  const PageLines lines = FetchPage(ctx, address, PageKind::Detail);
   // A stop during the download, its pause or the extraction leaves the row out
   // whole: the entry is fetched again on resume.
   if (lines.empty() || ctx.StopRequested()) return;
-  ResultRow row = ScanDetailPage(lines, address, ctx.stop);
+  int damaged = 0;
+  ResultRow row = ScanDetailPage(lines, address, ctx.stop, &damaged);
   if (ctx.StopRequested()) return;
   if (ctx.options.csv_guard) GuardFormulas(row);
   if (ctx.result_file == nullptr) {
@@ -196,6 +202,10 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
     return;
   }
   ++ctx.rows_written;
+  if (damaged > 0) {
+    ctx.damaged_values += damaged;
+    ctx.damaged_addresses.push_back(address);
+  }
   if (ctx.options.no_duplicates) ctx.written_addresses.insert(address);
   if (ctx.on_row_written) ctx.on_row_written(address);
 }

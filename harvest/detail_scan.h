@@ -14,8 +14,10 @@ namespace korvel {
 
 // Reads the thirteen values from the raw (UTF-8) lines of a detail page.
 // Column 13 is page_address. stop, when set, ends a genre or station list early.
+// A value with bytes that are not UTF-8 or zero bytes keeps what can be read
+// and is counted in *damaged_values, when given.
 ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address,
-                         const std::atomic<bool>* stop = nullptr);
+                         const std::atomic<bool>* stop = nullptr, int* damaged_values = nullptr);
 
 // Downloads ctx.site_root + link, and when the page has lines appends its row to
 // ctx.result_file and counts it in ctx.rows_written. A failed write sets

@@ -55,7 +55,8 @@ std::optional<int> CountInBrackets(const std::string& converted) {
 // The link on the line two below an entry row: after its first "/", up to the
 // next double quote.
 std::optional<std::string> EntryLink(std::string_view raw_line) {
-  const std::string line = Utf8ToCp932(Trim(raw_line));
+  // A damaged byte is marked and later removed, so the rest of the link stays.
+  const std::string line = Utf8ToCp932Marked(Trim(raw_line));
   const size_t slash = Pos("/", line);
   if (slash == 0) return std::nullopt;
   const std::string kept = CopyFrom(line, slash + 1);
@@ -163,7 +164,7 @@ std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std:
 }
 
 int WalkListingPage(const PageLines& lines, int listing_count,
-                    const std::function<void(const std::string& link)>& on_entry,
+                    const std::function<bool(const std::string& link)>& on_entry,
                     const std::function<bool()>& stop_requested) {
   int done = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -171,8 +172,7 @@ int WalkListingPage(const PageLines& lines, int listing_count,
     if (StartsWith(trimmed, "<td")) {
       if (Contains(lines[i], "table-num-bg\"") && i + 2 < lines.size()) {
         if (auto link = EntryLink(lines[i + 2])) {
-          on_entry(*link);
-          ++done;
+          if (on_entry(*link)) ++done;
         }
       }
     } else if (StartsWith(trimmed, "<for")) {
@@ -192,16 +192,10 @@ namespace {
 std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::string& prefecture,
                                                  const std::string& cat_code, const std::string& city_id) {
   const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
-  const int failed_before = ctx.failed_downloads;
   // An error page or an empty answer holds no count: reusing it would read 0
   // for every municipality of the prefecture.
-  const PageLines lines = FetchPage(ctx, address, ErrorStatus::Failed);
-  if (ctx.failed_downloads != failed_before || ctx.StopRequested()) return std::nullopt;
-  if (lines.empty()) {
-    ++ctx.failed_downloads;
-    ctx.failed_addresses.push_back(address);
-    return std::nullopt;
-  }
+  const PageLines lines = FetchPage(ctx, address, PageKind::Category);
+  if (lines.empty() || ctx.StopRequested()) return std::nullopt;
   std::vector<std::string> cities{city_id};
   for (const std::string& city : ctx.run_city_ids)
     if (city != city_id && Copy(city, 1, 2) == prefecture) cities.push_back(city);
@@ -224,31 +218,46 @@ int GetListingCount(RunContext& ctx, const std::string& city_id, const std::stri
   return scan->count;
 }
 
-void HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
+bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
+  const int failed_before = ctx.failed_downloads;
+  const auto read_whole = [&ctx, failed_before] { return ctx.failed_downloads == failed_before && !ctx.StopRequested(); };
+  ctx.pair_links.clear();
   ctx.listing_count = GetListingCount(ctx, city_id, cat_code);
   ctx.entries_done = 0;
   if (ctx.listing_count <= 0 || ctx.StopRequested()) {
     ctx.ShowListingStatus();
-    return;
+    return read_whole();
   }
   // Page 1 only, unless every page is asked for: then on until the count is
-  // reached, a page has no entries, or the page cap.
+  // reached, a page has no entries, a page lists nothing new, or the page cap.
   const int last_page = ctx.options.all_pages ? std::max(1, ctx.options.page_cap) : 1;
   for (int page = 1; page <= last_page; ++page) {
     const std::string address =
         ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
-    const PageLines lines = FetchPage(ctx, address);
-    if (lines.empty()) return;
+    // A later page past the last answers with an error page that lists nothing.
+    const PageLines lines =
+        FetchPage(ctx, address, PageKind::Listing, page == 1 ? ErrorStatus::Failed : ErrorStatus::ReadAsPage);
+    if (lines.empty()) break;
+    int repeated = 0;
     const int handed = WalkListingPage(
         lines, ctx.listing_count - ctx.entries_done,
-        [&ctx](const std::string& link) {
+        [&ctx, &repeated](const std::string& link) {
+          // The same business named again in this pair is fetched once.
+          if (!ctx.pair_links.insert(link).second) {
+            ++repeated;
+            return false;
+          }
           HarvestDetail(ctx, link);
           ++ctx.entries_done;
           ctx.ShowListingStatus();
+          return true;
         },
         [&ctx] { return ctx.StopRequested(); });
-    if (handed == 0 || ctx.entries_done >= ctx.listing_count || ctx.StopRequested()) return;
+    ctx.repeated_links_skipped += repeated;
+    if (handed == 0 && repeated > 0 && page > 1) ++ctx.listing_loops_stopped;  // led back to a page already read
+    if (handed == 0 || ctx.entries_done >= ctx.listing_count || ctx.StopRequested()) break;
   }
+  return read_whole();
 }
 
 }  // namespace korvel

@@ -30,11 +30,12 @@ std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std:
                                               const std::atomic<bool>* stop = nullptr);
 
 // Walks the raw lines of a listing page, calling on_entry with the link of each
-// entry (a site path without its leading "/"). Ends at the table's end, once
-// listing_count entries were handed on, or when stop_requested() holds after a
-// line. Returns the number of entries handed on.
+// entry (a site path without its leading "/"); on_entry says whether it took
+// the entry (false: named already). Ends at the table's end, once
+// listing_count entries were taken, or when stop_requested() holds after a
+// line. Returns the number of entries taken.
 int WalkListingPage(const PageLines& lines, int listing_count,
-                    const std::function<void(const std::string& link)>& on_entry,
+                    const std::function<bool(const std::string& link)>& on_entry,
                     const std::function<bool()>& stop_requested);
 
 // The pair's count from the prefecture's category page, downloaded once per
@@ -45,7 +46,9 @@ int GetListingCount(RunContext& ctx, const std::string& city_id, const std::stri
 
 // Sets ctx.listing_count and ctx.entries_done, and hands every entry of the
 // pair's first listing page to HarvestDetail, asking for the status line after
-// each (once when there is nothing to walk).
-void HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code);
+// each (once when there is nothing to walk). A link named again in the pair is
+// not fetched again. True when the pair was read whole: its count, every
+// listing page walked and every detail page (no page failed, no stop).
+bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code);
 
 }  // namespace korvel

@@ -9,25 +9,37 @@
 namespace korvel {
 
 // What a final HTTP error status (400 and above) makes of a page that is not
-// retried: listing pages read the error page like any other page; a detail
-// page would turn it into a row of empty values, so it counts as failed.
+// retried: a later listing page reads the error page like any other page (it
+// lists nothing, which ends the walk); every other page counts it as failed.
 enum class ErrorStatus { ReadAsPage, Failed };
 
 // Downloads address with the run's downloader and returns the page's raw lines.
-// A transport failure or a transient status (408, 429, 500, 502, 503, 504) is
-// tried again, at most three tries in all, after the wait of RetryWaitMs; a
-// refused redirect, a page over the size cap or an unusable address is not.
-// Every try is followed by at least ctx.pause_ms (cut short by a stop request),
-// and every request waits at least ctx.pause_ms after the previous one. A page
-// that fails for good gives no lines and is recorded in ctx (failed pages, the
-// first failure's reason); a transport failure of the first page of a run, or
-// of three pages in a row, marks the site unreachable, which ends the run.
-PageLines FetchPage(RunContext& ctx, const std::string& address, ErrorStatus error_status = ErrorStatus::ReadAsPage);
+//
+// A try fails when the transport fails, the site answers 408, 429, 500, 502,
+// 503 or 504, or the answer cannot be a page (CheckPage: empty, zero bytes,
+// no HTML frame). Such a try is repeated, at most kMaxTries in all, after the
+// wait of RetryWaitMs, and no try starts once kPageDeadlineS have passed since
+// the first. A refused redirect, a page over the size cap, an unusable address
+// or a page in another encoding is not tried again.
+//
+// When every try failed and the site gave a page earlier in this run, the run
+// asks a page that answered before: if it answers, the failing page is a failed
+// page and the run goes on; if not, the site is away and the run waits for it
+// (WaitForSite), then tries the page afresh. A site that never gave a page is
+// unreachable at its first transport failure.
+//
+// Every try is followed by at least ctx.pause_ms (cut short by a stop request)
+// unless the pace counts from request starts. A page that fails for good gives
+// no lines and is recorded in ctx with kind and ctx.pair_label.
+PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind,
+                    ErrorStatus error_status = ErrorStatus::Failed);
 
 constexpr int kMaxTries = 3;
 constexpr long long kMaxRetryAfterS = 60;
-// Pages failing in transport one after another before the site counts as unreachable.
-constexpr int kUnreachableAfterPages = 3;
+// The tries of one page together, waits included, start within this time.
+constexpr int kPageDeadlineS = 180;
+// The wait for a site that is away doubles from SiteWaitBaseMs up to this many times it.
+constexpr int kSiteWaitGrowth = 30;
 
 // Why a download gave no page: the transport error or "HTTP N".
 std::string FailureReason(const DownloadResult& result);
@@ -39,5 +51,12 @@ bool IsTransient(const DownloadResult& result);
 // Retry-After (capped at 60 s) and base_ms doubled per earlier retry with
 // +-25 % jitter, and never less than pause_ms. jitter is in [0, 1).
 int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int pause_ms, double jitter);
+
+// Waits for a site that stopped answering: probes a page that answered before
+// after waits that double from ctx.site_wait_base_ms (10 s) up to 30 times it,
+// telling ctx.on_wait each second. True once the site answers; false when the
+// run's limit (options.wait_for_site_minutes, counted in sixes of the first
+// wait) has passed or a stop was requested.
+bool WaitForSite(RunContext& ctx, const std::string& failing_address);
 
 }  // namespace korvel

@@ -28,9 +28,12 @@ struct RunContext {
   std::string site_root;                   // ends with "/"
   int pause_ms = 500;               // after every download
   int retry_base_ms = RetryBaseMs();  // first wait before trying a failed page again
+  int site_wait_base_ms = SiteWaitBaseMs();  // first wait for a site that is away
 
-  // Listing state of the current pair, shown by the status line.
+  // Listing state of the current pair, shown by the status line, and the
+  // pair's name for the pages that fail (cp932).
   std::string status_text;
+  std::string pair_label;
   int listing_count = 0;
   int entries_done = 0;
   bool count_is_approximate = false;
@@ -39,24 +42,38 @@ struct RunContext {
   std::function<void(const WaitNotice&)> on_wait;
 
   // Pages that failed for good (a stop request does not count), their
-  // addresses (each once), why the first one failed, and the result of the
-  // last download.
+  // addresses and kinds (each once), why the first and the last failed, and
+  // the result of the last download.
   int failed_downloads = 0;
   std::vector<std::string> failed_addresses;
+  std::vector<FailedPage> failed_pages;
   std::unordered_set<std::string> failed_address_set;
   std::string first_failure_reason;
+  std::string last_failure_reason;
   DownloadResult last_download;
-  // Whether the site ever answered, and pages that failed in transport since
-  // its last answer; the run ends once the site counts as unreachable.
+  // Whether the site ever gave a page, the last two pages it gave (asked when
+  // a page fails, to tell a bad page from a site that is away), and time spent
+  // waiting for it. The run ends once the site counts as unreachable.
   bool site_answered = false;
-  int transport_failures_in_a_row = 0;
-  bool site_unreachable = false;  // transport failures named the site unreachable: the run ends
+  std::vector<std::string> good_addresses;
+  int seconds_waited_for_site = 0;
+  bool site_unreachable = false;
+  std::string unreachable_address;  // the page that found it so
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file
 
   RunOptions options;
   // Detail page addresses written in this run (kept only without duplicates).
   std::unordered_set<std::string> written_addresses;
+  // Detail links the current pair's listing named already: a link named again
+  // is not fetched again. Listing walks that came back to a page already read.
+  std::unordered_set<std::string> pair_links;
+  int repeated_links_skipped = 0;
+  int listing_loops_stopped = 0;
+  // Values whose bytes were not valid text (kept as far as readable) and the
+  // pages they came from, each once.
+  int damaged_values = 0;
+  std::vector<std::string> damaged_addresses;
   // Businesses of earlier result files, passed over; may be null.
   const KnownBusinesses* known = nullptr;
   int skipped_known = 0;

@@ -63,13 +63,15 @@ struct RunReport {
   std::vector<std::string> failed_addresses;  // the pages that failed for good, each once, first failure first
   std::string first_failure_reason;  // why failed_addresses.front() failed ("HTTP 500", the transport error)
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
+  std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // Entries the listings of the pairs read to their end named (an approximate
   // count gives the entries actually found), and entries the listing pages
   // read handed on; fewer reached than listed when only first pages were read.
-  int entries_listed = 0;
-  int entries_reached = 0;
+  long long entries_listed = 0;
+  long long entries_reached = 0;
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first
   int damaged_values = 0;        // values whose bytes were not valid text, kept as far as readable
+  std::vector<std::string> damaged_addresses;  // the detail pages they came from
   int repeated_links_skipped = 0;  // detail links a listing named again within one pair
   int listing_loops_stopped = 0;   // listing walks that led back to a page already read
   int open_pairs = 0;            // pairs not read to their end (a resume fetches them)

@@ -119,23 +119,20 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
   } else if (kind == "B" && f.size() == 2) {
     auto pair = Number(f[1]);
     if (!pair) return false;
-    // The same pair begun again by a resumed run keeps the rows it had.
-    if (s.pair_in_progress != *pair) s.rows_in_progress.clear();
+    // A pair begun again by a resumed run keeps the rows it had.
     s.pair_in_progress = static_cast<int>(*pair);
   } else if (kind == "P" && f.size() == 2) {
     auto pair = Number(f[1]);
     if (!pair) return false;
     s.completed_pairs.insert(static_cast<int>(*pair));
-    if (s.pair_in_progress == *pair) {
-      s.pair_in_progress = -1;
-      s.rows_in_progress.clear();
-    }
+    s.rows_of_open_pairs.erase(static_cast<int>(*pair));
+    if (s.pair_in_progress == *pair) s.pair_in_progress = -1;
   } else if (kind == "R" && f.size() == 3) {
     auto size = Number(f[1]);
     auto address = Unhex(f[2]);
     if (!size || !address) return false;
     s.result_size = *size;
-    s.rows_in_progress.push_back(*address);
+    if (s.pair_in_progress >= 0) s.rows_of_open_pairs[s.pair_in_progress].push_back(*address);
     s.all_rows.push_back(*address);
   } else {
     return false;
@@ -162,6 +159,16 @@ long long CompleteLength(const std::string& bytes, JournalState* state) {
   if (first) return -1;
   if (state) *state = std::move(s);
   return length;
+}
+
+// The page address cell at the end of a row, as the result file writes it.
+std::string LastCellAsWritten(const std::string& address, CsvEncoding encoding) {
+  ResultRow row;
+  row.back() = address;
+  const std::string empty_row = ResultFile::FormatRow(ResultRow{}, encoding);
+  const std::string written = ResultFile::FormatRow(row, encoding);
+  // The empty cells before it are written alike in both.
+  return written.substr(empty_row.size() - std::string_view("\"\",\r\n").size());
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -235,12 +242,14 @@ std::optional<std::string> CheckResume(const JournalState& journal, const std::f
   if (line_ends != journal.all_rows.size())
     return name + " holds " + std::to_string(line_ends) + " rows where the journal records " +
            std::to_string(journal.all_rows.size());
-  if (!journal.all_rows.empty()) {
-    // The last recorded row ends with its page address, quoted as the file writes it.
-    ResultRow last;
-    last[12] = journal.all_rows.back();
-    const std::string cell = ResultFile::FormatRow(last, journal.options.encoding).substr(12 * 3);  // after 12 ""
-    if (!rows.ends_with(cell)) return "the last row of " + name + " is not the last row the journal records";
+  // Every row ends with the page address the journal records for it, quoted as
+  // the file writes it: a resume passes over rows by these addresses.
+  size_t row_start = 0;
+  for (size_t i = 0; i < journal.all_rows.size(); ++i) {
+    const size_t row_end = rows.find("\r\n", row_start) + 2;
+    if (!rows.substr(row_start, row_end - row_start).ends_with(LastCellAsWritten(journal.all_rows[i], journal.options.encoding)))
+      return "row " + std::to_string(i + 1) + " of " + name + " is not the row the journal records";
+    row_start = row_end;
   }
   const std::string_view tail = std::string_view(bytes).substr(static_cast<size_t>(size));
   const size_t first_end = tail.find("\r\n");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,8 +25,10 @@ struct JournalState {
   std::vector<WorkItem> work_list;
   long long header_size = -1;            // result file size after its header
   std::set<int> completed_pairs;         // pair index = entry * categories + category
-  int pair_in_progress = -1;
-  std::vector<std::string> rows_in_progress;  // detail addresses written for it, in order
+  int pair_in_progress = -1;             // the pair the last rows belong to
+  // Detail addresses written for each pair not completed, in order: a pair
+  // left open by a failed page keeps its rows for the run that goes on.
+  std::map<int, std::vector<std::string>> rows_of_open_pairs;
   std::vector<std::string> all_rows;          // every detail address written
   long long result_size = -1;            // result file size after the last recorded row
 

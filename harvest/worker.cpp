@@ -1,6 +1,7 @@
 #include "harvest/worker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "harvest/run_journal.h"
 #include "harvest/status_line.h"
 #include "platform/file_lock.h"
+#include "platform/keep_awake.h"
 #include "platform/path_text.h"
 
 namespace korvel {
@@ -30,8 +32,10 @@ RunOutcome DecideOutcome(const RunReport& report, bool site_unreachable) {
   if (report.run_error) return RunOutcome::Failed;
   if (report.stopped) return RunOutcome::Cancelled;
   if (site_unreachable) return RunOutcome::Unreachable;
-  if (report.rows_written > 0) return RunOutcome::Completed;
-  if (report.failed_pages > 0) return RunOutcome::FailedPages;
+  // Rows of the sessions before a resume count as rows of the run.
+  const bool rows = report.rows_written > 0 || report.rows_in_file > 0;
+  if (report.failed_pages > 0) return rows ? RunOutcome::Incomplete : RunOutcome::FailedPages;
+  if (rows) return RunOutcome::Completed;
   return RunOutcome::NothingFound;
 }
 
@@ -48,6 +52,9 @@ void HarvestWorker::WaitFor() {
 void HarvestWorker::Execute() {
   running_ = true;
   report_ = RunReport{};
+  const auto started = std::chrono::steady_clock::now();
+  // Nobody watches a long run: the computer must not sleep under it.
+  const platform::KeepAwake keep_awake("Korvel", "a harvest is running");
   try {
     RunHarvest();
   } catch (const std::exception& e) {
@@ -65,27 +72,47 @@ void HarvestWorker::Execute() {
   }
   if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
   ctx_.downloader.reset();  // closes the connection to the site
-  report_.failed_pages = ctx_.failed_downloads;
-  report_.failed_addresses = ctx_.failed_addresses;
-  report_.first_failure_reason = ctx_.first_failure_reason;
-  if (ctx_.failed_downloads > 0) report_.last_failure_reason = FailureReason(ctx_.last_download);
-  report_.rows_written = ctx_.rows_written;
-  report_.skipped_known = ctx_.skipped_known;
-  report_.requests = ctx_.requests;
-  report_.stopped = terminated_;
-  report_.outcome = DecideOutcome(report_, ctx_.site_unreachable);
-  // A run that went through needs no journal any more.
-  const bool finished = report_.outcome == RunOutcome::Completed || report_.outcome == RunOutcome::NothingFound ||
-                        report_.outcome == RunOutcome::FailedPages;
-  if (finished) {
+  Report();
+  // Only a run with nothing left to fetch needs no journal any more.
+  const bool finished = report_.outcome == RunOutcome::Completed || report_.outcome == RunOutcome::NothingFound;
+  if (finished || journal_never_written_) {
     journal_.Remove();
+    if (journal_never_written_) RemoveUnwrittenJournal();
   } else {
     journal_.Close();
   }
   journal_lock_.Release();
   result_lock_.Release();
+  report_.seconds_taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   running_ = false;
   host_.NotifyRunEnd(report_);
+}
+
+void HarvestWorker::Report() {
+  report_.failed_pages = static_cast<int>(ctx_.failed_pages.size());  // each page once
+  report_.failed_addresses = ctx_.failed_addresses;
+  report_.failed_page_list = ctx_.failed_pages;
+  report_.first_failure_reason = ctx_.first_failure_reason;
+  report_.last_failure_reason = ctx_.last_failure_reason;
+  report_.unreachable_address = ctx_.unreachable_address;
+  report_.rows_written = ctx_.rows_written;
+  report_.rows_in_file = rows_before_ + ctx_.rows_written;
+  report_.skipped_known = ctx_.skipped_known;
+  report_.requests = ctx_.requests;
+  report_.damaged_values = ctx_.damaged_values;
+  report_.damaged_addresses = ctx_.damaged_addresses;
+  report_.repeated_links_skipped = ctx_.repeated_links_skipped;
+  report_.listing_loops_stopped = ctx_.listing_loops_stopped;
+  report_.seconds_waited_for_site = ctx_.seconds_waited_for_site;
+  report_.stopped = terminated_;
+  report_.outcome = DecideOutcome(report_, ctx_.site_unreachable);
+}
+
+// A journal this run created and never wrote holds nothing to go on with.
+void HarvestWorker::RemoveUnwrittenJournal() {
+  journal_lock_.Release();
+  std::error_code ec;
+  std::filesystem::remove(inputs_.journal_path, ec);
 }
 
 void HarvestWorker::RunHarvest() {
@@ -98,6 +125,18 @@ void HarvestWorker::RunHarvest() {
                                                                         : platform::FileLock::Open::CreateIfMissing)) {
     report_.file_error = *err;
     return;
+  }
+  // The journal is held before anything is written, so a journal that cannot
+  // be (a link, a name too long) stops the run before its first request.
+  if (!inputs_.journal_path.empty()) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(inputs_.journal_path, ec));
+    if (auto err = journal_lock_.Acquire(inputs_.journal_path, inputs_.resume ? platform::FileLock::Open::Existing
+                                                                              : platform::FileLock::Open::CreateIfMissing)) {
+      report_.file_error = *err;
+      return;
+    }
+    journal_never_written_ = !existed;
   }
 
   // A resumed run takes its kinds, options and work list from the journal,
@@ -113,9 +152,12 @@ void HarvestWorker::RunHarvest() {
       report_.run_error = "cannot resume: " + *mismatch;
       return;
     }
-    const bool save_workbook = inputs_.options.save_workbook;
+    // How the result is delivered and paced is this session's choice.
+    const RunOptions session = inputs_.options;
     inputs_.options = resumed->options;
-    inputs_.options.save_workbook = save_workbook;
+    inputs_.options.save_workbook = session.save_workbook;
+    inputs_.options.pace = session.pace;
+    inputs_.options.wait_for_site_minutes = session.wait_for_site_minutes;
     inputs_.kinds = resumed->categories;
   }
 
@@ -142,6 +184,8 @@ void HarvestWorker::RunHarvest() {
   ctx_.stop = &terminated_;
   ctx_.site_root = inputs_.site_root;
   ctx_.pause_ms = inputs_.pause_ms;
+  ctx_.retry_base_ms = inputs_.retry_base_ms;
+  ctx_.site_wait_base_ms = inputs_.site_wait_base_ms;
   ctx_.options = inputs_.options;
   ctx_.known = known.empty() ? nullptr : &known;
   ctx_.show_listing_status = [this] {
@@ -153,22 +197,28 @@ void HarvestWorker::RunHarvest() {
   // The work list: from the journal when resumed, else from the host.
   if (resumed) {
     work_list_ = resumed->work_list;
+    rows_before_ = static_cast<int>(resumed->all_rows.size());
     if (ctx_.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
-    Journal(journal_lock_.Acquire(inputs_.journal_path, platform::FileLock::Open::Existing));
     Journal(journal_.Reopen(inputs_.journal_path));
   } else {
     work_list_ = host_.BuildWorkList();
     if (!inputs_.journal_path.empty()) {
-      Journal(journal_lock_.Acquire(inputs_.journal_path, platform::FileLock::Open::CreateIfMissing));
+      journal_never_written_ = false;
       Journal(journal_.Create(inputs_.journal_path, inputs_.selection_key, inputs_.site_root, inputs_.options,
                               inputs_.kinds));
       Journal(journal_.WorkList(work_list_, csv_file_.Size()));
     }
   }
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
-  if (journal_.IsOpen()) {
-    ctx_.on_row_written = [this](const std::string& address) { Journal(journal_.RowWritten(csv_file_.Size(), address)); };
-  }
+  ctx_.on_row_written = [this](const std::string& address) {
+    if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
+    // A file deleted or replaced under the run (its folder removed) loses every
+    // row from then on: say so now, not at the end.
+    if (auto moved = result_lock_.CheckStillInPlace(); moved && !ctx_.write_failed) {
+      ctx_.write_failed = true;
+      ctx_.write_error = *moved;
+    }
+  };
 
   // Every pair: municipalities outside, kinds inside.
   if (!inputs_.kinds.empty()) VisitPairs(resumed ? &*resumed : nullptr);
@@ -192,34 +242,46 @@ void HarvestWorker::SaveWorkbook() {
 
 void HarvestWorker::VisitPairs(const JournalState* resumed) {
   const std::vector<CategoryNode>& kinds = inputs_.kinds;
-  host_.ResetProgress(static_cast<int>(kinds.size() * work_list_.size()));
+  const int pairs = static_cast<int>(kinds.size() * work_list_.size());
+  host_.ResetProgress(pairs);
+  int pairs_left = pairs;
   for (std::size_t w = 0; w < work_list_.size() && !ctx_.StopRequested(); ++w) {
     const WorkItem& item = work_list_[w];
-    // An entry of an older journal without a code is passed over.
-    if (item.municipality_code.empty()) continue;
     for (std::size_t c = 0; c < kinds.size() && !ctx_.StopRequested(); ++c) {
       // A pair's number counts every pair before it, so a journal's pairs keep their numbers.
       const int pair = static_cast<int>(w * kinds.size() + c);
-      // A journal records a kind it could not place with level -1: passed over.
-      if (kinds[c].level < 0) continue;
+      // An entry of an older journal without a code, or a kind it could not
+      // place (level -1), is passed over.
+      if (item.municipality_code.empty() || kinds[c].level < 0) {
+        --pairs_left;
+        continue;
+      }
       if (resumed && resumed->completed_pairs.count(pair)) {
+        --pairs_left;
         host_.StepProgress();  // done before the interruption
         continue;
       }
       ctx_.status_text = item.label + " - " + CategoryLabel(kinds[c]);
+      ctx_.pair_label = item.label + " / " + CategoryLabel(kinds[c]);
       host_.StepProgress();
-      SkipRowsWrittenBefore(resumed && resumed->pair_in_progress == pair ? resumed->rows_in_progress
-                                                                          : std::vector<std::string>{});
+      SkipRowsWrittenBefore(resumed ? RowsOfOpenPair(*resumed, pair) : std::vector<std::string>{});
       Journal(journal_.PairStarted(pair));
-      HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
-      if (!ctx_.StopRequested()) Journal(journal_.PairDone(pair));
+      // A pair is done only when all of it was read; one with a failed page
+      // stays open, and a resume fetches what it misses.
+      if (!HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code))) continue;
+      Journal(journal_.PairDone(pair));
+      --pairs_left;
       // Only a pair read to its end says what its listing named.
-      if (!ctx_.StopRequested()) {
-        report_.entries_listed += ctx_.count_is_approximate ? ctx_.entries_done : std::max(ctx_.listing_count, 0);
-        report_.entries_reached += ctx_.entries_done;
-      }
+      report_.entries_listed += ctx_.count_is_approximate ? ctx_.entries_done : std::max(ctx_.listing_count, 0);
+      report_.entries_reached += ctx_.entries_done;
     }
   }
+  report_.open_pairs = pairs_left;
+}
+
+std::vector<std::string> HarvestWorker::RowsOfOpenPair(const JournalState& resumed, int pair) {
+  const auto it = resumed.rows_of_open_pairs.find(pair);
+  return it == resumed.rows_of_open_pairs.end() ? std::vector<std::string>{} : it->second;
 }
 
 void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {

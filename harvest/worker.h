@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/build_settings.h"
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
 #include "harvest/run_host.h"
@@ -24,6 +25,8 @@ struct RunInputs {
   std::vector<CategoryNode> kinds;  // the chosen kinds of business, in tree order
   std::string site_root;
   int pause_ms = 500;
+  int retry_base_ms = RetryBaseMs();        // first wait before a failed page's next try
+  int site_wait_base_ms = SiteWaitBaseMs(); // first wait for a site that is away; scales the limit too
   RunOptions options;
   // The run's journal; none when empty. With resume, the run goes on from it
   // and takes its kinds, options and work list from it.
@@ -53,7 +56,10 @@ class HarvestWorker {
   void SaveWorkbook();
   void VisitPairs(const JournalState* resumed);
   void SkipRowsWrittenBefore(std::vector<std::string> addresses);
+  static std::vector<std::string> RowsOfOpenPair(const JournalState& resumed, int pair);
   void Journal(const std::optional<std::string>& error);
+  void Report();
+  void RemoveUnwrittenJournal();
 
   RunHost& host_;
   RunInputs inputs_;
@@ -65,6 +71,8 @@ class HarvestWorker {
   platform::FileLock journal_lock_;
   RunContext ctx_;
   RunReport report_;
+  int rows_before_ = 0;  // rows in the file from the sessions before a resume
+  bool journal_never_written_ = false;  // created by this run's lock, nothing recorded yet
   std::vector<WorkItem> work_list_;
   std::thread thread_;
 };

@@ -42,17 +42,28 @@ namespace {
 // renaming it stays possible, as on Linux.
 HANDLE OpenHandle(const std::filesystem::path& path, DWORD disposition) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 }  // namespace
+
+// Never through a link, never into a device: the file named is the file written.
+std::optional<std::string> AppendFile::RefuseIfNotRegular() {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool plain = GetFileType(handle_) == FILE_TYPE_DISK && GetFileInformationByHandle(handle_, &info) &&
+                     (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (plain) return std::nullopt;
+  CloseHandle(handle_);
+  handle_ = nullptr;
+  return ErrorText("cannot write", path_, "not a regular file (a link or a device)");
+}
 
 std::optional<std::string> AppendFile::Create(const std::filesystem::path& path) {
   Close();
   path_ = path;
   handle_ = OpenHandle(path, CREATE_ALWAYS);
   if (!handle_) return ErrorText("cannot create", path, LastError());
-  return std::nullopt;
+  return RefuseIfNotRegular();
 }
 
 std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path& path) {
@@ -60,6 +71,7 @@ std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path&
   path_ = path;
   handle_ = OpenHandle(path, OPEN_EXISTING);
   if (!handle_) return ErrorText("cannot open", path, LastError());
+  if (auto refused = RefuseIfNotRegular()) return refused;
   LARGE_INTEGER end{};
   if (!SetFilePointerEx(handle_, end, nullptr, FILE_END)) {
     const std::string reason = LastError();
@@ -108,17 +120,26 @@ bool AppendFile::IsOpen() const { return fd_ >= 0; }
 std::optional<std::string> AppendFile::Create(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) return ErrorText("cannot create", path, LastError());
-  return std::nullopt;
+  // Never through a link: the file named is the file written.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd_ < 0) return ErrorText("cannot create", path, errno == ELOOP ? "it is a symbolic link" : LastError());
+  return RefuseIfNotRegular();
 }
 
 std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd_ < 0) return ErrorText("cannot open", path, LastError());
-  return std::nullopt;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd_ < 0) return ErrorText("cannot open", path, errno == ELOOP ? "it is a symbolic link" : LastError());
+  return RefuseIfNotRegular();
+}
+
+std::optional<std::string> AppendFile::RefuseIfNotRegular() {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return std::nullopt;
+  ::close(fd_);
+  fd_ = -1;
+  return ErrorText("cannot write", path_, "not a regular file");
 }
 
 std::optional<long long> AppendFile::Size() const {

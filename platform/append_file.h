@@ -35,6 +35,7 @@ class AppendFile {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  std::optional<std::string> RefuseIfNotRegular();  // closes what it refuses
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

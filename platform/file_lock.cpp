@@ -33,7 +33,18 @@ constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 // written, truncated and removed through handles of their own.
 HANDLE OpenForLock(const std::filesystem::path& path, DWORD disposition) {
   return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+                     disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// A link or a device would carry our writes somewhere the user did not name.
+std::optional<std::string> RefuseIfNotPlainFile(HANDLE h, const std::filesystem::path& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    return PathToUtf8(path) + " is not a regular file; refusing to write to it";
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return PathToUtf8(path) + " is a symbolic link; refusing to write through it";
+  return std::nullopt;
 }
 
 bool LockByte(HANDLE h) {
@@ -57,6 +68,10 @@ std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, 
   Release();
   HANDLE h = OpenForLock(path, open == Open::CreateIfMissing ? OPEN_ALWAYS : OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return "cannot open " + PathToUtf8(path) + ": " + SystemErrorText(GetLastError());
+  if (auto refused = RefuseIfNotPlainFile(h, path)) {
+    CloseHandle(h);
+    return refused;
+  }
   if (!LockByte(h)) {
     const DWORD err = GetLastError();
     CloseHandle(h);
@@ -102,17 +117,23 @@ void IgnoreFileSizeLimitSignal() {}
 
 std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, Open open) {
   Release();
-  const int flags = O_RDONLY | O_CLOEXEC | (open == Open::CreateIfMissing ? O_CREAT : 0);
+  // O_NOFOLLOW and O_NONBLOCK: a planted link is refused, and a FIFO does not
+  // hang the open; neither is a file we may write.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (open == Open::CreateIfMissing ? O_CREAT : 0);
   const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0 && errno == ELOOP) return path.string() + " is a symbolic link; refusing to write through it";
   if (fd < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return path.string() + " is not a regular file; refusing to write to it";
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     if (err == EWOULDBLOCK) return "another run is writing " + path.string();
     return "cannot lock " + path.string() + ": " + std::strerror(err);
   }
-  struct stat st {};
-  ::fstat(fd, &st);
   handle_ = fd;
   path_ = path;
   device_ = st.st_dev;

@@ -38,7 +38,7 @@ double FetchAll(const std::string& root, const std::vector<std::string>& paths, 
     if (path.starts_with("/spot/")) {
       korvel::ScanDetailPage(lines, address);
     } else if (path.ends_with(".html")) {
-      korvel::WalkListingPage(lines, 20, [](const std::string&) {}, [] { return false; });
+      korvel::WalkListingPage(lines, 20, [](const std::string&) { return true; }, [] { return false; });
     } else {
       korvel::ScanListingCount(lines, "/x/00000/");
     }

@@ -135,7 +135,10 @@ void BM_ListingWalk(benchmark::State& state) {
   int entries = 0;
   for (auto _ : state) {
     entries = korvel::WalkListingPage(lines, Demo().listing_count,
-                                      [](const std::string& link) { benchmark::DoNotOptimize(link.data()); },
+                                      [](const std::string& link) {
+                                        benchmark::DoNotOptimize(link.data());
+                                        return true;
+                                      },
                                       [] { return false; });
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().listing.size()));

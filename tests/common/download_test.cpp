@@ -134,10 +134,11 @@ TEST_F(DownloadTest, AnErrorStatusIsKeptLikeAPage) {
   EXPECT_EQ(body, "<html>not here</html>");
 }
 
-TEST_F(DownloadTest, AZeroByteDropsTheRestOfItsBlockOnly) {
+// A zero byte is damage the reader counts; the download keeps every byte.
+TEST_F(DownloadTest, AZeroByteIsKeptWithEveryOtherByte) {
   std::string body;
   ASSERT_TRUE(Get(Url("/zero"), body).ok());
-  EXPECT_EQ(body, std::string(500, 'a') + std::string(500, 'c'));
+  EXPECT_EQ(body, std::string(500, 'a') + '\0' + std::string(499, 'b') + std::string(500, 'c'));
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoPageAndSayWhy) {

@@ -18,7 +18,7 @@ TEST(PageLinesTest, LineEnds) {
       {"a\n\r\nb", V{"a", "", "b"}},
       {"\n", V{""}},
       {"a\n\n", V{"a", ""}},
-      {std::string("ab\0c\nd", 6), V{"ab"}},
+      {std::string("ab\0c\nd", 6), V{std::string("ab\0c", 4), "d"}},
       {" x \t\r", V{" x \t"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitPageLines(c.bytes), c.lines);

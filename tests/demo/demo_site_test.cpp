@@ -95,7 +95,10 @@ TEST_F(DemoSiteTest, CategoryPagesGiveEachPairItsCountAndListingsItsBusinesses) 
 
         std::vector<std::string> links;
         WalkListingPage(site_->Lines("phonebook/" + cat + "/" + city_id + "/1.html"), scan.count,
-                        [&](const std::string& link) { links.push_back(link); }, nullptr);
+                        [&](const std::string& link) {
+                          links.push_back(link);
+                          return true;
+                        }, nullptr);
         std::vector<std::string> expected;
         for (int n = 1; n <= std::min(count, SiteModel::kEntriesPerPage); ++n)
           expected.push_back(model.SpotPath(city, kind, n));
@@ -123,7 +126,10 @@ TEST_F(DemoSiteTest, LongListingsContinueOnFurtherPages) {
       std::vector<std::string> links;
       for (int page = 1; page <= model.ListingPages(city, kind); ++page)
         WalkListingPage(site_->Lines(base + std::to_string(page) + ".html"), count,
-                        [&](const std::string& link) { links.push_back(link); }, nullptr);
+                        [&](const std::string& link) {
+                          links.push_back(link);
+                          return true;
+                        }, nullptr);
       ASSERT_EQ(int(links.size()), count);
       EXPECT_EQ(links.back(), model.SpotPath(city, kind, count));
       EXPECT_EQ(site_->Get(base + std::to_string(model.ListingPages(city, kind) + 1) + ".html").status, 404);
@@ -228,7 +234,10 @@ TEST(DemoEditionTest, LaterEditionsOpenAndCloseAFewBusinessesUnderStableAddresse
       const std::string& cat = data.kinds[kind].code;
       std::vector<std::string> links, expected;
       WalkListingPage(site.Lines("phonebook/" + cat + "/" + data.cities[city].code + "/1.html"), int(listing.size()),
-                      [&](const std::string& link) { links.push_back(link); }, nullptr);
+                      [&](const std::string& link) {
+                          links.push_back(link);
+                          return true;
+                        }, nullptr);
       for (size_t i = 0; i < listing.size() && i < size_t(SiteModel::kEntriesPerPage); ++i)
         expected.push_back(later.SpotPath(city, kind, listing[i]));
       EXPECT_EQ(links, expected) << cat << " " << data.cities[city].code;

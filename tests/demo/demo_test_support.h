@@ -30,12 +30,13 @@ struct Fetched {
 
 class DemoSite {
  public:
-  explicit DemoSite(demo::ServerOptions options = {}, const std::string& db = ShippedDb()) {
+  // port 0 picks a free one; a given port lets a site come back where it was.
+  explicit DemoSite(demo::ServerOptions options = {}, const std::string& db = ShippedDb(), int port = 0) {
     std::string error;
     std::optional<demo::SiteData> data = demo::LoadSiteData(db, &error);
     if (!data) throw std::runtime_error(error);
     server_ = std::make_unique<demo::DemoServer>(std::move(*data), std::move(options));
-    port_ = server_->Start(0, &error);
+    port_ = server_->Start(port, &error);
     if (port_ < 0) throw std::runtime_error(error);
   }
 

@@ -81,13 +81,13 @@ TEST_F(FailingSiteTest, EachFailureEndsWithItsOwnOutcomeAndMessage) {
   const std::string out = (dir_ / "out.csv").string();
   const FailingCase cases[] = {
       {"every page 500", every_500.Root(), out, 5, "outcome: failed pages",
-       "2 pages failed for good and no row was written; the first: " + every_500.Root() +
+       "1 page failed for good and no row was written; the first: " + every_500.Root() +
            "phonebook/ramen/13/ (HTTP 500)",
        1},
       {"429 without end", every_429.Root(), out, 5, "outcome: failed pages",
        "the first: " + every_429.Root() + "phonebook/ramen/13/ (HTTP 429)", 1},
       {"closed port", closed, out, 3, "outcome: site unreachable",
-       "the site could not be reached at " + closed + "phonebook/ramen/13/ (connection refused", 1},
+       "the site could not be reached at " + closed + "phonebook/ramen/13/ (connection refused", 0},
       {"folder not writable", fine.Root(), UnwritableFolder() + "/out.csv", 4,
        "outcome: the result file could not be written", "the result file could not be written", 0},
   };

@@ -27,7 +27,7 @@ class FlakySite {
         res.set_content("<h1>error</h1>\n", "text/html");
         return;
       }
-      res.set_content("<h1>line one</h1>\nline two\n", "text/html");
+      res.set_content("<html>\n<h1>line one</h1>\nline two\n</html>\n", "text/html");
     });
     server_.Start();
   }
@@ -66,14 +66,14 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   FlakySite site(c.status, c.failures);
   std::vector<int> retries;  // what the host is told before each new try
   ctx_.on_wait = [&retries](const WaitNotice& wait) { retries.push_back(wait.try_number); };
-  const auto lines = FetchPage(ctx_, site.Address(), ErrorStatus::Failed);
+  const auto lines = FetchPage(ctx_, site.Address(), PageKind::Detail);
   EXPECT_EQ(site.requests(), c.expected_requests);
   std::vector<int> expected_retries;
   for (int try_number = 2; try_number <= c.expected_requests; ++try_number) expected_retries.push_back(try_number);
   EXPECT_EQ(retries, expected_retries);
   EXPECT_EQ(ctx_.requests, c.expected_requests);
   if (c.page_read) {
-    EXPECT_EQ(lines, (std::vector<std::string>{"<h1>line one</h1>", "line two"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"<html>", "<h1>line one</h1>", "line two", "</html>"}));
     EXPECT_EQ(ctx_.failed_downloads, 0);
     EXPECT_TRUE(ctx_.failed_addresses.empty());
   } else {
@@ -92,25 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
                       RetryCase{"NotFoundIsFinal", 404, 99, 1, false}, RetryCase{"ForbiddenIsFinal", 403, 99, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RetryTest, ListingPagesReadAFinalErrorPage) {
+// A listing page past the last answers with an error page that lists nothing.
+TEST_F(RetryTest, LaterListingPagesReadAFinalErrorPage) {
   FlakySite site(404, 99);
-  EXPECT_EQ(FetchPage(ctx_, site.Address()), (std::vector<std::string>{"<h1>error</h1>"}));
+  EXPECT_EQ(FetchPage(ctx_, site.Address(), PageKind::Listing, ErrorStatus::ReadAsPage),
+            (std::vector<std::string>{"<h1>error</h1>"}));
   EXPECT_EQ(site.requests(), 1);
   EXPECT_EQ(ctx_.failed_downloads, 0);
 }
 
 TEST_F(RetryTest, ATransientStatusThatPersistsIsNoPageEvenForAListing) {
   FlakySite site(503, 99);
-  EXPECT_TRUE(FetchPage(ctx_, site.Address()).empty());
+  EXPECT_TRUE(FetchPage(ctx_, site.Address(), PageKind::Listing, ErrorStatus::ReadAsPage).empty());
   EXPECT_EQ(ctx_.failed_downloads, 1);
 }
 
 TEST_F(RetryTest, AnUnreachableSiteIsTriedThreeTimesAndMarked) {
-  const auto lines = FetchPage(ctx_, "http://127.0.0.1:1/page");
+  const auto lines = FetchPage(ctx_, "http://127.0.0.1:1/page", PageKind::Category);
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(ctx_.requests, 3);
-  EXPECT_EQ(ctx_.failed_downloads, 1);
+  EXPECT_EQ(ctx_.failed_downloads, 0);  // not a failed page: the run ends and a resume fetches it
   EXPECT_TRUE(ctx_.site_unreachable);
+  EXPECT_EQ(ctx_.unreachable_address, "http://127.0.0.1:1/page");
 }
 
 TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {
@@ -122,7 +125,7 @@ TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {
     while (site.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop = true;
   });
-  EXPECT_TRUE(FetchPage(ctx_, site.Address()).empty());
+  EXPECT_TRUE(FetchPage(ctx_, site.Address(), PageKind::Detail).empty());
   stopper.join();
   EXPECT_EQ(site.requests(), 1);
   EXPECT_EQ(ctx_.failed_downloads, 0);

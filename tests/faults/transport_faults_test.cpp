@@ -90,8 +90,14 @@ class FaultSite {
       res.set_redirect("file:///etc/passwd");
     });
     server_.routes().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
+    // Most lines damaged: a page in another encoding.
     server_.routes().Get("/bad-utf8", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<h1>\xE3\x81</h1>\n<th>\xFF\xFE\xC0\x80</th>\n<td>\xED\xA0\x80</td>\n\x80\x80\x80\n",
+      res.set_content("<html>\n<h1>\xE3\x81</h1>\n<th>\xFF\xFE\xC0\x80</th>\n<td>\xED\xA0\x80</td>\n\x80\x80\x80\n</html>\n",
+                      "text/html");
+    });
+    // One damaged byte and one zero byte, each in a value of its own.
+    server_.routes().Get("/damaged-values", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string("<html>\n<h1>\xE5\x90\x8D\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n</html>\n", 47),
                       "text/html");
     });
     server_.Start();
@@ -164,32 +170,48 @@ TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
     ++answers;
     Send(fd, kHalfAnswer);
   });
-  EXPECT_TRUE(FetchPage(ctx_, server.Address()).empty());
+  // A page came before, and still comes when asked: the site is there, the page is bad.
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 4u);
+  EXPECT_TRUE(FetchPage(ctx_, server.Address(), PageKind::Detail).empty());
   EXPECT_EQ(answers, 3);
   EXPECT_EQ(ctx_.failed_addresses, (std::vector<std::string>{server.Address()}));
-  ctx_.site_root = site_.Root();
-  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "bad-utf8").size(), 4u);  // the next page is read
+  EXPECT_FALSE(ctx_.site_unreachable);
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 4u);  // the next page is read
 }
 
-TEST_F(TransportFaultTest, AnEmptyBodyIsAPageWithoutLinesAndGivesNoRow) {
+// Answers that cannot be a page write no row and are named as failed pages:
+// an empty body after three tries, a page in another encoding at once.
+TEST_F(TransportFaultTest, AnswersThatAreNoPageAreFailedPagesWithoutARow) {
   ResultFile file;
   ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
   ctx_.result_file = &file;
   ctx_.site_root = site_.Root();
   HarvestDetail(ctx_, "empty");
+  EXPECT_EQ(ctx_.requests, 3);
+  HarvestDetail(ctx_, "bad-utf8");
+  EXPECT_EQ(ctx_.requests, 4);
   ASSERT_EQ(file.Close(), std::nullopt);
   EXPECT_EQ(CompleteRows(ReadBytes(dir_ / "out.csv")), 0);
+  ASSERT_EQ(ctx_.failed_pages.size(), 2u);
+  EXPECT_EQ(ctx_.failed_pages[0].reason, "not a page: empty answer");
+  EXPECT_EQ(ctx_.failed_pages[1].reason, "not a page in UTF-8");
+  EXPECT_FALSE(ctx_.site_unreachable);
 }
 
-// Lines that are not UTF-8 convert to empty texts; the row stays well formed.
-TEST_F(TransportFaultTest, InvalidUtf8GivesAWellFormedRow) {
+// A damaged byte or a zero byte costs only itself: the value keeps the rest,
+// and the run counts it.
+TEST_F(TransportFaultTest, DamagedValuesKeepWhatCanBeRead) {
   ResultFile file;
   ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
   ctx_.result_file = &file;
   ctx_.site_root = site_.Root();
-  HarvestDetail(ctx_, "bad-utf8");
+  HarvestDetail(ctx_, "damaged-values");
   ASSERT_EQ(file.Close(), std::nullopt);
-  EXPECT_EQ(CompleteRows(ReadBytes(dir_ / "out.csv")), 1);
+  const std::string bytes = ReadBytes(dir_ / "out.csv");
+  EXPECT_EQ(CompleteRows(bytes), 1);
+  EXPECT_NE(bytes.find("\"" + Utf8ToCp932("名店") + "\",\"" + Utf8ToCp932("かな") + "\","), std::string::npos);
+  EXPECT_EQ(ctx_.damaged_values, 2);
+  EXPECT_EQ(ctx_.damaged_addresses, (std::vector<std::string>{site_.Root() + "damaged-values"}));
 }
 
 // A certificate the client does not trust: refused, and the site counts as unreachable.
@@ -206,7 +228,7 @@ TEST_F(TransportFaultTest, AnUntrustedCertificateIsRefusedAsUnreachable) {
   std::thread serving([&] { tls.listen_after_bind(); });
   const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/page";
   EXPECT_EQ(Download(address).error, DownloadError::Tls);
-  EXPECT_TRUE(FetchPage(ctx_, address).empty());
+  EXPECT_TRUE(FetchPage(ctx_, address, PageKind::Category).empty());
   EXPECT_TRUE(ctx_.site_unreachable);
   while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ctx_.downloader.reset();  // the server need not wait out the kept-alive connection

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       [&](const std::string& link) {
         ++seen;
         if (link.size() > bytes.size()) std::abort();
+        return true;
       },
       [] { return false; });
   if (handed != seen || seen > wanted) std::abort();

@@ -11,9 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const auto state = korvel::ParseJournal(bytes);
   if (!state) return 0;
-  for (const auto& row : state->rows_in_progress)
-    if (row.size() > bytes.size()) std::abort();
-  if (state->rows_in_progress.size() > state->all_rows.size()) std::abort();
+  size_t open_rows = 0;
+  for (const auto& [pair, rows] : state->rows_of_open_pairs) {
+    for (const auto& row : rows)
+      if (row.size() > bytes.size()) std::abort();
+    open_rows += rows.size();
+  }
+  if (open_rows > state->all_rows.size()) std::abort();
   const auto cut = korvel::ParseJournal(bytes + "R 1");
   if (!cut || cut->all_rows != state->all_rows || cut->result_size != state->result_size ||
       cut->work_list != state->work_list || cut->site_root != state->site_root ||

@@ -110,8 +110,8 @@ const Mutation kMutations[] = {
      [](auto& r) { r[4] = "\x81\xA7" "100-0005"; }},
     {"ReadingFallback", [](auto& l) { l[IndexOf(l, "spot-kana")] = "<p class=\"spot-kana\"> </p>"; },
      [](auto& r) { r[1] = "\x82\xA9\x82\xD3\x82\xA5\x81@\x82\xD9\x82\xAD\x82\xC6"; }},  // かふぇ　ほくと
-    {"UnconvertibleValueLine", [](auto& l) { l[IndexOf(l, "03-1234-5678")] += "\xE3\x81"; },
-     [](auto& r) { r[5] = ""; }},
+    // A damaged byte costs only itself.
+    {"DamagedBytesInAValueLine", [](auto& l) { l[IndexOf(l, "03-1234-5678")] += "\xE3\x81"; }, [](auto&) {}},
     {"StopRequest", [](auto&) {}, [](auto& r) { r[2] = r[6] = ""; }, true},
     {"NoMarkers",
      [](auto& l) {
@@ -170,6 +170,7 @@ TEST_F(HarvestDetailTest, EmptyPageGivesNoRow) {
   site_.SetPage("/spot/empty/", "");
   HarvestDetail(ctx_, "spot/empty/");
   EXPECT_EQ(ctx_.rows_written, 0);
+  EXPECT_EQ(ctx_.failed_downloads, 1);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n");
 }
 
@@ -183,7 +184,8 @@ TEST_F(HarvestDetailTest, FailedDownloadDoesNotReuseTheOldPage) {
   HarvestDetail(ctx_, "spot/13101-0042/");
   EXPECT_EQ(ctx_.rows_written, 0);
   EXPECT_EQ(ctx_.failed_downloads, 1);
-  EXPECT_TRUE(ctx_.last_download.transport_failure());
+  ASSERT_EQ(ctx_.failed_pages.size(), 1u);
+  EXPECT_NE(ctx_.failed_pages[0].reason.find("refused"), std::string::npos) << ctx_.failed_pages[0].reason;
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" + first_row);
 }
 

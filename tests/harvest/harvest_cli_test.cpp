@@ -14,6 +14,7 @@
 namespace korvel {
 namespace {
 
+using testing::Framed;
 using testing::ReadBytes;
 using testing::CommandResult;
 using testing::RunCommand;
@@ -118,13 +119,13 @@ TEST_F(HarvestCliTest, ADamagedDatabaseIsAUsageErrorNamingTheFile) {
 
 TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
   site_.SetPage("/phonebook/ramen/13/",
-                "<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n");
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
   site_.SetPage("/phonebook/ramen/13101/1.html",
-                "<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
-                "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n</tr>\n"
-                "</table>\n<form>\n");
-  site_.SetPage("/spot/1/", "<h1>one</h1>\n");
-  site_.SetPage("/spot/2/", "<h1>two</h1>\n");
+                Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
+                       "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
+                       "</tr>\n</table>\n<form>\n"));
+  site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n"));
+  site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n"));
 
   const auto result = Run("listing 13101 ramen" + Out() + Site());
 

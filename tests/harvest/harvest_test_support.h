@@ -59,6 +59,9 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// A page's lines inside the HTML frame that every page of the site has.
+inline std::string Framed(const std::string& lines) { return "<html>\n" + lines + "</html>\n"; }
+
 // A directory site on 127.0.0.1: fixed pages by path, 404 with an empty body
 // for the rest, every request path recorded.
 class TestSite {

@@ -13,6 +13,7 @@
 namespace korvel {
 namespace {
 
+using testing::Framed;
 using testing::Join;
 using testing::Lines;
 using testing::ReadBytes;
@@ -170,8 +171,8 @@ class HarvestListingTest : public HarvestListingFixture, public ::testing::TestW
 
 TEST_P(HarvestListingTest, WalksThePairAsFarAsTheCountAndTable) {
   const WalkCase& c = GetParam();
-  if (!c.category_page.empty()) site_.SetPage(kCountPage, Join(c.category_page));
-  site_.SetPage(kListingPage, Join(c.listing_page));
+  if (!c.category_page.empty()) site_.SetPage(kCountPage, Framed(Join(c.category_page)));
+  site_.SetPage(kListingPage, Framed(Join(c.listing_page)));
 
   HarvestListing(ctx_, "13101", "ramen");
 
@@ -194,8 +195,8 @@ class HarvestListingStopTest : public HarvestListingFixture, public ::testing::T
 
 // The entry being extracted is still counted and shown; then the walk ends.
 TEST_F(HarvestListingStopTest, StopDuringADetailEndsTheWalkAfterThatEntry) {
-  site_.SetPage(kCountPage, CityLine("13101", "4") + "\n");
-  site_.SetPage(kListingPage, Join(Concat({Entries(4), kTableEnd})));
+  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n"));
+  site_.SetPage(kListingPage, Framed(Join(Concat({Entries(4), kTableEnd}))));
   site_.OnRequest("/spot/a2/", [this] { stop_ = true; });
 
   HarvestListing(ctx_, "13101", "ramen");
@@ -209,7 +210,7 @@ TEST_F(HarvestListingStopTest, StopDuringADetailEndsTheWalkAfterThatEntry) {
 }
 
 TEST_F(HarvestListingStopTest, StopBeforeTheWalkShowsOneStatusLine) {
-  site_.SetPage(kCountPage, CityLine("13101", "4") + "\n");
+  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n"));
   site_.OnRequest(kCountPage, [this] { stop_ = true; });
 
   HarvestListing(ctx_, "13101", "ramen");
@@ -219,8 +220,8 @@ TEST_F(HarvestListingStopTest, StopBeforeTheWalkShowsOneStatusLine) {
 }
 
 TEST_F(HarvestListingStopTest, WriteFailureEndsTheWalk) {
-  site_.SetPage(kCountPage, CityLine("13101", "4") + "\n");
-  site_.SetPage(kListingPage, Join(Concat({Entries(4), kTableEnd})));
+  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n"));
+  site_.SetPage(kListingPage, Framed(Join(Concat({Entries(4), kTableEnd}))));
   ASSERT_EQ(file_.Close(), std::nullopt);
 
   HarvestListing(ctx_, "13101", "ramen");

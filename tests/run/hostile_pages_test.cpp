@@ -61,6 +61,8 @@ class TurnSite {
 
 const std::string kCategory = "/phonebook/ramen/13/";
 
+std::string Framed(const std::string& lines) { return "<html>\n" + lines + "</html>\n"; }
+
 std::string Repeat(const std::string& piece, int times) {
   std::string out;
   out.reserve(piece.size() * static_cast<size_t>(times));
@@ -74,8 +76,8 @@ std::map<std::string, std::vector<Answer>> PlainSite() {
       {kCategory, {{200, CategoryPage("ramen", {{"13101", 1}, {"13102", 1}})}}},
       {"/phonebook/ramen/13101/1.html", {{200, ListingPage({"spot/1/"})}}},
       {"/phonebook/ramen/13102/1.html", {{200, ListingPage({"spot/2/"})}}},
-      {"/spot/1/", {{200, "<h1>一</h1>\n"}}},
-      {"/spot/2/", {{200, "<h1>二</h1>\n"}}},
+      {"/spot/1/", {{200, DetailPage("一")}}},
+      {"/spot/2/", {{200, DetailPage("二")}}},
   };
 }
 
@@ -87,35 +89,69 @@ struct HostilePage {
   int failed_pages = 0;
   std::vector<std::string> in_file;  // UTF-8 texts the result file holds
   std::function<void(const std::string& file_bytes)> check;
+  bool all_pages = false;
+  std::function<void(const RunReport&, int requests)> check_report;
   friend void PrintTo(const HostilePage& p, std::ostream* os) { *os << p.name; }
 };
 
 const HostilePage kHostilePages[] = {
     {"TwentyThousandGenreMarkers",
      {{"/spot/1/",
-       {{200, "<h1>一</h1>\n" + Repeat("<dt>ジャンル</dt>\n", 20000) +
-                  "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>電話番号</th>\n<td>03</td>\n"}}}},
-     CsvEncoding::Cp932, 2, 0, {"\"一\",\"ジャンル\",\"ラーメン\",\"\",\"\",\"03\""}, {}},
-    {"NewlineFlood", {{"/spot/1/", {{200, "<h1>一</h1>" + std::string(1 << 20, '\n')}}}}, CsvEncoding::Cp932, 2, 0,
-     {"\"一\""}, {}},
+       {{200, Framed("<h1>一</h1>\n" + Repeat("<dt>ジャンル</dt>\n", 20000) +
+                         "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>電話番号</th>\n<td>03</td>\n")}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"一\",\"ジャンル\",\"ラーメン\",\"\",\"\",\"03\""}, {}, false, {}},
+    {"NewlineFlood", {{"/spot/1/", {{200, Framed("<h1>一</h1>" + std::string(1 << 20, '\n'))}}}}, CsvEncoding::Cp932, 2, 0,
+     {"\"一\""}, {}, false, {}},
     {"PostalCodeWithKana",
-     {{"/spot/1/", {{200, "<h1>一</h1>\n<th>住所</th>\n<td>〒1さくら町1-2</td>\n"}}}},
+     {{"/spot/1/", {{200, Framed("<h1>一</h1>\n<th>住所</th>\n<td>〒1さくら町1-2</td>\n")}}}},
      CsvEncoding::Cp932, 2, 0, {"\"〒1さくら\",\"町1-2\""},
      [](const std::string& bytes) {
        EXPECT_EQ(Cp932ToUtf8(bytes).find("\xEF\xBF\xBD"), std::string::npos) << "the file decodes as cp932";
-     }},
+     },
+     false, {}},
     {"PrivateUseBesideAnEmoji",
-     {{"/spot/1/", {{200, "<h1>\xEE\x80\x80</h1>\n"}}}, {"/spot/2/", {{200, "<h1>\xF0\x9F\x98\x80</h1>\n"}}}},
-     CsvEncoding::Utf8, 2, 0, {"\"\xEE\x80\x80\",\"\"", "\"\xF0\x9F\x98\x80\",\"\""}, {}},
-    {"EscapeInAName", {{"/spot/1/", {{200, "<h1>a\x1b[31mb\x07</h1>\n"}}}}, CsvEncoding::Cp932, 2, 0,
+     {{"/spot/1/", {{200, DetailPage("\xEE\x80\x80")}}}, {"/spot/2/", {{200, DetailPage("\xF0\x9F\x98\x80")}}}},
+     CsvEncoding::Utf8, 2, 0, {"\"\xEE\x80\x80\",\"\"", "\"\xF0\x9F\x98\x80\",\"\""}, {}, false, {}},
+    {"EscapeInAName", {{"/spot/1/", {{200, DetailPage("a\x1b[31mb\x07")}}}}, CsvEncoding::Cp932, 2, 0,
      {"\"a[31mb\""},
-     [](const std::string& bytes) { EXPECT_EQ(bytes.find_first_of("\x1b\x07"), std::string::npos); }},
+     [](const std::string& bytes) { EXPECT_EQ(bytes.find_first_of("\x1b\x07"), std::string::npos); }, false, {}},
     {"CategoryPage403Then200",
      {{kCategory, {{403, "<h1>Forbidden</h1>\n"}, {200, CategoryPage("ramen", {{"13101", 1}, {"13102", 1}})}}}},
-     CsvEncoding::Cp932, 1, 1, {"\"二\""}, {}},
+     CsvEncoding::Cp932, 1, 1, {"\"二\""}, {}, false, {}},
+    // An empty answer is no page: tried again at once, it gives the page.
     {"EmptyCategoryPageThen200",
      {{kCategory, {{200, ""}, {200, CategoryPage("ramen", {{"13101", 1}, {"13102", 1}})}}}},
-     CsvEncoding::Cp932, 1, 1, {"\"二\""}, {}},
+     CsvEncoding::Cp932, 2, 0, {"\"一\"", "\"二\""}, {}, false, {}},
+    // The same business listed again and again is fetched and written once.
+    {"OneLinkListedAThousandTimes",
+     {{kCategory, {{200, CategoryPage("ramen", {{"13101", 1000}, {"13102", 1}})}}},
+      {"/phonebook/ramen/13101/1.html", {{200, ListingPage(std::vector<std::string>(1000, "spot/1/"))}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"一\"", "\"二\""}, {}, false,
+     [](const RunReport& r, int requests) {
+       EXPECT_EQ(r.repeated_links_skipped, 999);
+       EXPECT_EQ(requests, 5);
+     }},
+    // Every listing page answers with page 1: the walk stops at the first page it read before.
+    {"NextPageLeadsBackToTheFirst",
+     {{kCategory, {{200, CategoryPage("ramen", {{"13101", 500}, {"13102", 1}})}}},
+      {"/phonebook/ramen/13101/2.html", {{200, ListingPage({"spot/1/"})}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"一\""}, {}, true,
+     [](const RunReport& r, int requests) {
+       EXPECT_EQ(r.listing_loops_stopped, 1);
+       EXPECT_EQ(requests, 6);
+     }},
+    // One invalid byte and one zero byte cost only themselves.
+    {"DamagedBytesInValues",
+     {{"/spot/1/", {{200, std::string("<html>\n<h1>\xE4\xB8\x80\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n</html>\n", 47)}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"一店\",\"かな\""}, {}, false,
+     [](const RunReport& r, int) {
+       EXPECT_EQ(r.damaged_values, 2);
+       EXPECT_EQ(r.damaged_addresses.size(), 1u);
+     }},
+    // A page in Shift_JIS is a failed page, not a row of blanks.
+    {"DetailPageInShiftJis",
+     {{"/spot/1/", {{200, "<html>\n<h1>\x88\xEA</h1>\n<th>\x8FZ\x8F\x8A</th>\n<td>\x93\x8C\x8B\x9E</td>\n</html>\n"}}}},
+     CsvEncoding::Cp932, 1, 1, {"\"二\""}, {}, false, {}},
 };
 
 class HostilePageTest : public ::testing::TestWithParam<HostilePage> {};
@@ -131,6 +167,8 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   in.site_root = site.Root();
   in.pause_ms = 0;
   in.options.encoding = c.encoding;
+  in.options.all_pages = c.all_pages;
+  in.retry_base_ms = 1;
   in.kinds = {{1, Utf8ToCp932("飲食"), Utf8ToCp932("ラーメン"), "ramen"}};
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
   HarvestWorker worker(host, in);
@@ -144,6 +182,7 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   const std::string text = c.encoding == CsvEncoding::Utf8 ? bytes : Cp932ToUtf8(bytes);
   for (const std::string& expected : c.in_file) EXPECT_NE(text.find(expected), std::string::npos) << expected;
   if (c.check) c.check(bytes);
+  if (c.check_report) c.check_report(host.report, host.report.requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, HostilePageTest, ::testing::ValuesIn(kHostilePages),

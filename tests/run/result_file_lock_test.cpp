@@ -28,8 +28,8 @@ class ResultFileLockTest : public ::testing::Test {
   ResultFileLockTest() {
     site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 2}}));
     site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/"}));
-    site_.SetPage("/spot/1/", "<h1>one</h1>\n");
-    site_.SetPage("/spot/2/", "<h1>two</h1>\n");
+    site_.SetPage("/spot/1/", DetailPage("one"));
+    site_.SetPage("/spot/2/", DetailPage("two"));
   }
   RunInputs Inputs(const std::string& journal_name) {
     RunInputs in;

@@ -150,7 +150,7 @@ TEST_F(ResumeRefusalTest, AnIntactJournalGoesOnAndSkipsWrittenRowsByAddress) {
   const std::string before = ReadBytes(in.csv_path);
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 2}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/2/", "spot/1/"}));
-  site_.SetPage("/spot/2/", "<h1>two</h1>\n");
+  site_.SetPage("/spot/2/", DetailPage("two"));
   const RunReport report = Run(in);
   EXPECT_FALSE(report.run_error) << *report.run_error;
   EXPECT_EQ(report.rows_written, 1);

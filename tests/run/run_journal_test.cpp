@@ -25,6 +25,9 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
     ASSERT_FALSE(journal.PairDone(0));
     ASSERT_FALSE(journal.PairStarted(1));
     ASSERT_FALSE(journal.RowWritten(420, "http://h/spot/2/"));
+    // Pair 1 lost a page: it stays open while the run goes on to pair 2.
+    ASSERT_FALSE(journal.PairStarted(2));
+    ASSERT_FALSE(journal.RowWritten(540, "http://h/spot/3/"));
   }
   const std::string complete = ReadBytes(path);
   // Kept as absolute paths (on Windows with the drive in front).
@@ -47,9 +50,11 @@ TEST(RunJournalTest, ReadsUpToTheLastCompleteRecord) {
     EXPECT_EQ(state->work_list, (std::vector<WorkItem>{{"13101", "\x93\x8c"}, {"13102", "x"}}));
     EXPECT_EQ(state->header_size, 147);
     EXPECT_EQ(state->completed_pairs, (std::set<int>{0}));
-    EXPECT_EQ(state->pair_in_progress, 1) << c.name;
-    EXPECT_EQ(state->rows_in_progress, (std::vector<std::string>{"http://h/spot/2/"})) << c.name;
-    EXPECT_EQ(state->result_size, 420) << c.name;
+    EXPECT_EQ(state->pair_in_progress, 2) << c.name;
+    EXPECT_EQ(state->rows_of_open_pairs, (std::map<int, std::vector<std::string>>{{1, {"http://h/spot/2/"}},
+                                                                                  {2, {"http://h/spot/3/"}}}))
+        << c.name;
+    EXPECT_EQ(state->result_size, 540) << c.name;
     // Going on cuts the damaged record off before appending.
     RunJournal journal;
     ASSERT_FALSE(journal.Reopen(path));

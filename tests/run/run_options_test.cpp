@@ -24,7 +24,7 @@ std::vector<std::string> Links(int from, int to) {
 class RunOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 1; i <= 30; ++i) site_.SetPage("/spot/" + std::to_string(i) + "/", "<h1>店" + std::to_string(i) + "</h1>\n");
+    for (int i = 1; i <= 30; ++i) site_.SetPage("/spot/" + std::to_string(i) + "/", DetailPage("店" + std::to_string(i)));
   }
   // The chosen kinds by their index in the tree: 0 genre, 1 ramen, 2 cafe.
   RunInputs Inputs(const std::vector<int>& chosen, RunOptions options) {
@@ -122,7 +122,7 @@ TEST_F(RunOptionsTest, ABusinessListedUnderTwoKindsIsWrittenOnce) {
 TEST_F(RunOptionsTest, AUtf8FileKeepsWhatCp932CannotHold) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 1}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 1)));
-  site_.SetPage("/spot/1/", "<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n");
+  site_.SetPage("/spot/1/", "<html>\n<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n</html>\n");
   RunOptions options;
   options.encoding = CsvEncoding::Utf8;
   Run(Inputs({1}, options));

@@ -47,6 +47,9 @@ class RecordingHost : public RunHost {
   std::vector<WorkItem> work_list_;
 };
 
+// A detail page with only its name.
+inline std::string DetailPage(const std::string& name) { return "<html>\n<h1>" + name + "</h1>\n</html>\n"; }
+
 inline std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {
   std::string page = "<html>\n<body>\n<ul>\n";
   for (const auto& [city, n] : counts)
@@ -56,11 +59,11 @@ inline std::string CategoryPage(const std::string& cat, const std::vector<std::p
 }
 
 inline std::string ListingPage(const std::vector<std::string>& links) {
-  std::string page = "<table>\n";
+  std::string page = "<html>\n<table>\n";
   for (size_t i = 0; i < links.size(); ++i)
     page += "<tr>\n<td class=\"table-num-bg\">" + std::to_string(i + 1) + "</td>\n<td>\n<a href=\"/" + links[i] +
             "\">x</a></td></tr>\n";
-  return page + "</table>\n<form action=\"/\">\n";
+  return page + "</table>\n<form action=\"/\">\n</html>\n";
 }
 
 }  // namespace korvel

@@ -72,8 +72,8 @@ TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
 TEST_F(WorkerTest, WritesRowsAndEndsWithTheMarkerSet) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 2}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/"}));
-  site_.SetPage("/spot/1/", "<h1>一</h1>\n");
-  site_.SetPage("/spot/2/", "<h1>二</h1>\n");
+  site_.SetPage("/spot/1/", DetailPage("一"));
+  site_.SetPage("/spot/2/", DetailPage("二"));
   RecordingHost host({"13101,東京都千代田区"});
   Run(host, Inputs({1}));
   EXPECT_EQ(host.report.outcome, RunOutcome::Completed);
@@ -88,9 +88,9 @@ TEST_F(WorkerTest, WritesRowsAndEndsWithTheMarkerSet) {
 TEST_F(WorkerTest, AStopDuringAListingEndsAfterTheCurrentEntry) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 3}, {"13102", 3}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/", "spot/3/"}));
-  site_.SetPage("/spot/1/", "<h1>一</h1>\n");
-  site_.SetPage("/spot/2/", "<h1>二</h1>\n");
-  site_.SetPage("/spot/3/", "<h1>三</h1>\n");
+  site_.SetPage("/spot/1/", DetailPage("一"));
+  site_.SetPage("/spot/2/", DetailPage("二"));
+  site_.SetPage("/spot/3/", DetailPage("三"));
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
   std::atomic<HarvestWorker*> worker{nullptr};
   site_.OnRequest("/spot/2/", [&] {
@@ -117,7 +117,9 @@ TEST_F(WorkerTest, AnUnreachableSiteEndsWithMarkerNine) {
   in.site_root = "http://127.0.0.1:1/";
   Run(host, in);
   EXPECT_EQ(host.report.outcome, RunOutcome::Unreachable);
-  EXPECT_GE(host.report.failed_pages, 1);
+  // Not a failed page: a resume fetches it once the site is there.
+  EXPECT_EQ(host.report.failed_pages, 0);
+  EXPECT_EQ(host.report.unreachable_address, "http://127.0.0.1:1/phonebook/ramen/13/");
 }
 
 TEST_F(WorkerTest, AnUnwritableResultFileEndsAtOnceAndSaysWhy) {

@@ -1,0 +1,22 @@
+// Whether an answer of the site can be one of its pages at all.
+#pragma once
+
+#include <string_view>
+
+namespace korvel {
+
+enum class PageProblem {
+  None,
+  Empty,          // no byte, or only white space and zero bytes
+  NoFrame,        // not an HTML document from its beginning to its end
+  OtherEncoding,  // not UTF-8: its text would read as blanks
+};
+
+// Every page the scans read is a whole HTML document in UTF-8. An answer
+// without its frame (an empty body, zero bytes, a cut or foreign answer) is
+// no page, even when a category page with no business in it is.
+PageProblem CheckPage(std::string_view body);
+
+const char* PageProblemText(PageProblem problem);
+
+}  // namespace korvel
