@@ -152,7 +152,7 @@ class CliHost : public RunHost {
   }
   void StepProgress() override { ++position_; }
   void ShowListingStatus(const std::string& status_line) override {
-    waiting_ = false;
+    told_wait_.reset();
     // Without a terminal nobody sees the line: it costs nothing.
     if (!tty_) return;
     // A few lines a second are all a person can read.
@@ -168,10 +168,10 @@ class CliHost : public RunHost {
     const std::string text = WaitText(wait);
     if (tty_) {
       std::cerr << "\r\033[K" << FitLine("", text, "") << std::flush;
-    } else if (!waiting_ && (wait.reason == WaitReason::SiteAway || wait.seconds_left >= kLongWaitS)) {
+    } else if (told_wait_ != wait.reason && (wait.reason == WaitReason::SiteAway || wait.seconds_left >= kLongWaitS)) {
       std::cerr << "korvel-cli harvest: " << text << "\n" << std::flush;
+      told_wait_ = wait.reason;
     }
-    waiting_ = true;
   }
 
   void NotifyRunEnd(const RunReport& report) override {
@@ -235,7 +235,7 @@ class CliHost : public RunHost {
   int position_ = 0;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   bool drawn_ = false;
-  bool waiting_ = false;  // a wait was told since the last listing status
+  std::optional<WaitReason> told_wait_;  // the long wait told since the last listing status
   std::chrono::steady_clock::time_point last_draw_;
   RunReport report_;
 };

@@ -121,6 +121,8 @@ void HarvestWorker::RunHarvest() {
   // A file-size limit is a write error like a full disk.
   platform::IgnoreFileSizeLimitSignal();
   // Nothing of the file or its journal is touched before the file is this run's.
+  std::error_code ec;
+  const bool result_existed = std::filesystem::exists(std::filesystem::symlink_status(inputs_.csv_path, ec));
   if (auto err = result_lock_.Acquire(inputs_.csv_path, inputs_.resume ? platform::FileLock::Open::Existing
                                                                         : platform::FileLock::Open::CreateIfMissing)) {
     report_.file_error = *err;
@@ -129,11 +131,15 @@ void HarvestWorker::RunHarvest() {
   // The journal is held before anything is written, so a journal that cannot
   // be (a link, a name too long) stops the run before its first request.
   if (!inputs_.journal_path.empty()) {
-    std::error_code ec;
     const bool existed = std::filesystem::exists(std::filesystem::symlink_status(inputs_.journal_path, ec));
     if (auto err = journal_lock_.Acquire(inputs_.journal_path, inputs_.resume ? platform::FileLock::Open::Existing
                                                                               : platform::FileLock::Open::CreateIfMissing)) {
       report_.file_error = *err;
+      // The empty file the lock made is not left behind.
+      if (!result_existed) {
+        result_lock_.Release();
+        std::filesystem::remove(inputs_.csv_path, ec);
+      }
       return;
     }
     journal_never_written_ = !existed;

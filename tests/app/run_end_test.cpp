@@ -428,10 +428,9 @@ class RunEndTest : public QObject {
                  QStringLiteral("Error"));
     QCOMPARE(scene.window->RunCode, int(korvel::app::kSiteUnreachable));
     VerifyIdleAfterRun(*scene.window);
-    // The pages missed are counted in the status line.
-    const int failed = scene.window->LastRunReport.failed_pages;
-    QVERIFY(failed > 0);
-    QCOMPARE(scene.window->lblStatus->text(), QStringLiteral("取得できなかったページ：%1件").arg(failed));
+    // Not a failed page: the run ends and a resume fetches it; the report names it.
+    QCOMPARE(scene.window->LastRunReport.failed_pages, 0);
+    QVERIFY(!scene.window->LastRunReport.unreachable_address.empty());
     VerifyWorkerJoined(*scene.window);
   }
 

@@ -45,6 +45,15 @@ class DownloadTest : public ::testing::Test {
       std::lock_guard lock(mu_);
       hops_.push_back(std::chrono::steady_clock::now());
     });
+    // Arrives, is recorded, answers after 200 ms.
+    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      {
+        std::lock_guard lock(mu_);
+        hops_.push_back(std::chrono::steady_clock::now());
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      res.set_content("<html>\r\nslow\r\n", "text/html");
+    });
     server_.Get("/to-other-port", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("http://127.0.0.1:" + std::to_string(other_port_) + "/page");
     });
@@ -185,6 +194,21 @@ TEST_F(DownloadTest, EveryRedirectHopWaitsTheGap) {
   ASSERT_EQ(hops_.size(), 4u);
   for (size_t i = 1; i < hops_.size(); ++i)
     EXPECT_GE(hops_[i] - hops_[i - 1], std::chrono::milliseconds(150)) << "hop " << i;
+}
+
+// The gap follows the previous answer by default; counted from starts, a
+// request may start while the answer's time is still part of the gap.
+TEST_F(DownloadTest, TheGapCountsFromTheAnswerOrFromTheStart) {
+  for (const bool from_start : {false, true}) {
+    hops_.clear();
+    downloader_->SetMinimumGap(std::chrono::milliseconds(300), from_start);
+    std::string body;
+    ASSERT_TRUE(Get(Url("/slow"), body).ok());
+    ASSERT_TRUE(Get(Url("/slow"), body).ok());
+    ASSERT_EQ(hops_.size(), 2u);
+    const auto between = hops_[1] - hops_[0];
+    EXPECT_GE(between, std::chrono::milliseconds(from_start ? 300 : 500)) << from_start;
+  }
 }
 
 TEST_F(DownloadTest, AStalledServerIsAbandonedAtTheStallTimeOut) {

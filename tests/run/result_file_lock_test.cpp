@@ -13,6 +13,7 @@
 #include "common/encoding.h"
 #include "harvest/worker.h"
 #include "harvest/harvest_test_support.h"
+#include "platform/path_text.h"
 #include "run/run_test_support.h"
 
 namespace korvel {
@@ -87,6 +88,64 @@ TEST_F(ResultFileLockTest, AFileDeletedOrReplacedDuringTheRunIsNoSuccess) {
     // The journal stays: the run did not end well.
     EXPECT_TRUE(std::filesystem::exists(scratch_ / "run.krvjob"));
   }
+}
+
+// The file the user named is the file written: a link planted as the result
+// file or its journal, or a name the file system cannot hold, stops the run
+// before its first request and leaves every file as it was.
+TEST_F(ResultFileLockTest, NothingIsWrittenThroughALinkOrUnderANameTooLong) {
+  struct Case {
+    const char* name;
+    std::string csv, journal;
+    const char* link;  // which of the two is a link to the victim
+  };
+  std::string long_stem;
+  for (int i = 0; i < 82; ++i) long_stem += "\xE6\xBC\xA2";  // 漢: a journal name over 255 bytes
+  const Case cases[] = {
+      {"journal is a link", "out.csv", "out.csv.krvjob", "journal"},
+      {"result file is a link", "out.csv", "out.csv.krvjob", "csv"},
+      {"journal name too long", long_stem + ".csv", long_stem + ".csv.krvjob", ""},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    if (*c.link != '\0') continue;  // links need rights a Windows user rarely has
+#endif
+    ScratchDir dir;
+    WriteBytes(dir / "victim.txt", "keep me\n");
+    if (std::string(c.link) == "journal") std::filesystem::create_symlink(dir / "victim.txt", dir / c.journal);
+    if (std::string(c.link) == "csv") std::filesystem::create_symlink(dir / "victim.txt", dir / c.csv);
+    RunInputs in = Inputs("unused");
+    in.csv_path = dir / platform::PathFromUtf8(c.csv);
+    in.journal_path = dir / platform::PathFromUtf8(c.journal);
+    const size_t requests_before = site_.Requests().size();
+    const RunReport report = Run(in);
+    EXPECT_EQ(report.outcome, RunOutcome::FileError) << c.name;
+    EXPECT_EQ(site_.Requests().size(), requests_before) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "victim.txt"), "keep me\n") << c.name;
+    if (std::string(c.link).empty()) {
+      EXPECT_FALSE(std::filesystem::exists(in.csv_path)) << c.name;
+    }
+  }
+}
+
+// A folder removed under a run is noticed at the next row, not at the end.
+TEST_F(ResultFileLockTest, ARemovedFolderEndsTheRunAtTheNextRow) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps a folder whose files are open";
+#endif
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 3}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/", "spot/3/"}));
+  site_.SetPage("/spot/3/", DetailPage("three"));
+  const std::filesystem::path folder = scratch_ / "results";
+  std::filesystem::create_directory(folder);
+  site_.OnRequest("/spot/1/", [&] { std::filesystem::remove_all(folder); });
+  RunInputs in = Inputs("unused");
+  in.csv_path = folder / "out.csv";
+  in.journal_path = folder / "out.csv.krvjob";
+  const RunReport report = Run(in);
+  EXPECT_EQ(report.outcome, RunOutcome::FileError);
+  const std::vector<std::string> requests = site_.Requests();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "/spot/3/"), 0);
 }
 
 }  // namespace

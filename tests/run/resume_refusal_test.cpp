@@ -98,6 +98,16 @@ const Tampering kTamperings[] = {
        WriteBytes(f.csv, "\xEF\xBB\xBF" + Cp932ToUtf8(bytes));
      }},
     {"ResultFileMissing", [](const Files& f, RunInputs&) { std::filesystem::remove(f.csv); }},
+    // The first row's address made the second's ("spot/1/" to "spot/2/"): a
+    // resume would pass over the wrong business and write another twice.
+    {"ChangedAddressInAMiddleRecord",
+     [](const Files& f, RunInputs&) {
+       int seen = 0;
+       ChangeRecord(f.journal, "R ", [&seen](std::string r) {
+         if (seen++ == 0) r.replace(r.rfind("312f"), 4, "322f");
+         return r;
+       });
+     }},
 };
 
 class ResumeRefusalTest : public ::testing::TestWithParam<Tampering> {
