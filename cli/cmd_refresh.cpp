@@ -56,6 +56,14 @@ void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
     SetExitCode(1);
     return;
   }
+  // A root from the environment is checked as --site is.
+  if (options.site.empty()) {
+    if (auto err = CheckSettings()) {
+      std::cerr << "korvel-cli refresh: " << *err << "\n";
+      SetExitCode(2);
+      return;
+    }
+  }
   Query query(connection);
   RefreshContext ctx(query);
   ctx.site_root = options.site.empty() ? SiteRoot() : options.site;
