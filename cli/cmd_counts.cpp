@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/database_messages.h"
 #include "cli/option_checks.h"
 #include "cli/selection_options.h"
 #include "cli/site_options.h"
@@ -119,8 +120,13 @@ int RunCounts(const CountsOptions& o) {
   if (!connection.SetUp(db_path)) return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
   Query query(connection);
   Selection selection;
-  if (auto err = ReadSelection(o.selection, query, selection)) return UsageError(*err);
-  const std::vector<WorkItem> work_list = ReadWorkList(query, selection.areas);
+  std::vector<WorkItem> work_list;
+  try {
+    if (auto err = ReadSelection(o.selection, query, selection)) return UsageError(*err);
+    work_list = ReadWorkList(query, selection.areas);
+  } catch (const DbError& e) {
+    return UsageError(DatabaseProblem(e, db_path));
+  }
   const std::vector<CategoryNode>& kinds = selection.kinds;
 
   // Nothing is written to a result file; the context only fetches and counts.

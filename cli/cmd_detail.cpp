@@ -42,7 +42,10 @@ int Fail(const std::string& reason) {
 }
 
 int RunDetail(const DetailOptions& options) {
-  if (auto err = ApplySiteOptions(options.site)) return Fail(*err);
+  if (auto err = ApplySiteOptions(options.site)) {
+    std::cerr << "korvel-cli detail: " << *err << "\n";
+    return 2;  // a usage error, as for every command
+  }
 
   ResultFile file;
   if (auto err = file.Open(options.out)) return Fail(*err);

@@ -27,10 +27,19 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
+// Each cut cell on standard error, as it is written: where, and how long
+// before and after, in characters as Excel counts them.
+void ReportCut(const CutCell& cut) {
+  std::cerr << "korvel-cli export: row " << cut.row << ", column " << cut.column << " (" << cut.column_name
+            << "): " << cut.chars_before << " characters cut to " << cut.chars_after << " (a cell holds at most "
+            << kWorkbookMaxCellChars << ")\n";
+}
+
 int RunExport(const ExportOptions& o) {
   const std::filesystem::path csv = platform::PathFromUtf8(o.csv);
   const std::filesystem::path xlsx = o.out.empty() ? WorkbookPathFor(csv) : platform::PathFromUtf8(o.out);
-  if (!std::filesystem::is_regular_file(csv)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(csv, ec)) {
     std::cerr << "korvel-cli export: no result file " << o.csv << "\n";
     return kExitUsage;
   }
@@ -39,7 +48,7 @@ int RunExport(const ExportOptions& o) {
     return kExitUsage;
   }
   size_t rows = 0;
-  if (auto error = ExportWorkbook(csv, xlsx, &rows)) {
+  if (auto error = ExportWorkbook(csv, xlsx, &rows, ReportCut)) {
     std::cerr << "korvel-cli export: " << error->text << "\n";
     return error->side == ExportError::Side::ResultFile ? kExitUsage : kExitOutput;
   }
@@ -53,7 +62,10 @@ RegisterCommand reg([](CLI::App& app) {
       "export",
       "Write a result file (cp932 or UTF-8 CSV) as an Excel workbook: one sheet, every value a text cell,\n"
       "the header row bold and frozen, an autofilter, fitted column widths.\n"
-      "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written.");
+      "A value longer than a cell holds (32,767 characters) is cut at a character boundary and named on\n"
+      "standard error.\n"
+      "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written (also when the\n"
+      "result has more rows than a sheet holds, 1,048,575 below the header).");
   cmd->add_option("FILE.csv", o->csv, "Result file of a harvest")->required();
   cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)")->check(FileName());
   cmd->callback([o] { SetExitCode(RunExport(*o)); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/database_messages.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
 #include "refdb/readers.h"
@@ -53,8 +54,9 @@ void RunList(const ListOptions& options, Lister list) {
   try {
     list(query);
   } catch (const DbError& e) {
-    std::cerr << "korvel-cli: " << Cp932ToUtf8(e.what()) << "\n";
-    SetExitCode(1);
+    // A database that cannot be read is a usage error, as for every command.
+    std::cerr << "korvel-cli list: " << DatabaseProblem(e, path) << "\n";
+    SetExitCode(2);
   }
 }
 

@@ -42,6 +42,14 @@ void PrintSummary(const CommandKind& kind, const RefreshResult& result) {
 }
 
 void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
+  // A root from the environment is checked as --site is.
+  if (options.site.empty()) {
+    if (auto err = CheckSettings()) {
+      std::cerr << "korvel-cli refresh: " << *err << "\n";
+      SetExitCode(2);
+      return;
+    }
+  }
   std::string no_user_copy;
   const std::filesystem::path db_path =
       options.db_file.empty() ? MaintenanceDatabasePath(&no_user_copy) : std::filesystem::path(options.db_file);

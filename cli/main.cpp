@@ -2,15 +2,20 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/database_messages.h"
 #include "command_registry.h"
 #include "common/build_settings.h"
 #include "common/download.h"
 #include "platform/command_line.h"
+#include "platform/path_text.h"
+#include "refdb/refdb.h"
 
 namespace korvel::cli {
 
@@ -46,6 +51,26 @@ std::optional<std::string> UnknownCommand(CLI::App& app, const std::vector<std::
   return std::nullopt;
 }
 
+// What a command left uncaught: said with the file and the reason, and the
+// exit code of its kind; never an abort.
+int ReportUncaught() {
+  try {
+    throw;
+  } catch (const DbError& e) {
+    std::cerr << "korvel-cli: " << DatabaseProblem(e, e.file()) << "\n";
+    return 2;
+  } catch (const std::filesystem::filesystem_error& e) {
+    std::cerr << "korvel-cli: " << platform::PathToUtf8(e.path1()) << ": " << e.code().message() << "\n";
+    return 4;
+  } catch (const std::exception& e) {
+    std::cerr << "korvel-cli: stopped by an unexpected error: " << e.what() << "\n";
+    return 70;
+  } catch (...) {
+    std::cerr << "korvel-cli: stopped by an unexpected error\n";
+    return 70;
+  }
+}
+
 }  // namespace
 
 void SetExitCode(int code) { g_exit_code = code; }
@@ -63,8 +88,9 @@ int main(int argc, char** argv) {
       "  1    harvest, detail, listing: nothing found, no row written; refresh: the table was left as it was\n"
       "  2    usage error: an option, the environment or the reference database\n"
       "  3    harvest: the site could not be reached; counts: a category page could not be read\n"
-      "  4    a file could not be written (the result file, its journal, --out, --failed)\n"
+      "  4    a file could not be written (the result file, its journal, --out, --failed) or read\n"
       "  5    harvest: pages failed for good and no row was written\n"
+      "  70   an unexpected error (out of memory, for one); the message says which\n"
       "  130  interrupted (Ctrl-C or SIGTERM); rows written so far stay whole\n");
   for (auto& add : korvel::cli::CommandRegistry()) add(app);
   korvel::platform::UseUtf8Console();
@@ -82,6 +108,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // usage errors exit with 2
+  } catch (...) {
+    return korvel::cli::ReportUncaught();
   }
   return korvel::cli::g_exit_code;
 }

@@ -1,6 +1,8 @@
 #include "common/build_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "common/text.h"
 
@@ -44,6 +46,32 @@ std::optional<std::string> EnvMillisecondsError(const char* name) {
          "\" in the environment is not a number of milliseconds (a whole number from 0 to 2147483647)";
 }
 
+// The root as a message may show it: a user name or password before an "@"
+// of the host part is left out, so that no message repeats a secret.
+std::string ShownRoot(const std::string& root) {
+  const size_t scheme = root.find("://");
+  const size_t host_start = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t host_end = std::min(root.find_first_of("/?#", host_start), root.size());
+  const size_t at = host_end == 0 ? std::string::npos : root.rfind('@', host_end - 1);
+  if (at == std::string::npos || at < host_start) return root;
+  return root.substr(0, host_start) + root.substr(at + 1);
+}
+
+// Why the root cannot be an address's beginning, by its characters: spaces,
+// controls and others outside a URL's own, or a query or fragment.
+std::optional<std::string> CharacterProblem(const std::string& root) {
+  for (const char ch : root) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ') return "holds a space, which an address cannot hold (write it %20)";
+    if (c < 0x20 || c == 0x7F) return "holds a control character, which an address cannot hold";
+    if (c >= 0x80) return "holds a character outside ASCII, which an address cannot hold (write it percent-encoded)";
+    if (std::string_view("\"<>\\^`{|}").find(ch) != std::string_view::npos)
+      return std::string("holds \"") + ch + "\", which an address cannot hold";
+    if (ch == '?' || ch == '#') return std::string("holds \"") + ch + "\": a root has no query or fragment";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string DefaultSiteRoot() { return KORVEL_DEFAULT_SITE_ROOT; }
@@ -82,12 +110,15 @@ int RetryBaseMs() {
 void SetRetryBaseMs(int ms) { g_retry_base_ms = ms; }
 
 std::optional<std::string> ValidateSiteRoot(const std::string& root) {
-  if (!StartsWith(root, "http://") && !StartsWith(root, "https://"))
-    return "The site root \"" + root + "\" must begin with http:// or https://";
+  const std::string shown = ShownRoot(root);
+  const std::string named = "The site root \"" + shown + "\"";
+  // Korvel sends no credentials, and a root with them would be written into every row.
+  if (shown != root) return named + " holds a user name or password; give the root without them (Korvel sends none)";
+  if (auto problem = CharacterProblem(root)) return named + " " + *problem;
+  if (!StartsWith(root, "http://") && !StartsWith(root, "https://")) return named + " must begin with http:// or https://";
   const size_t host_start = root.find("://") + 3;
-  if (root.size() <= host_start + 1 || root[host_start] == '/')
-    return "The site root \"" + root + "\" names no host";
-  if (root.back() != '/') return "The site root \"" + root + "\" must end with \"/\"";
+  if (root.size() <= host_start + 1 || root[host_start] == '/') return named + " names no host";
+  if (root.back() != '/') return named + " must end with \"/\"";
   return std::nullopt;
 }
 

@@ -12,13 +12,19 @@ std::string SitePathOf(std::string_view address) {
   return slash == std::string_view::npos ? std::string() : std::string(address.substr(slash + 1));
 }
 
+// Row by row, keeping only the detail pages' paths: memory grows with the
+// number of businesses, not with the size of the files.
 std::optional<std::string> KnownBusinesses::Read(const std::vector<std::filesystem::path>& result_files) {
   for (const auto& path : result_files) {
-    ResultTable table;
-    if (auto error = ReadResultFile(path, table)) return error;
+    ResultFileReader reader;
+    if (auto error = reader.Open(path)) return error;
+    const bool utf8 = reader.encoding() == CsvEncoding::Utf8;
     // The run compares cp932 addresses; the address column is ASCII in practice.
-    for (const ResultRow& row : table.rows)
-      if (!row[12].empty()) paths_.insert(SitePathOf(Utf8ToCp932(row[12])));
+    for (ResultRow row; reader.Next(row);) {
+      const std::string& address = row[12];
+      if (!address.empty()) paths_.insert(SitePathOf(utf8 ? Utf8ToCp932(address) : address));
+    }
+    if (reader.error()) return reader.error();
   }
   return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #include "harvest/result_file_reader.h"
 
-#include <fstream>
-#include <iterator>
+#include <string_view>
+#include <system_error>
 
 #include "common/encoding.h"
 #include "platform/path_text.h"
@@ -11,28 +11,94 @@ namespace korvel {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kColumns = std::tuple_size_v<ResultRow>;
 
-// Splits one CSV record starting at pos into fields; pos ends after its line
-// end. A double quote inside a quoted value is doubled by ResultFile, but
-// files written before that held it single: a quote that neither doubles nor
-// closes the value is kept as part of it. Every byte that matters here is
-// ASCII, and no cp932 trail byte takes an ASCII punctuation value.
-std::vector<std::string> ReadRecord(std::string_view text, size_t& pos) {
-  std::vector<std::string> fields;
-  std::string field;
+// Why a path that is not a regular file cannot be a result file.
+std::optional<std::string> NotARegularFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  const std::string name = platform::PathToUtf8(path);
+  if (status.type() == std::filesystem::file_type::not_found) return "cannot read " + name + ": there is no such file";
+  if (ec) return "cannot read " + name + ": " + ec.message();
+  if (status.type() == std::filesystem::file_type::directory) return name + " is a folder, not a result file";
+  if (status.type() != std::filesystem::file_type::regular)
+    return name + " is not a regular file (a device, a pipe or a socket), not a result file";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ResultFileReader::Open(const std::filesystem::path& path) {
+  path_ = path;
+  if (auto refused = NotARegularFile(path)) return refused;
+  in_.open(path, std::ios::binary);
+  if (!in_) return "cannot read " + platform::PathToUtf8(path);
+  buffer_.resize(kBufferBytes);
+
+  // The header is the first line, of known length: nothing longer is read for it.
+  const std::string cp932_header = ResultFile::HeaderLine();
+  const std::string utf8_header = std::string(kByteOrderMark) + Cp932ToUtf8(cp932_header);
+  std::string first;
+  while (first.size() <= utf8_header.size() && Peek() != -1 && Peek() != '\r' && Peek() != '\n')
+    first += static_cast<char>(Get());
+  if (read_failed_) return "cannot read " + platform::PathToUtf8(path);
+  if (first.starts_with(kByteOrderMark)) encoding_ = CsvEncoding::Utf8;
+  if (first != (encoding_ == CsvEncoding::Utf8 ? utf8_header : cp932_header))
+    return Refuse("its first line is not the result header");
+  if (Peek() == '\r') Get();
+  if (Peek() == '\n') Get();
+  return std::nullopt;
+}
+
+bool ResultFileReader::Fill() {
+  if (read_failed_ || !in_) return false;
+  in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  end_ = static_cast<std::size_t>(in_.gcount());
+  pos_ = 0;
+  if (in_.bad()) read_failed_ = true;
+  return end_ > 0;
+}
+
+int ResultFileReader::Peek() {
+  if (pos_ == end_ && !Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int ResultFileReader::Get() {
+  const int c = Peek();
+  if (c != -1) ++pos_;
+  return c;
+}
+
+std::optional<std::string> ResultFileReader::Refuse(const std::string& reason) const {
+  return platform::PathToUtf8(path_) + " is not a Korvel result file: " + reason;
+}
+
+// Splits one CSV record into fields, up to and past its line end. A double
+// quote inside a quoted value is doubled by ResultFile, but files written
+// before that held it single: a quote that neither doubles nor closes the
+// value is kept as part of it. Every byte that matters here is ASCII, and no
+// cp932 trail byte takes an ASCII punctuation value. False when the record is
+// longer than any row a run writes.
+bool ResultFileReader::ReadRecord(std::vector<std::string>& fields) {
+  fields.clear();
+  fields.emplace_back();
+  std::size_t bytes = 0;
   bool quoted = false;
-  while (pos < text.size()) {
-    const char c = text[pos++];
+  for (int c; (c = Get()) != -1;) {
+    if (++bytes > kMaxRowBytes) return false;
+    std::string& field = fields.back();
     if (quoted) {
       if (c != '"') {
-        field += c;
+        field += static_cast<char>(c);
         continue;
       }
-      const char next = pos < text.size() ? text[pos] : '\n';
+      const int next = Peek();
       if (next == '"') {
         field += '"';
-        ++pos;
-      } else if (next == ',' || next == '\r' || next == '\n') {
+        Get();
+      } else if (next == ',' || next == '\r' || next == '\n' || next == -1) {
         quoted = false;
       } else {
         field += '"';
@@ -40,55 +106,57 @@ std::vector<std::string> ReadRecord(std::string_view text, size_t& pos) {
     } else if (c == '"' && field.empty()) {
       quoted = true;
     } else if (c == ',') {
-      fields.push_back(std::move(field));
-      field.clear();
+      fields.emplace_back();
+      // More fields than a row has: the line is no row, whatever follows.
+      if (fields.size() > kColumns + 1) return true;
     } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+      if (c == '\r' && Peek() == '\n') Get();
       break;
     } else {
-      field += c;
+      field += static_cast<char>(c);
     }
   }
-  fields.push_back(std::move(field));
-  return fields;
+  return true;
 }
 
-}  // namespace
+bool ResultFileReader::Next(ResultRow& row) {
+  if (error_ || Peek() == -1) {
+    if (read_failed_ && !error_) error_ = "cannot read " + platform::PathToUtf8(path_);
+    return false;
+  }
+  ++line_;
+  if (!ReadRecord(fields_)) {
+    error_ = Refuse("line " + std::to_string(line_) + " is longer than " + std::to_string(kMaxRowBytes >> 20) +
+                    " MiB, longer than any row");
+    return false;
+  }
+  if (read_failed_) {
+    error_ = "cannot read " + platform::PathToUtf8(path_);
+    return false;
+  }
+  // A row has a comma after every value, so a fourteenth, empty field.
+  if (fields_.size() == kColumns + 1 && fields_.back().empty()) fields_.pop_back();
+  if (fields_.size() != kColumns) {
+    error_ = Refuse("line " + std::to_string(line_) + " is not a row of 13 values");
+    return false;
+  }
+  for (std::size_t i = 0; i < kColumns; ++i) row[i].swap(fields_[i]);
+  return true;
+}
+
+ResultRow RowAsUtf8(ResultRow row, CsvEncoding encoding) {
+  if (encoding == CsvEncoding::Cp932)
+    for (auto& value : row) value = Cp932ToUtf8(value);
+  return row;
+}
 
 std::optional<std::string> ReadResultFile(const std::filesystem::path& path, ResultTable& table) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read " + platform::PathToUtf8(path);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return "cannot read " + platform::PathToUtf8(path);
-
-  std::string_view text = bytes;
   table = ResultTable{};
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    table.encoding = CsvEncoding::Utf8;
-    text.remove_prefix(kByteOrderMark.size());
-  }
-  const std::string header =
-      table.encoding == CsvEncoding::Utf8 ? Cp932ToUtf8(ResultFile::HeaderLine()) : ResultFile::HeaderLine();
-  const size_t header_end = text.find_first_of("\r\n");
-  if (text.substr(0, header_end) != header)
-    return platform::PathToUtf8(path) + " is not a Korvel result file: its first line is not the result header";
-
-  size_t pos = header_end;
-  if (pos < text.size() && text[pos] == '\r') ++pos;
-  if (pos < text.size() && text[pos] == '\n') ++pos;
-  for (int line = 2; pos < text.size(); ++line) {
-    std::vector<std::string> fields = ReadRecord(text, pos);
-    // A row has a comma after every value, so a fourteenth, empty field.
-    if (fields.size() == 14 && fields.back().empty()) fields.pop_back();
-    if (fields.size() != 13)
-      return platform::PathToUtf8(path) + " is not a Korvel result file: line " + std::to_string(line) +
-             " is not a row of 13 values";
-    ResultRow row;
-    for (size_t i = 0; i < row.size(); ++i)
-      row[i] = table.encoding == CsvEncoding::Utf8 ? std::move(fields[i]) : Cp932ToUtf8(fields[i]);
-    table.rows.push_back(std::move(row));
-  }
-  return std::nullopt;
+  ResultFileReader reader;
+  if (auto error = reader.Open(path)) return error;
+  table.encoding = reader.encoding();
+  for (ResultRow row; reader.Next(row);) table.rows.push_back(RowAsUtf8(std::move(row), table.encoding));
+  return reader.error();
 }
 
 }  // namespace korvel

@@ -4,31 +4,48 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "common/encoding.h"
 #include "harvest/result_file_reader.h"
 #include "platform/path_text.h"
+#include "platform/stdio_file.h"
 
 namespace korvel {
 
 namespace {
 
-constexpr size_t kColumns = 13;
-constexpr size_t kMaxSheetRows = 1048576;      // Excel's limit, the header row included
-constexpr size_t kMaxCellBytes = 32767;  // the longest string libxlsxwriter writes into a cell
+constexpr size_t kColumns = std::tuple_size_v<ResultRow>;
 constexpr size_t kMaxSheetNameChars = 31;
 constexpr double kMaxColumnWidth = 80;
 constexpr uint8_t kPaperA4 = 9;  // libxlsxwriter's paper code
 
 bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Cuts at a character boundary.
-std::string_view CutUtf8(std::string_view s, size_t max_bytes) {
-  if (s.size() <= max_bytes) return s;
-  size_t end = max_bytes;
-  while (end > 0 && IsUtf8Continuation(static_cast<unsigned char>(s[end]))) --end;
+// UTF-16 code units of the UTF-8 character led by c: two for one outside the
+// Basic Multilingual Plane (a four-byte sequence), else one.
+size_t Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+
+// The longest prefix of s that a cell holds, cut at a character boundary;
+// units receives the length of the whole of s in UTF-16 code units.
+std::string_view CutToCell(std::string_view s, size_t& units) {
+  units = 0;
+  size_t end = s.size();
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (IsUtf8Continuation(c)) continue;
+    units += Utf16Units(c);
+    if (units > kWorkbookMaxCellChars && end == s.size()) end = i;
+  }
   return s.substr(0, end);
+}
+
+size_t Utf16Length(std::string_view s) {
+  size_t units = 0;
+  CutToCell(s, units);
+  return units;
 }
 
 // Width in Excel's units (the width of a digit): full-width characters take
@@ -70,9 +87,161 @@ std::string SheetName(std::string_view wanted) {
   return name.empty() ? "Sheet1" : name;
 }
 
+std::array<std::string, kColumns> HeaderNames() {
+  std::array<std::string, kColumns> header;
+  size_t column = 0;
+  for (char c : Cp932ToUtf8(ResultFile::HeaderLine())) {
+    if (c == '"') continue;
+    if (c == ',') {
+      ++column;
+    } else {
+      header[column] += c;
+    }
+  }
+  return header;
+}
+
 std::optional<std::string> LibraryError(const std::string& what, lxw_error error) {
   if (error == LXW_NO_ERROR) return std::nullopt;
   return what + ": " + lxw_strerror(error);
+}
+
+std::string TooManyRows(size_t rows) {
+  return "the result has " + std::to_string(rows) + " rows, more than the " + std::to_string(kWorkbookMaxRows - 1) +
+         " a workbook sheet holds below its header; no workbook was written";
+}
+
+// One sheet written row by row in the library's constant-memory mode: each
+// row goes to a temporary file as the next begins. The workbook is made
+// beside its path and renamed onto it at the end, so a failure leaves none.
+class SheetWriter {
+ public:
+  SheetWriter(const std::filesystem::path& path, const CutCellHandler& on_cut) : path_(path), on_cut_(on_cut) {
+    partial_ = path;
+    partial_ += ".partial";
+  }
+  ~SheetWriter() { Abandon(); }
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+
+  std::optional<std::string> Start(const std::string& sheet_name);
+  // False once the sheet holds all the rows it can.
+  bool HasRoom() const { return rows_ + 1 < kWorkbookMaxRows; }
+  std::optional<std::string> AddRow(const ResultRow& utf8_row);
+  std::optional<std::string> Finish();
+  size_t rows() const { return rows_; }
+
+ private:
+  void Abandon();
+
+  std::filesystem::path path_;
+  std::filesystem::path partial_;
+  const CutCellHandler& on_cut_;
+  lxw_workbook* workbook_ = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+  lxw_format* text_ = nullptr;
+  std::array<std::string, kColumns> header_ = HeaderNames();
+  std::array<double, kColumns> widths_{};
+  size_t rows_ = 0;  // below the header
+  bool finished_ = false;
+};
+
+std::optional<std::string> SheetWriter::Start(const std::string& sheet_name) {
+  // A leftover of an earlier attempt goes first, be it a link: the library
+  // would write through it.
+  std::error_code ec;
+  std::filesystem::remove(partial_, ec);
+  // The library would say on its own that it cannot create the file, and only
+  // at the end: try it first, and say it in our words.
+  std::FILE* probe = platform::OpenStdioFile(partial_, "wb");
+  if (probe == nullptr)
+    return "cannot write " + platform::PathToUtf8(path_) + ": " + std::generic_category().message(errno);
+  std::fclose(probe);
+
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  // libxlsxwriter takes file names as UTF-8, on Windows too.
+  workbook_ = workbook_new_opt(platform::PathToUtf8(partial_).c_str(), &options);
+  if (workbook_ == nullptr) return "cannot create " + platform::PathToUtf8(partial_);
+  sheet_ = workbook_add_worksheet(workbook_, SheetName(sheet_name).c_str());
+  if (sheet_ == nullptr) sheet_ = workbook_add_worksheet(workbook_, nullptr);
+  if (sheet_ == nullptr) return "cannot write " + platform::PathToUtf8(path_) + ": no temporary file for the sheet";
+
+  // The text number format keeps a cell text when it is edited in Excel too.
+  text_ = workbook_add_format(workbook_);
+  format_set_num_format(text_, "@");
+  lxw_format* bold = workbook_add_format(workbook_);
+  format_set_num_format(bold, "@");
+  format_set_bold(bold);
+
+  for (size_t c = 0; c < kColumns; ++c) {
+    widths_[c] = DisplayWidth(header_[c]);
+    if (auto error = LibraryError("cannot write the header",
+                                  worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), header_[c].c_str(), bold)))
+      return error;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SheetWriter::AddRow(const ResultRow& utf8_row) {
+  if (!HasRoom()) return TooManyRows(rows_ + 1);
+  const size_t row = ++rows_;
+  for (size_t c = 0; c < kColumns; ++c) {
+    std::string_view value = utf8_row[c];
+    if (value.size() > kWorkbookMaxCellChars) {
+      size_t units = 0;
+      value = CutToCell(value, units);
+      if (value.size() < utf8_row[c].size() && on_cut_)
+        on_cut_(CutCell{row + 1, c + 1, header_[c], units, Utf16Length(value)});
+    }
+    widths_[c] = std::max(widths_[c], DisplayWidth(value));
+    const std::string cell(value);
+    // write_string never reads a value as a number, date or formula.
+    if (auto error = LibraryError("cannot write row " + std::to_string(row),
+                                  worksheet_write_string(sheet_, static_cast<lxw_row_t>(row),
+                                                         static_cast<lxw_col_t>(c), cell.c_str(), text_)))
+      return error;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SheetWriter::Finish() {
+  for (size_t c = 0; c < kColumns; ++c)
+    worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                         std::min(widths_[c] + 2, kMaxColumnWidth), nullptr);
+  worksheet_freeze_panes(sheet_, 1, 0);
+  // Printed: A4 across, one page wide, the header on every page.
+  worksheet_set_landscape(sheet_);
+  worksheet_set_paper(sheet_, kPaperA4);
+  worksheet_fit_to_pages(sheet_, 1, 0);
+  worksheet_repeat_rows(sheet_, 0, 0);
+  worksheet_autofilter(sheet_, 0, 0, static_cast<lxw_row_t>(rows_), kColumns - 1);
+  // Digits kept as text are meant: no green warning corner on every phone number.
+  const std::string all = "A1:M" + std::to_string(rows_ + 1);
+  worksheet_ignore_errors(sheet_, LXW_IGNORE_NUMBER_STORED_AS_TEXT, all.c_str());
+
+  // Closing writes the file and frees the workbook.
+  const lxw_error closed = workbook_close(workbook_);
+  workbook_ = nullptr;
+  finished_ = true;
+  std::optional<std::string> error = LibraryError("cannot write " + platform::PathToUtf8(path_), closed);
+  std::error_code ec;
+  if (!error) {
+    std::filesystem::rename(partial_, path_, ec);
+    if (ec) error = "cannot write " + platform::PathToUtf8(path_) + ": " + ec.message();
+  }
+  if (error) std::filesystem::remove(partial_, ec);
+  return error;
+}
+
+// Frees an unfinished workbook without writing it, and removes what was begun.
+void SheetWriter::Abandon() {
+  if (workbook_ != nullptr) lxw_workbook_free(workbook_);
+  workbook_ = nullptr;
+  if (finished_) return;
+  finished_ = true;
+  std::error_code ec;
+  std::filesystem::remove(partial_, ec);
 }
 
 }  // namespace
@@ -83,93 +252,39 @@ std::filesystem::path WorkbookPathFor(const std::filesystem::path& csv_path) {
 }
 
 std::optional<std::string> WriteWorkbook(const std::filesystem::path& path, const std::string& sheet_name,
-                                         const std::vector<ResultRow>& rows) {
-  if (rows.size() + 1 > kMaxSheetRows)
-    return "a workbook sheet holds at most " + std::to_string(kMaxSheetRows - 1) + " rows; the result has " +
-           std::to_string(rows.size());
-
-  const std::string header_cp932 = ResultFile::HeaderLine();
-  std::array<std::string, kColumns> header;
-  {
-    size_t column = 0;
-    std::string name;
-    for (char c : Cp932ToUtf8(header_cp932)) {
-      if (c == '"') continue;
-      if (c == ',') {
-        header[column++] = std::move(name);
-        name.clear();
-      } else {
-        name += c;
-      }
-    }
-    header[column] = std::move(name);
-  }
-
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  // libxlsxwriter takes file names as UTF-8, on Windows too.
-  lxw_workbook* workbook = workbook_new(platform::PathToUtf8(partial).c_str());
-  if (workbook == nullptr) return "cannot create " + platform::PathToUtf8(partial);
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, SheetName(sheet_name).c_str());
-  if (sheet == nullptr) sheet = workbook_add_worksheet(workbook, nullptr);
-
-  // The text number format keeps a cell text when it is edited in Excel too.
-  lxw_format* text = workbook_add_format(workbook);
-  format_set_num_format(text, "@");
-  lxw_format* bold = workbook_add_format(workbook);
-  format_set_num_format(bold, "@");
-  format_set_bold(bold);
-
-  std::optional<std::string> error;
-  std::array<double, kColumns> widths{};
-  for (size_t c = 0; c < kColumns && !error; ++c) {
-    widths[c] = DisplayWidth(header[c]);
-    error = LibraryError("cannot write the header", worksheet_write_string(sheet, 0, c, header[c].c_str(), bold));
-  }
-  for (size_t r = 0; r < rows.size() && !error; ++r) {
-    for (size_t c = 0; c < kColumns && !error; ++c) {
-      const std::string value(CutUtf8(rows[r][c], kMaxCellBytes));
-      widths[c] = std::max(widths[c], DisplayWidth(value));
-      // write_string never reads a value as a number, date or formula.
-      error = LibraryError("cannot write row " + std::to_string(r + 1),
-                           worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c),
-                                                  value.c_str(), text));
-    }
-  }
-  if (!error) {
-    for (size_t c = 0; c < kColumns; ++c)
-      worksheet_set_column(sheet, c, c, std::min(widths[c] + 2, kMaxColumnWidth), nullptr);
-    worksheet_freeze_panes(sheet, 1, 0);
-    // Printed: A4 across, one page wide, the header on every page.
-    worksheet_set_landscape(sheet);
-    worksheet_set_paper(sheet, kPaperA4);
-    worksheet_fit_to_pages(sheet, 1, 0);
-    worksheet_repeat_rows(sheet, 0, 0);
-    worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(rows.size()), kColumns - 1);
-    // Digits kept as text are meant: no green warning corner on every phone number.
-    const std::string all = "A1:M" + std::to_string(rows.size() + 1);
-    worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, all.c_str());
-  }
-  // Closing writes the file; it also frees the workbook after a failed write.
-  const lxw_error closed = workbook_close(workbook);
-  if (!error) error = LibraryError("cannot write " + platform::PathToUtf8(path), closed);
-
-  std::error_code ec;
-  if (!error) {
-    std::filesystem::rename(partial, path, ec);
-    if (ec) error = "cannot write " + platform::PathToUtf8(path) + ": " + ec.message();
-  }
-  if (error) std::filesystem::remove(partial, ec);
-  return error;
+                                         const std::vector<ResultRow>& rows, const CutCellHandler& on_cut) {
+  if (rows.size() + 1 > kWorkbookMaxRows) return TooManyRows(rows.size());
+  SheetWriter sheet(path, on_cut);
+  if (auto error = sheet.Start(sheet_name)) return error;
+  for (const ResultRow& row : rows)
+    if (auto error = sheet.AddRow(row)) return error;
+  return sheet.Finish();
 }
 
 std::optional<ExportError> ExportWorkbook(const std::filesystem::path& csv_path,
-                                          const std::filesystem::path& xlsx_path, size_t* rows) {
-  ResultTable table;
-  if (auto error = ReadResultFile(csv_path, table)) return ExportError{ExportError::Side::ResultFile, *error};
-  if (auto error = WriteWorkbook(xlsx_path, platform::PathToUtf8(csv_path.stem()), table.rows))
+                                          const std::filesystem::path& xlsx_path, size_t* rows,
+                                          const CutCellHandler& on_cut) {
+  // A first reading checks every line and counts the rows, so that a file that
+  // is no result file or does not fit a sheet is refused before a workbook is begun.
+  ResultFileReader reader;
+  if (auto error = reader.Open(csv_path)) return ExportError{ExportError::Side::ResultFile, *error};
+  size_t total = 0;
+  for (ResultRow row; reader.Next(row);) ++total;
+  if (reader.error()) return ExportError{ExportError::Side::ResultFile, *reader.error()};
+  if (total + 1 > kWorkbookMaxRows) return ExportError{ExportError::Side::Workbook, TooManyRows(total)};
+
+  ResultFileReader again;
+  if (auto error = again.Open(csv_path)) return ExportError{ExportError::Side::ResultFile, *error};
+  SheetWriter sheet(xlsx_path, on_cut);
+  if (auto error = sheet.Start(platform::PathToUtf8(csv_path.stem())))
     return ExportError{ExportError::Side::Workbook, *error};
-  if (rows != nullptr) *rows = table.rows.size();
+  for (ResultRow row; again.Next(row);)
+    if (auto error = sheet.AddRow(RowAsUtf8(std::move(row), again.encoding())))
+      return ExportError{ExportError::Side::Workbook, *error};
+  // The file may have changed since the first reading.
+  if (again.error()) return ExportError{ExportError::Side::ResultFile, *again.error()};
+  if (auto error = sheet.Finish()) return ExportError{ExportError::Side::Workbook, *error};
+  if (rows != nullptr) *rows = sheet.rows();
   return std::nullopt;
 }
 

@@ -21,6 +21,24 @@ std::string Describe(const std::string& statement, const std::string& reason_utf
 // Another program may hold the file (shared access); wait for it a while.
 constexpr int kBusyTimeoutMs = 5000;
 
+// A DbError for what SQLite threw, marked when the file was locked.
+DbError FromException(std::string statement, const std::exception& e) {
+  DbError error(std::move(statement), e.what());
+  if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e)) {
+    const int code = sqlite->getErrorCode() & 0xFF;  // the primary code of an extended one
+    error.set_locked(code == SQLITE_BUSY || code == SQLITE_LOCKED);
+  }
+  return error;
+}
+
+// The same error under the statement that met it.
+DbError Restated(std::string statement, const DbError& e) {
+  DbError error(std::move(statement), e.reason());
+  error.set_locked(e.locked());
+  error.set_file(e.file());
+  return error;
+}
+
 }  // namespace
 
 DbError::DbError(std::string statement, const std::string& reason)
@@ -47,7 +65,7 @@ SQLite::Database& Database::Sqlite() {
       const int flags = access_ == Access::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
       db_ = std::make_unique<SQLite::Database>(platform::PathToUtf8(path_), flags, kBusyTimeoutMs);
     } catch (const std::exception& e) {
-      DbError error({}, e.what());
+      DbError error = FromException({}, e);
       error.set_file(path_);
       throw error;
     }
@@ -99,11 +117,11 @@ auto Query::Guarded(Step step) const {
   try {
     return step();
   } catch (const DbError& e) {
-    DbError error(sql_.Display(), e.reason());
+    DbError error = Restated(sql_.Display(), e);
     error.set_file(connection_.Path());
     throw error;
   } catch (const std::exception& e) {
-    DbError error(sql_.Display(), e.what());
+    DbError error = FromException(sql_.Display(), e);
     error.set_file(connection_.Path());
     throw error;
   }
@@ -193,9 +211,11 @@ void Transaction::Run(const char* statement) {
   try {
     connection_.Sqlite().exec(statement);
   } catch (const DbError& e) {
-    throw DbError(statement, e.reason());
+    throw Restated(statement, e);
   } catch (const std::exception& e) {
-    throw DbError(statement, e.what());
+    DbError error = FromException(statement, e);
+    error.set_file(connection_.Path());
+    throw error;
   }
 }
 

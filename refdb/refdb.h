@@ -29,11 +29,16 @@ class DbError : public std::runtime_error {
   // foreign file shows itself by its first statement failing).
   const std::filesystem::path& file() const { return file_; }
   void set_file(const std::filesystem::path& file) { file_ = file; }
+  // Another connection held the file longer than the wait allows: the file
+  // may well be sound.
+  bool locked() const { return locked_; }
+  void set_locked(bool locked) { locked_ = locked; }
 
  private:
   std::string statement_;
   std::string reason_;
   std::filesystem::path file_;
+  bool locked_ = false;
 };
 
 // A value for one "?" of a statement: a whole number or a cp932 text.

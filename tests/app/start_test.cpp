@@ -89,6 +89,8 @@ class StartTest : public QObject {
     QTest::newRow("another scheme") << "ftp://example.jp/" << true;
     QTest::newRow("no final slash") << "https://example.jp" << true;
     QTest::newRow("no host") << "https:///" << true;
+    QTest::newRow("a space") << "http://127.0.0.1:8931/a b/" << true;
+    QTest::newRow("credentials") << "http://user:secret@127.0.0.1:8931/" << true;
   }
   void siteRootIsCheckedAtStart() {
     QFETCH(QString, root);
@@ -110,7 +112,12 @@ class StartTest : public QObject {
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     const MessageBoxRequest& shown = boxes.shown.front();
     QCOMPARE(shown.text, QStringLiteral("サイトのアドレスの設定が正しくありません。\n") + QString::fromStdString(*reason));
-    QVERIFY(shown.text.contains(root));
+    // The root as given, but never a password in it.
+    if (root.contains(QLatin1Char('@'))) {
+      QVERIFY(!shown.text.contains(QStringLiteral("secret")));
+    } else {
+      QVERIFY(shown.text.contains(root));
+    }
     QCOMPARE(shown.caption, QStringLiteral("設定エラー"));
     QCOMPARE(shown.icon, MsgIcon::Information);
     QCOMPARE(shown.buttons, MsgButtons::Ok);

@@ -15,6 +15,32 @@ TEST(SettingsTest, SiteRootValidation) {
   EXPECT_TRUE(ValidateSiteRoot("http:///"));
 }
 
+// A root the program could not use as it stands, or that would carry a secret
+// into every row: refused with what is wrong, never repeating the password.
+TEST(SettingsTest, SiteRootsWithCredentialsOrCharactersNoAddressHoldsAreRefused) {
+  const std::pair<std::string, std::string> refused[] = {
+      {"http://user:secret@127.0.0.1:8931/", "\"http://127.0.0.1:8931/\" holds a user name or password"},
+      {"https://secret@example.invalid/", "\"https://example.invalid/\" holds a user name or password"},
+      {"http://a:b@c:secret@host/dir/", "\"http://host/dir/\" holds a user name or password"},
+      {"http://127.0.0.1:8931/a b/", "holds a space"},
+      {"http://host/\t/", "holds a control character"},
+      {"http://ホスト/", "holds a character outside ASCII"},
+      {"http://host/<x>/", "holds \"<\""},
+      {"http://host/?q=/", "a root has no query or fragment"},
+      {"http://host/#/", "a root has no query or fragment"},
+  };
+  for (const auto& [root, message] : refused) {
+    const auto error = ValidateSiteRoot(root);
+    ASSERT_TRUE(error) << root;
+    EXPECT_NE(error->find(message), std::string::npos) << *error;
+    EXPECT_EQ(error->find("secret"), std::string::npos) << *error;
+  }
+  // An "@" in the path is no user name; percent-encoded characters are fine.
+  EXPECT_FALSE(ValidateSiteRoot("http://host/@team/"));
+  EXPECT_FALSE(ValidateSiteRoot("http://host/a%20b/"));
+  EXPECT_FALSE(ValidateSiteRoot("http://[::1]:8931/"));
+}
+
 TEST(SettingsTest, EnvironmentOverridesAndCommandLineWins) {
   setenv("KORVEL_SITE_ROOT", "http://localhost:1/", 1);
   setenv("KORVEL_PAUSE_MS", "7", 1);

@@ -169,15 +169,35 @@ TEST_F(RepeatHarvestTest, ARepeatOnTheNextEditionWritesExactlyTheNewBusinesses) 
   EXPECT_EQ(DetailRequests(Requests("log.txt"), before), written.size());
 }
 
+// Only a regular result file is an earlier file: anything else is refused
+// before any request, naming the file and why, without reading more of it
+// than a header or one row's bound; the result file is left as it was.
 TEST_F(RepeatHarvestTest, SkipKnownRefusesFilesThatAreNoEarlierResult) {
   const auto site = Site(1, "log.txt");
-  const std::string out = (dir_ / "out.csv").string(), other = (dir_ / "other.csv").string();
-  testing::WriteBytes(other, "a,b\r\n");
-  testing::WriteBytes(out, ResultFile::HeaderLine() + "\r\n");
-  for (const std::string& file : {other, (dir_ / "missing.csv").string(), out}) {
+  const std::string out = (dir_ / "out.csv").string();
+  const std::string header = ResultFile::HeaderLine() + "\r\n";
+  testing::WriteBytes(out, header);
+  testing::WriteBytes(dir_ / "other.csv", "a,b\r\n");
+  testing::WriteBytes(dir_ / "zeros.csv", std::string(1 << 20, '\0'));
+  testing::WriteBytes(dir_ / "endless row.csv", header + "\"" + std::string((64 << 20) + 1, 'a'));
+  std::filesystem::create_directory(dir_ / "folder.csv");
+  ASSERT_EQ(RunCommand("mkfifo '" + (dir_ / "fifo.csv").string() + "'").exit_code, 0);
+  const std::pair<std::string, std::string> refused[] = {
+      {(dir_ / "other.csv").string(), "is not a Korvel result file: its first line is not the result header"},
+      {(dir_ / "zeros.csv").string(), "is not a Korvel result file: its first line is not the result header"},
+      {(dir_ / "endless row.csv").string(), "is not a Korvel result file: line 2 is longer than 64 MiB"},
+      {(dir_ / "missing.csv").string(), "cannot read " + (dir_ / "missing.csv").string() + ": there is no such file"},
+      {(dir_ / "folder.csv").string(), "folder.csv is a folder, not a result file"},
+      {(dir_ / "fifo.csv").string(), "fifo.csv is not a regular file (a device, a pipe or a socket)"},
+      {"/dev/zero", "/dev/zero is not a regular file (a device, a pipe or a socket)"},
+      {out, "is the result file of this run"},
+  };
+  for (const auto& [file, message] : refused) {
     const auto r = Cli("harvest", "--out '" + out + "' --skip-known '" + file + "'" + kSelection, *site);
-    EXPECT_EQ(r.exit_code, 2) << file;
+    EXPECT_EQ(r.exit_code, 2) << file << ": " << Errors();
     EXPECT_NE(Errors().find(file), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find(message), std::string::npos) << Errors();
+    EXPECT_EQ(ReadBytes(out), header) << file;
   }
   EXPECT_TRUE(Requests("log.txt").empty());
 }

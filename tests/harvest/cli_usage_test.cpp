@@ -61,6 +61,18 @@ TEST_F(CliUsageTest, EveryUsageErrorExitsWith2AndSaysWhatIsWrong) {
       {"KORVEL_PAUSE_MS=-5", "counts --prefs 13 --kind ramen" + site, "KORVEL_PAUSE_MS=\"-5\""},
       {"KORVEL_SITE_ROOT=ftp://host/", "harvest " + out + " --prefs 13 --kind ramen",
        "KORVEL_SITE_ROOT in the environment: The site root \"ftp://host/\""},
+      // A root with credentials or characters no address holds: a usage error
+      // before any request, never a failed page, and the password never repeated.
+      {"", "harvest " + out + " --prefs 13 --kind ramen --site http://user:secret@127.0.0.1:1/",
+       "--site: The site root \"http://127.0.0.1:1/\" holds a user name or password"},
+      {"KORVEL_SITE_ROOT=http://user:secret@127.0.0.1:1/", "harvest " + out + " --prefs 13 --kind ramen",
+       "KORVEL_SITE_ROOT in the environment: The site root \"http://127.0.0.1:1/\" holds a user name or password"},
+      {"KORVEL_SITE_ROOT=http://user:secret@127.0.0.1:1/", "counts --prefs 13 --kind ramen",
+       "holds a user name or password"},
+      {"KORVEL_SITE_ROOT=http://user:secret@127.0.0.1:1/", "refresh categories", "holds a user name or password"},
+      {"", "harvest " + out + " --prefs 13 --kind ramen --site 'http://127.0.0.1:1/a b/'", "holds a space"},
+      {"", "detail spot/1/ --out x.csv --site 'http://127.0.0.1:1/ä/'", "holds a character outside ASCII"},
+      {"KORVEL_SITE_ROOT=http://user:secret@127.0.0.1:1/", "detail spot/1/ --out x.csv", "holds a user name or password"},
   };
   for (const UsageCase& c : cases) {
     const CommandResult r = Run(c.environment, c.args);
@@ -68,6 +80,7 @@ TEST_F(CliUsageTest, EveryUsageErrorExitsWith2AndSaysWhatIsWrong) {
     EXPECT_EQ(r.exit_code, 2) << c.args << "\n" << errors;
     EXPECT_NE(errors.find(c.message), std::string::npos) << c.args << "\n" << errors;
     EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(errors.find("secret"), std::string::npos) << c.args << "\n" << errors;
     // Bounds are said as a person reads them, never as the limits of a type.
     EXPECT_FALSE(std::regex_search(errors, std::regex("[0-9]{20}"))) << c.args << "\n" << errors;
   }

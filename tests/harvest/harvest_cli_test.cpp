@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "harvest/result_file.h"
+#include "refdb/refdb.h"
 #include "harvest_test_support.h"
 
 namespace korvel {
@@ -96,25 +97,57 @@ const CliCase kCliCases[] = {
 INSTANTIATE_TEST_SUITE_P(Commands, HarvestCliExitTest, ::testing::ValuesIn(kCliCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A damaged, cut-short or foreign reference database: a message naming the
-// file and exit 2, never an abort; no result file.
+// A damaged, cut-short, foreign or random reference database: every command
+// that reads it says so naming the file and exits 2, never an abort and never
+// the statement that met it; no result file.
 TEST_F(HarvestCliTest, ADamagedDatabaseIsAUsageErrorNamingTheFile) {
   const std::string shipped = ReadBytes(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db");
   ASSERT_GT(shipped.size(), 4096u);
+  std::string random(4096, '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
   const std::pair<const char*, std::string> databases[] = {
       {"garbage", "not a database file\n"},
       {"cut short", shipped.substr(0, shipped.size() / 3)},
+      {"random", random},
       {"foreign", ""},  // SQLite reads an empty file as a database without tables
   };
+  const auto db = dir_ / "damaged.db";
+  const std::string commands[] = {"harvest --prefs 13 --kind ramen" + Out() + Site(),
+                                  "counts --prefs 13 --kind ramen" + Site(), "list prefectures", "list cities 13",
+                                  "list categories"};
   for (const auto& [name, bytes] : databases) {
-    const auto db = dir_ / "damaged.db";
     testing::WriteBytes(db, bytes);
-    const auto result = Run("harvest --prefs 13 --kind ramen --db '" + db.string() + "'" + Out() + Site());
-    EXPECT_EQ(result.exit_code, 2) << name << ": " << Errors();
-    EXPECT_NE(Errors().find(db.string()), std::string::npos) << name << ": " << Errors();
-    EXPECT_EQ(Errors().find("terminate"), std::string::npos) << name;
+    for (const std::string& command : commands) {
+      const auto result = Run(command + " --db '" + db.string() + "'");
+      const std::string what = std::string(name) + ", " + command + ": " + Errors();
+      EXPECT_EQ(result.exit_code, 2) << what;
+      EXPECT_NE(Errors().find(db.string() + " cannot be read"), std::string::npos) << what;
+      EXPECT_EQ(Errors().find("terminate"), std::string::npos) << what;
+      EXPECT_EQ(Errors().find("SELECT"), std::string::npos) << what;
+      EXPECT_EQ(ReadBytes(db), bytes) << what;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.csv")) << name;
   }
+}
+
+// A sound database that another program holds locked is said to be locked,
+// not damaged, once the wait for it is over.
+TEST_F(HarvestCliTest, ALockedDatabaseIsSaidToBeLocked) {
+  const auto db = dir_ / "locked.db";
+  std::filesystem::copy_file(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db", db);
+  Database holder;
+  ASSERT_TRUE(holder.SetUp(db));
+  Query lock(holder);
+  lock.SetSql("BEGIN EXCLUSIVE");
+  lock.ExecSql();
+  for (const std::string& command : {"counts --prefs 13 --kind ramen" + Site(), std::string("list prefectures")}) {
+    const auto result = Run(command + " --db '" + db.string() + "'");
+    EXPECT_EQ(result.exit_code, 2) << command << ": " << Errors();
+    EXPECT_NE(Errors().find(db.string() + " is locked by another program"), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find("damaged"), std::string::npos) << Errors();
+  }
+  lock.SetSql("ROLLBACK");
+  lock.ExecSql();
 }
 
 TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {

@@ -73,7 +73,7 @@ TEST_F(WorkbookTest, EveryValueIsATextCellUnderAFrozenBoldHeaderWithAFilter) {
     const std::vector<std::string> sheet = ReadBack(dir_ / "東京 leads.xlsx");
     const std::vector<std::string> expected = {
         "sheet\t東京 leads",
-        "types\ts",  // every value a shared string: no number, date or boolean cell
+        "types\tinlineStr",  // every value a string, written row by row: no number, date or boolean cell
         "formulas\t0",
         "formats\t@",
         "bold\tA1 B1 C1 D1 E1 F1 G1 H1 I1 J1 K1 L1 M1",
@@ -119,7 +119,8 @@ class WorkbookRefusedTest : public WorkbookTest, public ::testing::WithParamInte
 
 TEST_P(WorkbookRefusedTest, ClearErrorAndNoWorkbook) {
   const auto csv = dir_ / "in.csv";
-  if (GetParam().content != "-") WriteBytes(csv, GetParam().content);
+  if (GetParam().content == "/") std::filesystem::create_directory(csv);
+  else if (GetParam().content != "-") WriteBytes(csv, GetParam().content);
   const auto result = Export("'" + csv.string() + "'");
   EXPECT_EQ(result.exit_code, GetParam().exit_code);
   EXPECT_NE(Errors().find(GetParam().message), std::string::npos) << Errors();
@@ -132,8 +133,78 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"Missing", "-", 2, "no result file"},
         RefusedCase{"OtherCsv", "a,b,c\r\n1,2,3\r\n", 2, "is not a Korvel result file: its first line"},
-        RefusedCase{"ShortRow", ResultFile::HeaderLine() + "\r\n\"a\",\"b\",\r\n", 2, "line 2 is not a row of 13"}),
+        RefusedCase{"ShortRow", ResultFile::HeaderLine() + "\r\n\"a\",\"b\",\r\n", 2, "line 2 is not a row of 13"},
+        RefusedCase{"FourteenValues", ResultFile::HeaderLine() + "\r\n" +
+                                   "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\r\n",
+                    2, "is not a row of 13"},
+        RefusedCase{"Folder", "/", 2, "in.csv is a folder, not a result file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Excel's cell holds 32,767 characters, counted in UTF-16 code units: a longer
+// value is cut at the last whole character that fits, and each cut cell is
+// named on standard error. Values within the limit stay whole however many
+// bytes they take.
+TEST_F(WorkbookTest, LongValuesAreCutAtACharacterBoundaryAndNamed) {
+  const std::string kanji = "\xE6\x9D\xB1", outside_bmp = "\xF0\xA0\xAE\xB7";  // 東, 𠮷 (two code units)
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string r;
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  std::vector<std::vector<std::string>> rows(3, std::vector<std::string>(13, "x"));
+  rows[0][0] = std::string(40000, 'a');
+  rows[1][4] = repeat(kanji, 20000);
+  rows[2][1] = repeat(outside_bmp, 16384);  // 32,768 units: the last character does not fit whole
+  std::string csv = "\xEF\xBB\xBF" + Cp932ToUtf8(ResultFile::HeaderLine()) + "\r\n";
+  for (const auto& row : rows) {
+    for (const auto& value : row) csv += "\"" + value + "\",";
+    csv += "\r\n";
+  }
+  WriteBytes(dir_ / "long.csv", csv);
+
+  const auto result = Export("'" + (dir_ / "long.csv").string() + "'");
+  ASSERT_EQ(result.exit_code, 0) << Errors();
+  EXPECT_EQ(Errors(),
+            "korvel-cli export: row 2, column 1 (名称): 40000 characters cut to 32767 (a cell holds at most 32767)\n"
+            "korvel-cli export: row 4, column 2 (名称かな): 32768 characters cut to 32766 (a cell holds at most 32767)\n");
+  const std::vector<std::string> sheet = ReadBack(dir_ / "long.xlsx");
+  ASSERT_EQ(sheet.size(), 12u);
+  rows[0][0].resize(32767);
+  rows[2][1] = repeat(outside_bmp, 16383);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::string expected = "row";
+    for (const auto& value : rows[r]) expected += "\t" + value;
+    EXPECT_EQ(sheet[9 + r], expected) << r;
+  }
+}
+
+// More rows than a sheet holds (1,048,576 with the header): refused before a
+// workbook is begun, with the count, and nothing left behind.
+TEST_F(WorkbookTest, MoreRowsThanASheetHoldsIsRefused) {
+  std::string row;
+  for (int i = 0; i < 13; ++i) row += "\"\",";
+  row += "\r\n";
+  std::string csv = ResultFile::HeaderLine() + "\r\n";
+  csv.reserve(csv.size() + row.size() * 1048576);
+  for (int i = 0; i < 1048576; ++i) csv += row;
+  WriteBytes(dir_ / "big.csv", csv);
+  const auto result = Export("'" + (dir_ / "big.csv").string() + "'");
+  EXPECT_EQ(result.exit_code, 4);
+  EXPECT_EQ(Errors(), "korvel-cli export: the result has 1048576 rows, more than the 1048575 a workbook sheet holds "
+                      "below its header; no workbook was written\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "big.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "big.xlsx.partial"));
+}
+
+// A workbook that cannot be created is said once, in our words, before any
+// row is written: no message of the workbook library before ours.
+TEST_F(WorkbookTest, AWorkbookThatCannotBeWrittenIsSaidOnce) {
+  WriteResultFile(dir_ / "r.csv", CsvEncoding::Cp932);
+  const auto out = dir_ / "no such folder" / "w.xlsx";
+  const auto result = Export("'" + (dir_ / "r.csv").string() + "' --out '" + out.string() + "'");
+  EXPECT_EQ(result.exit_code, 4);
+  EXPECT_EQ(Errors(), "korvel-cli export: cannot write " + out.string() + ": No such file or directory\n");
+}
 
 TEST_F(WorkbookTest, NeverReplacesTheResultFile) {
   WriteResultFile(dir_ / "same.xlsx", CsvEncoding::Cp932);
