@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "cli/command_registry.h"
+#include "cli/database_messages.h"
 #include "cli/selection_options.h"
 #include "cli/option_checks.h"
 #include "cli/site_options.h"
@@ -133,10 +134,6 @@ int OutputError(const std::string& reason) {
   return kExitOutput;
 }
 
-std::string DatabaseErrorText(const DbError& e) {
-  return "the reference database " + platform::PathToUtf8(e.file()) +
-         " cannot be read (damaged, cut short or not Korvel's): " + e.reason();
-}
 
 // The command line as a host of the run. The worker calls it on its own
 // thread while the main thread waits for the run to end, so nothing is handed over.
@@ -344,7 +341,7 @@ int RunHarvestCommand(const HarvestOptions& o) {
       inputs.kinds = std::move(selection.kinds);
       work_list = ReadWorkList(*query, selection.areas);
     } catch (const DbError& e) {
-      return UsageError(DatabaseErrorText(e));
+      return UsageError(DatabaseProblem(e, db_path));
     }
   }
 
@@ -370,6 +367,10 @@ int RunHarvestCommand(const HarvestOptions& o) {
   const auto [outcome, exit_code] = Outcome(r);
   int code = exit_code;
   if (auto error = OutcomeError(r)) std::cerr << "korvel-cli harvest: " << *error << "\n";
+  if (r.workbook_cells_cut > 0)
+    std::cerr << "korvel-cli harvest: " << r.workbook_cells_cut
+              << " values were longer than a workbook cell holds and were cut at 32,767 characters there (the CSV "
+                 "keeps them whole; korvel-cli export names each)\n";
   if (r.workbook_error) {
     std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
     if (code == kExitRows) code = kExitOutput;

@@ -12,7 +12,6 @@
 #include "common/text.h"
 #include "harvest/listing_scan.h"
 #include "harvest/page_fetch.h"
-#include "harvest/result_file_reader.h"
 #include "harvest/workbook.h"
 #include "harvest/run_journal.h"
 #include "harvest/status_line.h"
@@ -239,11 +238,11 @@ void HarvestWorker::RunHarvest() {
 // The CSV stays the run's own file; the workbook is made from it once it is
 // closed, and only when it holds rows.
 void HarvestWorker::SaveWorkbook() {
-  ResultTable table;
-  std::optional<std::string> error = ReadResultFile(inputs_.csv_path, table);
-  if (!error && table.rows.empty()) return;
-  if (!error) error = WriteWorkbook(WorkbookPathFor(inputs_.csv_path), platform::PathToUtf8(inputs_.csv_path.stem()), table.rows);
-  if (error) report_.workbook_error = Utf8ToCp932(*error);  // it names files by their native (UTF-8) paths
+  if (rows_before_ + ctx_.rows_written == 0) return;
+  // Row by row, so the workbook costs the same memory whatever the rows.
+  const auto error = ExportWorkbook(inputs_.csv_path, WorkbookPathFor(inputs_.csv_path), nullptr,
+                                    [this](const CutCell&) { ++report_.workbook_cells_cut; });
+  if (error) report_.workbook_error = Utf8ToCp932(error->text);  // it names files by their native (UTF-8) paths
 }
 
 void HarvestWorker::VisitPairs(const JournalState* resumed) {
