@@ -46,6 +46,16 @@ std::optional<std::string> UnknownCommand(CLI::App& app, const std::vector<std::
   return std::nullopt;
 }
 
+// The program and its version (help2man reads the first line), then the site root the build talks
+// to: a build left at the local demo default says so.
+std::string VersionText() {
+  const std::string root = DefaultSiteRoot();
+  const std::string host = root.substr(root.find("://") == std::string::npos ? 0 : root.find("://") + 3);
+  const bool local = host.starts_with("127.") || host.starts_with("localhost") || host.starts_with("[::1]");
+  return "korvel-cli " KORVEL_VERSION "\nsite root: " + root +
+         (local ? " (a local address: the demo site, not the directory site)" : "");
+}
+
 }  // namespace
 
 void SetExitCode(int code) { g_exit_code = code; }
@@ -55,7 +65,7 @@ void SetExitCode(int code) { g_exit_code = code; }
 int main(int argc, char** argv) {
   korvel::InitDownloads();  // before any thread
   CLI::App app{"Korvel command line: business lists from the directory site"};
-  app.set_version_flag("--version", "korvel-cli " KORVEL_VERSION);
+  app.set_version_flag("--version", korvel::cli::VersionText());
   app.require_subcommand(1);
   app.footer(
       "Exit codes (each command's --help says which it uses):\n"
