@@ -5,6 +5,8 @@
 ;   KORVEL_FILES    an include file with the installed files (InstallFiles, RemoveFiles macros)
 ; and the build's settings from the generated installer.nsh beside it (version, publisher).
 Unicode true
+; A 64-bit installer for 64-bit programs (and Wine without 32-bit support can test it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
