@@ -6,11 +6,20 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "common/program_paths.h"
+#include "platform/path_text.h"
+
 namespace korvel::app {
 
 QStringList QtTranslationFolders() {
-  return {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
-          QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  // Portable, the program's own folder holds the file; installed, the package's data folder
+  // (share/korvel/translations beside bin/), so Qt's translations package is not needed.
+  const QString shipped = QString::fromStdString(platform::PathToUtf8(TranslationsFolder()));
+  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
+  QStringList folders{QDir::cleanPath(shipped)};
+  if (!folders.contains(QDir::cleanPath(beside))) folders << QDir::cleanPath(beside);
+  folders << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  return folders;
 }
 
 bool InstallQtTranslation(const QStringList& folders) {

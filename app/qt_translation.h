@@ -6,8 +6,9 @@
 
 namespace korvel::app {
 
-// Where qtbase_ja.qm is looked for, in order: the folder "translations" beside
-// the program (shipped with it), then Qt's own translations folder.
+// Where qtbase_ja.qm is looked for, in order: the translations shipped with the
+// program (beside it when portable, share/korvel/translations when installed),
+// the folder "translations" beside the program, then Qt's own translations folder.
 QStringList QtTranslationFolders();
 
 // Installs the first qtbase_ja.qm found in folders. False when there is none:

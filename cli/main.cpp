@@ -71,6 +71,16 @@ int ReportUncaught() {
   }
 }
 
+// The program and its version (help2man reads the first line), then the site root the build talks
+// to: a build left at the local demo default says so.
+std::string VersionText() {
+  const std::string root = DefaultSiteRoot();
+  const std::string host = root.substr(root.find("://") == std::string::npos ? 0 : root.find("://") + 3);
+  const bool local = host.starts_with("127.") || host.starts_with("localhost") || host.starts_with("[::1]");
+  return "korvel-cli " KORVEL_VERSION "\nsite root: " + root +
+         (local ? " (a local address: the demo site, not the directory site)" : "");
+}
+
 }  // namespace
 
 void SetExitCode(int code) { g_exit_code = code; }
@@ -80,7 +90,7 @@ void SetExitCode(int code) { g_exit_code = code; }
 int main(int argc, char** argv) {
   korvel::InitDownloads();  // before any thread
   CLI::App app{"Korvel command line: business lists from the directory site"};
-  app.set_version_flag("--version", "korvel-cli " KORVEL_VERSION);
+  app.set_version_flag("--version", korvel::cli::VersionText());
   app.require_subcommand(1);
   app.footer(
       "Exit codes (each command's --help says which it uses):\n"
@@ -90,6 +100,7 @@ int main(int argc, char** argv) {
       "  3    harvest: the site could not be reached; counts: a category page could not be read\n"
       "  4    a file could not be written (the result file, its journal, --out, --failed) or read\n"
       "  5    harvest: pages failed for good and no row was written\n"
+      "  6    harvest: incomplete, rows written but pages failed for good; --resume fetches what is missing\n"
       "  70   an unexpected error (out of memory, for one); the message says which\n"
       "  130  interrupted (Ctrl-C or SIGTERM); rows written so far stay whole\n");
   for (auto& add : korvel::cli::CommandRegistry()) add(app);

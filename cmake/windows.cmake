@@ -54,3 +54,42 @@ if(KORVEL_BUILD_GUI)
   file(CONFIGURE OUTPUT ${KORVEL_OUTPUT_DIR}/qt.conf
        CONTENT "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
 endif()
+
+# Every shipped program carries the icon, a version resource (product, version, description,
+# copyright) and an application manifest: run as the user (asInvoker), per-monitor DPI
+# awareness v2, Windows 10 and 11; a window program also asks for common controls v6.
+function(korvel_windows_resources target description)
+  set(KORVEL_RC_TARGET ${target})
+  set(KORVEL_RC_DESCRIPTION ${description})
+  set(KORVEL_RC_ICON ${PROJECT_SOURCE_DIR}/data/icons/korvel.ico)
+  set(KORVEL_RC_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  set(KORVEL_RC_VERSION_DOTS "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+  set(KORVEL_RC_COMMON_CONTROLS "")
+  get_target_property(window ${target} WIN32_EXECUTABLE)
+  if(window)
+    set(KORVEL_RC_COMMON_CONTROLS [=[  <dependency>
+    <dependentAssembly>
+      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"
+                        processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>
+    </dependentAssembly>
+  </dependency>
+]=])
+  endif()
+  set(folder ${CMAKE_BINARY_DIR}/resources)
+  set(KORVEL_RC_MANIFEST ${folder}/${target}.manifest)
+  # configure_file writes only on change, so a new configure does not relink every program.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest.in ${KORVEL_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in ${folder}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${folder}/${target}.rc)
+  set_source_files_properties(${folder}/${target}.rc PROPERTIES
+    OBJECT_DEPENDS "${KORVEL_RC_MANIFEST};${KORVEL_RC_ICON}")
+endfunction()
+
+# The installer's settings for makensis (packaging/windows/korvel.nsi, run by scripts/build-windows).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/installer.nsh CONTENT [=[
+!define KORVEL_VERSION "@PROJECT_VERSION@"
+!define KORVEL_PRODUCT_NAME "@KORVEL_PRODUCT_NAME@"
+!define KORVEL_PUBLISHER "@KORVEL_COPYRIGHT_HOLDER@"
+!define KORVEL_COPYRIGHT "Copyright © @KORVEL_COPYRIGHT_YEAR@ @KORVEL_COPYRIGHT_HOLDER@"
+!define KORVEL_ICON "@PROJECT_SOURCE_DIR@/data/icons/korvel.ico"
+]=] @ONLY)

@@ -5,6 +5,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,23 +58,44 @@ std::filesystem::path LockFilePath(const std::string& name) {
 
 bool SingleInstanceLock::Held() const { return fd_ >= 0; }
 
+namespace {
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat opened {}, named {};
+  return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 bool SingleInstanceLock::Acquire() {
   if (Held()) return true;
   // O_CLOEXEC: programs we start (the shell's "open") must not inherit the lock.
   // O_NOFOLLOW: a planted symlink in /tmp must not redirect us.
-  const std::string path = LockFilePath(name_).string();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  path_ = LockFilePath(name_).string();
+  // The holder removes the file when it lets go, so a lock taken on a file that was removed
+  // meanwhile is no lock at all: then the name is tried again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    if (SameFile(fd, path_)) {
+      fd_ = fd;
+      return true;
+    }
     close(fd);
-    return false;
   }
-  fd_ = fd;
-  return true;
+  return false;
 }
 
 void SingleInstanceLock::Release() {
   if (!Held()) return;
+  // Removed while still locked, so nothing stays behind in /tmp and no other process can take
+  // this file between the removal and the unlock.
+  unlink(path_.c_str());
   flock(fd_, LOCK_UN);
   close(fd_);
   fd_ = -1;

@@ -1,6 +1,7 @@
 // The single-instance rule: a named lock held by the process from start to end.
 // On Windows a named mutex of the session; elsewhere an advisory lock on a file.
-// Either goes away with the process however it ends.
+// Either goes away with the process however it ends; the lock file is removed
+// when the lock is released.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +34,7 @@ class SingleInstanceLock {
   void* mutex_ = nullptr;
 #else
   int fd_ = -1;
+  std::string path_;  // the lock file, removed on release
 #endif
 };
 

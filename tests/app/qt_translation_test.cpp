@@ -1,5 +1,6 @@
-// Qt's own texts in Japanese: the translation shipped beside the program is
-// found and used, and without it the window still opens in English dialogs.
+// Qt's own texts in Japanese: the translation shipped with the program is found
+// and used, beside it or in an installed tree's share/korvel/translations, and
+// without it the window still opens in English dialogs.
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
@@ -7,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 #include "app/qt_translation.h"
+#include "common/program_paths.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -43,6 +47,25 @@ class QtTranslationTest : public QObject {
     QVERIFY2(QFile::exists(shipped + QStringLiteral("/qtbase_ja.qm")), qPrintable(shipped));
     QVERIFY(InstallQtTranslation({shipped}));
     QVERIFY2(YesButtonText().startsWith(QStringLiteral("はい")), qPrintable(YesButtonText()));
+  }
+
+  // Installed as the package lays it out (no db/ beside the program), the look-up goes first to
+  // the package's own share/korvel/translations, not to Qt's folder.
+  void InstalledTreeFindsThePackagesOwnFolder() {
+    QTemporaryDir root;
+    const std::filesystem::path prefix = std::filesystem::path(root.path().toStdString()) / "usr";
+    std::filesystem::create_directories(prefix / "bin");
+    const std::filesystem::path installed = prefix / "share/korvel/translations";
+    std::filesystem::create_directories(installed);
+    const std::filesystem::path shipped =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/translations/qtbase_ja.qm")).toStdString();
+    std::filesystem::copy_file(shipped, installed / "qtbase_ja.qm");
+
+    korvel::SetProgramFolderForTesting(prefix / "bin");
+    const QStringList folders = QtTranslationFolders();
+    korvel::SetProgramFolderForTesting({});
+    QCOMPARE(folders.value(0), QString::fromStdString(installed.string()));
+    QVERIFY(InstallQtTranslation({folders.value(0)}));
   }
 };
 

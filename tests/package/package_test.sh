@@ -2,7 +2,8 @@
 # package_test.sh BUILD_DIR DEMO_SITE CATEGORIES_TSV
 # Packs BUILD_DIR with CPack and checks the .deb: its files, then the programs run from an unpacked copy by a
 # user other than the owner of the files (nobody, when run as root), writing only into that user's home.
-# As root and when korvel is not installed already, it also installs the package with dpkg, runs it from
+# The window's translation look-up runs from the unpacked copy (strace shows which file it opens), and the
+# AppStream metainfo is validated. As root and when korvel is not installed already, it also installs the package with dpkg, runs it from
 # /usr/bin and removes it, checking that nothing is left behind. Everything is undone on the way out.
 set -euo pipefail
 build=$1
@@ -57,6 +58,7 @@ if grep -qx /usr/bin/korvel "$work/contents"; then
     /usr/share/icons/hicolor/scalable/apps/korvel.svg /usr/share/man/man1/korvel.1.gz; do
     grep -qx "$file" "$work/contents" || fail "$file is not in the package"
   done
+  grep -q '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/contents" || fail "no AppStream metainfo in the package"
 fi
 if grep -q 'korvel-demo-site\|/db/\|tmp\.dat' "$work/contents"; then fail "development files in the package"; fi
 dpkg-deb --field "$deb" Depends | grep -q 'libc6' || fail "no dependencies computed from the binaries"
@@ -88,7 +90,9 @@ use_installed() {
   mkdir -p "$home"
   [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$home"
   local cli="$prefix/bin/korvel-cli"
-  as_user "$cli" --version | grep -q "^korvel-cli [0-9]" || fail "korvel-cli --version"
+  as_user "$cli" --version > "$work/version" || fail "korvel-cli --version"
+  grep -q "^korvel-cli [0-9]" "$work/version" || { cat "$work/version"; fail "korvel-cli --version: no version"; }
+  grep -q "^site root: http" "$work/version" || { cat "$work/version"; fail "korvel-cli --version: no site root"; }
   as_user "$cli" list prefectures > "$work/prefectures" || fail "korvel-cli list prefectures"
   [ "$(wc -l < "$work/prefectures")" -eq 47 ] || { cat "$work/prefectures"; fail "not 47 prefectures"; }
   grep -q 東京都 "$work/prefectures" || fail "東京都 is not listed"
@@ -101,13 +105,58 @@ use_installed() {
   as_user "$cli" list prefectures > /dev/null || fail "korvel-cli list prefectures from the user's copy"
 }
 
+# The installed window, started at prefix, must open Qt's Japanese texts from the package's own folder
+# (share/korvel/translations), whatever Qt's translations package holds.
+check_translation() {
+  local prefix=$1 log="$home/open.log" shipped="$1/share/korvel/translations/qtbase_ja.qm"
+  if ! strace -f -qq -o /dev/null true 2> /dev/null; then
+    echo "the window's translation look-up: skipped (strace cannot trace here)"
+    return
+  fi
+  as_user env XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+    strace -f -qq -e trace=openat -o "$log" timeout 60 "$prefix/bin/korvel" > "$work/window.log" 2>&1 &
+  local tracer=$!
+  for _ in $(seq 600); do
+    grep -q 'qtbase_ja[^"]*\.qm", [^)]*) = [0-9]' "$log" 2> /dev/null && break
+    kill -0 "$tracer" 2> /dev/null || break
+    sleep 0.1
+  done
+  # The first process traced is timeout's; ending it ends the window.
+  kill "$(head -n 1 "$log" | cut -d ' ' -f 1)" 2> /dev/null || true
+  wait "$tracer" || true
+  grep -q "openat([^\"]*\"$shipped\", [^)]*) = [0-9]" "$log" || {
+    cat "$work/window.log"
+    grep 'qtbase' "$log" || echo "(qtbase_ja.qm was never opened)"
+    fail "the installed window did not open $shipped"
+  }
+  echo "ok: the installed window opens $shipped"
+}
+
 echo "== unpacked into a throwaway root, run as $( [ "$(id -u)" -eq 0 ] && echo nobody || id -un)"
 dpkg-deb -x "$deb" "$work/root"
 chmod 755 "$work/root"
 snapshot "$work/root" > "$work/before"
 use_installed "$work/root/usr"
+[ -x "$work/root/usr/bin/korvel" ] && check_translation "$work/root/usr"
 snapshot "$work/root" > "$work/after"
 diff "$work/before" "$work/after" || fail "files under the installation folder changed"
+
+man=$work/root/usr/share/man/man1/korvel-cli.1.gz
+zcat "$man" | grep -q '約' || fail "the manual page lost its Japanese"
+for command in harvest "list prefectures" "refresh categories"; do
+  zcat "$man" | grep -q "^\.SS \"korvel-cli $command\"" || fail "the manual page has no section for $command"
+done
+zcat "$man" | grep -qF -- '\-\-pref N' || fail "the manual page does not list harvest's options"
+
+metainfo=$(find "$work/root/usr/share/metainfo" -name '*.metainfo.xml' 2> /dev/null | head -n 1)
+if [ -n "$metainfo" ]; then
+  echo "== AppStream: $(basename "$metainfo")"
+  # A build that names no homepage has no domain for a reverse-DNS id (packaging/CMakeLists.txt):
+  # then, and only then, that one warning is expected.
+  override=()
+  [ "$(basename "$metainfo")" = korvel.metainfo.xml ] && override=(--override=cid-desktopapp-is-not-rdns=info)
+  appstreamcli validate --no-net "${override[@]}" "$metainfo" || fail "appstreamcli validate $metainfo"
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "== dpkg -i and -r: skipped (not root)"

@@ -1,0 +1,114 @@
+; The Windows installer: a per-user install (no administrator rights) of the programs that
+; scripts/build-windows lays out, made with makensis from that script. It expects
+;   KORVEL_SOURCE   the folder holding bin\ and share\ as installed
+;   KORVEL_OUTPUT   the installer file to write
+;   KORVEL_FILES    an include file with the installed files (InstallFiles, RemoveFiles macros)
+; and the build's settings from the generated installer.nsh beside it (version, publisher).
+Unicode true
+; A 64-bit installer for 64-bit programs (and Wine without 32-bit support can test it).
+Target amd64-unicode
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+ManifestDPIAware true
+ManifestDPIAwareness "PerMonitorV2,System"
+ManifestSupportedOS Win10
+
+!include "${KORVEL_SETTINGS}"
+!include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel"
+
+Name "${KORVEL_PRODUCT_NAME}"
+OutFile "${KORVEL_OUTPUT}"
+; The user's own programs folder, as per-user installs of Windows itself use.
+InstallDir "$LOCALAPPDATA\Programs\Korvel"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${KORVEL_PRODUCT_NAME} ${KORVEL_VERSION}"
+
+VIProductVersion "${KORVEL_VERSION}.0"
+VIAddVersionKey /LANG=1041 "ProductName" "${KORVEL_PRODUCT_NAME}"
+VIAddVersionKey /LANG=1041 "ProductVersion" "${KORVEL_VERSION}"
+VIAddVersionKey /LANG=1041 "FileVersion" "${KORVEL_VERSION}"
+VIAddVersionKey /LANG=1041 "FileDescription" "${KORVEL_PRODUCT_NAME} セットアップ"
+VIAddVersionKey /LANG=1041 "CompanyName" "${KORVEL_PUBLISHER}"
+VIAddVersionKey /LANG=1041 "LegalCopyright" "${KORVEL_COPYRIGHT}"
+
+!define MUI_ICON "${KORVEL_ICON}"
+!define MUI_UNICON "${KORVEL_ICON}"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "${KORVEL_PRODUCT_NAME} ${KORVEL_VERSION} をこのコンピューターのあなたのユーザーにインストールします。$\r$\n$\r$\n管理者の権限は要りません。プログラムはあなたのプログラム フォルダーに入り、スタート メニューに「${KORVEL_PRODUCT_NAME}」が加わります。$\r$\n$\r$\n続けるには [次へ] を押してください。"
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\bin\korvel.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "${KORVEL_PRODUCT_NAME} を起動する"
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Japanese"
+
+!include "${KORVEL_FILES}"
+
+Section "${KORVEL_PRODUCT_NAME} (必須)" SectionProgram
+  SectionIn RO
+  SetShellVarContext current
+  !insertmacro InstallFiles
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\${KORVEL_PRODUCT_NAME}.lnk" "$INSTDIR\bin\korvel.exe" "" "$INSTDIR\bin\korvel.exe" 0
+
+  ; The entry in Settings' list of installed apps (and Programs and Features).
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${KORVEL_PRODUCT_NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${KORVEL_VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${KORVEL_PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\korvel.exe,0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+; Off unless chosen on the components page, or /DESKTOP on a silent install's command line.
+Section /o "デスクトップにショートカットを作る" SectionDesktop
+  SetShellVarContext current
+  CreateShortcut "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk" "$INSTDIR\bin\korvel.exe" "" "$INSTDIR\bin\korvel.exe" 0
+SectionEnd
+
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/DESKTOP" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${SectionDesktop} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
+
+; Only what was installed goes: a file the user saved into the program's folder stays, and so do
+; result files anywhere else. Settings and the user's copy of the reference database stay unless
+; the user says otherwise (a silent uninstall keeps them).
+Section "Uninstall"
+  SetShellVarContext current
+  Delete "$SMPROGRAMS\${KORVEL_PRODUCT_NAME}.lnk"
+  Delete "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk"
+  !insertmacro RemoveFiles
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+
+  ${If} ${FileExists} "$APPDATA\korvel\*.*"
+  ${OrIf} ${FileExists} "$LOCALAPPDATA\korvel\*.*"
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+      "${KORVEL_PRODUCT_NAME} の設定 (前回の選択) と、更新した参照データベースも削除しますか?$\r$\n$\r$\n[いいえ] を選ぶと残します。作成した CSV ファイルはどちらでも残ります。" \
+      /SD IDNO IDNO keep_settings
+    RMDir /r "$APPDATA\korvel"
+    RMDir /r "$LOCALAPPDATA\korvel"
+  keep_settings:
+  ${EndIf}
+SectionEnd
