@@ -100,7 +100,14 @@ TEST_F(ResultFileLockTest, NothingIsWrittenThroughALinkOrUnderANameTooLong) {
     const char* link;  // which of the two is a link to the victim
   };
   std::string long_stem;
-  for (int i = 0; i < 82; ++i) long_stem += "\xE6\xBC\xA2";  // 漢: a journal name over 255 bytes
+  // 漢 so many times that the result file's name fits and its journal's does
+  // not: 255 bytes a name on Linux, 255 characters on Windows.
+#ifdef _WIN32
+  const int kanji = 250;
+#else
+  const int kanji = 82;
+#endif
+  for (int i = 0; i < kanji; ++i) long_stem += "\xE6\xBC\xA2";
   const Case cases[] = {
       {"journal is a link", "out.csv", "out.csv.krvjob", "journal"},
       {"result file is a link", "out.csv", "out.csv.krvjob", "csv"},
@@ -115,8 +122,8 @@ TEST_F(ResultFileLockTest, NothingIsWrittenThroughALinkOrUnderANameTooLong) {
     if (std::string(c.link) == "journal") std::filesystem::create_symlink(dir / "victim.txt", dir / c.journal);
     if (std::string(c.link) == "csv") std::filesystem::create_symlink(dir / "victim.txt", dir / c.csv);
     RunInputs in = Inputs("unused");
-    in.csv_path = dir / platform::PathFromUtf8(c.csv);
-    in.journal_path = dir / platform::PathFromUtf8(c.journal);
+    in.csv_path = dir.path() / platform::PathFromUtf8(c.csv);
+    in.journal_path = dir.path() / platform::PathFromUtf8(c.journal);
     const size_t requests_before = site_.Requests().size();
     const RunReport report = Run(in);
     EXPECT_EQ(report.outcome, RunOutcome::FileError) << c.name;
