@@ -163,8 +163,8 @@ void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
   setLocked(true);
   progressBar->setRange(0, 1);
   progressBar->setValue(0);
+  // The window's thread stays free during the run, so the text is drawn as usual.
   setStatusText(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
-  repaint();
   try {
     controller_->startRun(std::move(inputs), std::move(work_list));
   } catch (...) {

@@ -170,7 +170,9 @@ int main(int argc, char** argv) {
                      });
     const auto started = Clock::now();
     heartbeat.Start();
+    const auto click = Clock::now();
     Find<QPushButton>(window, "startButton")->click();
+    const double click_ms = std::chrono::duration<double, std::milli>(Clock::now() - click).count();
     if (!window.runInProgress()) {
       std::fprintf(stderr, "the run did not start\n");
       return 1;
@@ -179,8 +181,9 @@ int main(int argc, char** argv) {
     const double run_ms = heartbeat.Stop();
     const double run_s = std::chrono::duration<double>(Clock::now() - started).count();
     const korvel::RunReport& report = window.lastReport();
-    std::printf("run: %d requests, %d rows, %.1f s; longest block of the window's thread %.3f ms\n",
-                report.requests, report.rows_written, run_s, run_ms);
+    std::printf("run: %d requests, %d rows, %.1f s; longest block of the window's thread %.3f ms "
+                "(the start click itself: %.3f ms)\n",
+                report.requests, report.rows_written, run_s, run_ms, click_ms);
 
     // The refresh against a site that stalls every page, cancelled after a while.
     korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(stalled_port) + "/");

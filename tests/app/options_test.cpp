@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -277,6 +278,33 @@ class OptionsTest : public QObject {
     QCOMPARE(scene.window->lastReport().skipped_known, rows);
     QCOMPARE(scene.desktop.boxes.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
     QVERIFY(!std::filesystem::exists(out.filePath(QStringLiteral("again.xlsx")).toStdString()));
+  }
+
+  // The pace and the wait for a site that stopped answering: chosen in the
+  // dialog, kept as keys of their own in [Options], read back after a restart.
+  void paceAndSiteWaitSurviveARestart() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    AnswerOptionsDialog([](QDialog& dialog) {
+      QCOMPARE(In(dialog, "paceFromStartBox")->text(), QStringLiteral("リクエストの間隔を開始時点から数える"));
+      QVERIFY(!In(dialog, "paceFromStartBox")->isChecked());
+      QSpinBox* wait = In<QSpinBox>(dialog, "waitForSiteBox");
+      QCOMPARE(wait->value(), 60);
+      QCOMPARE(wait->maximum(), 1440);
+      In(dialog, "paceFromStartBox")->click();
+      wait->setValue(0);
+      In<QPushButton>(dialog, "okButton")->click();
+    });
+    Ui(*window).optionsButton->click();
+    QCOMPARE(window->runOptions().pace, korvel::Pace::FromStart);
+    QCOMPARE(window->runOptions().wait_for_site_minutes, 0);
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY(folder.ReadSettings().find("PaceFromStart=1\r\nWaitForSiteMinutes=0\r\n") != std::string::npos);
+    auto restarted = OpenWindow();
+    QCOMPARE(restarted->runOptions().pace, korvel::Pace::FromStart);
+    QCOMPARE(restarted->runOptions().wait_for_site_minutes, 0);
   }
 
   void readsTheOptionsSection_data() {
