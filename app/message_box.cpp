@@ -1,11 +1,15 @@
 #include "app/message_box.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPushButton>
 #include <utility>
 
 namespace korvel::app {
 namespace {
+
+constexpr int kMinimumBoxWidth = 280;
 
 MessageBoxHandler& InstalledHandler() {
   static MessageBoxHandler handler;
@@ -44,7 +48,10 @@ MsgResult ShowDialog(QWidget* parent, const MessageBoxRequest& request) {
   box.setTextFormat(Qt::PlainText);
   if (!request.details.isEmpty()) box.setInformativeText(request.details);
   // A short text must not squeeze the caption out of the title bar.
-  box.setStyleSheet(QStringLiteral("QLabel { min-width: 18em; }"));
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                  0, 1, grid->columnCount());
+  }
   if (request.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   switch (request.buttons) {
     case MsgButtons::ResumeRestartCancel:
