@@ -27,9 +27,9 @@ void FlashUntilForeground(QWidget* window) {
   QApplication::alert(window, 0);
 }
 
-void OpenWithAssociatedProgram(const QString& path) {
+bool OpenWithAssociatedProgram(const QString& path) {
   if (Installed().open_with_associated_program) return Installed().open_with_associated_program(path);
-  platform::OpenWithAssociatedProgram(platform::PathFromUtf8(path.toStdString()));
+  return platform::OpenWithAssociatedProgram(platform::PathFromUtf8(path.toStdString()));
 }
 
 void SetDesktopActions(DesktopActions actions) { Installed() = std::move(actions); }

@@ -13,13 +13,13 @@ namespace korvel::app {
 struct DesktopActions {
   std::function<void()> play_question_sound;
   std::function<void(QWidget* window)> flash_until_foreground;
-  std::function<void(const QString& path)> open_with_associated_program;
+  std::function<bool(const QString& path)> open_with_associated_program;
 };
 
 void PlayQuestionSound();
 void FlashUntilForeground(QWidget* window);
-// A failure to start the program is not reported.
-void OpenWithAssociatedProgram(const QString& path);
+// False when no program could be started for the file.
+bool OpenWithAssociatedProgram(const QString& path);
 
 // Replaces the actions; an empty member keeps the real one.
 void SetDesktopActions(DesktopActions actions);

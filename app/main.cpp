@@ -3,20 +3,25 @@
 #include <exception>
 #include <optional>
 
+#include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/program_icon.h"
 #include "app/qt_translation.h"
 #include "app/start_checks.h"
 #include "app/text_edge.h"
-#include "app/main_window.h"
+#include "app/window_activation.h"
 #include "common/download.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
   korvel::InitDownloads();  // before any thread
-  // A second instance ends here, silently.
   korvel::platform::SingleInstanceLock instance("Korvel_Search");
-  if (!instance.Acquire()) return 1;
+  if (!instance.Acquire()) {
+    // A second launch brings the running window to the front and ends.
+    QCoreApplication application(argc, argv);
+    korvel::app::AskRunningWindowToShow();
+    return 1;
+  }
 
   {
     QApplication application(argc, argv);
@@ -31,6 +36,9 @@ int main(int argc, char** argv) {
     }
     try {
       korvel::app::MainWindow window;
+      korvel::app::ActivationListener activation;
+      QObject::connect(&activation, &korvel::app::ActivationListener::showRequested, &window,
+                       &korvel::app::MainWindow::bringToFront);
       // Ends the message loop without asking the window to close again.
       QObject::connect(
           &window, &korvel::app::MainWindow::terminateRequested, &application, [] { QApplication::exit(0); },

@@ -1,33 +1,34 @@
-// The window's fixed layout: components, places, captions, tab order, initial
-// states, and the wiring of their events to the handlers.
+// The window's controls: where they sit, what they show, their Tab order, and
+// which slot each signal reaches.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/category_tree_view.h"
+#include "app/main_window.h"
 #include "app/maintenance_commands.h"
 #include "app/prefectures.h"
-#include "app/main_window.h"
 #include "app/program_icon.h"
+#include "app/run_controller.h"
 #include "app/window_font.h"
+#include "app/window_layout.h"
 
 namespace korvel::app {
 namespace {
 
-constexpr int kClientWidth = 592;
-constexpr int kClientHeight = 421;
-constexpr int kStatusRightEdge = 584;
-constexpr int kStatusTop = 391;
-constexpr int kStatusHeight = 12;
 constexpr int kAreaRowHeight = 16;
+// The select-all captions begin with a blank of their own; Qt's default gap on
+// top of it would push the end of " ジャンル・業種の選択 :" out of its 145 pixels.
+const QString kCaptionWithItsOwnBlank = QStringLiteral("QCheckBox { spacing: 1px; }");
 
 // The wheel turns the prefecture box only while it has the focus, as on
 // Windows: a notch on the way elsewhere must not replace the area list.
@@ -41,7 +42,26 @@ class FocusedWheelComboBox : public QComboBox {
       event->ignore();
       return;
     }
+    // The window keeps the focus here when the wheel picks a prefecture.
+    setProperty("turnedByWheel", true);
     QComboBox::wheelEvent(event);
+    setProperty("turnedByWheel", false);
+  }
+};
+
+// Without a highlighted node Space would start a type-ahead search for " ",
+// which every node text begins with, and so highlight a node.
+class KindTreeWidget : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Space && currentItem() == nullptr) {
+      event->accept();
+      return;
+    }
+    QTreeWidget::keyPressEvent(event);
   }
 };
 
@@ -55,45 +75,84 @@ class FixedRowHeightDelegate : public QStyledItemDelegate {
 };
 
 template <class Control>
-Control* Place(QWidget* window, const char* name, int x, int y, int width, int height) {
+Control* Place(QWidget* window, const QString& name) {
   auto* control = new Control(window);
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(x, y, width, height);
+  control->setObjectName(name);
+  control->setGeometry(PlaceOf(name));
   return control;
 }
 
-QPushButton* PlaceButton(QWidget* window, const char* name, const QString& caption, int x, int y, int width,
-                         int height) {
-  auto* button = Place<QPushButton>(window, name, x, y, width, height);
+// Enter presses the focused button, as on Windows.
+QPushButton* PlaceButton(QWidget* window, const QString& name, const QString& caption) {
+  auto* button = Place<QPushButton>(window, name);
   button->setText(caption);
-  button->setAutoDefault(false);
+  button->setAutoDefault(true);
   return button;
 }
 
-QToolButton* PlaceSpeedButton(QWidget* window, const char* name, const QString& caption, int tag, int x, int y) {
-  auto* button = Place<QToolButton>(window, name, x, y, 15, 15);
+QToolButton* PlaceTreeButton(QWidget* window, const QString& name, const QString& caption, const QString& tip) {
+  auto* button = Place<QToolButton>(window, name);
   button->setText(caption);
+  button->setToolTip(tip);
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
   button->setFont(WindowFont(20));
-  button->setProperty("Tag", tag);
   return button;
 }
 
-// The highlighted row or node stays visible while the control has no focus.
-void KeepSelectionVisible(QWidget* view) {
+// The highlighted row or node stays visible while the control has no focus,
+// and the control with the focus shows it by its frame.
+void ShowSelectionAndFocus(QWidget* view) {
   QPalette palette = view->palette();
   palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Active, QPalette::HighlightedText));
   view->setPalette(palette);
+  view->setStyleSheet(QStringLiteral("%1:focus { border: 2px solid palette(highlight); }")
+                          .arg(QString::fromLatin1(view->metaObject()->className())));
 }
 
 }  // namespace
 
+const std::vector<ControlPlace>& WindowLayout() {
+  static const std::vector<ControlPlace> places = {
+      {QStringLiteral("allAreasBox"), {11, 13, 102, 14}},
+      {QStringLiteral("prefectureBox"), {138, 10, 125, 20}},
+      {QStringLiteral("areaList"), {8, 32, 255, 292}},
+      {QStringLiteral("allKindsBox"), {272, 13, 145, 14}},
+      {QStringLiteral("kindTree"), {269, 32, 315, 356}},
+      {QStringLiteral("expandButton"), {553, 15, 15, 15}},
+      {QStringLiteral("collapseButton"), {569, 15, 15, 15}},
+      {QStringLiteral("optionsButton"), {430, 10, 110, 20}},
+      {QStringLiteral("startButton"), {8, 329, 128, 29}},
+      {QStringLiteral("clearButton"), {136, 329, 127, 29}},
+      {QStringLiteral("cancelButton"), {8, 358, 255, 29}},
+      {QStringLiteral("statusLabel"), {568, 391, 16, 12}},
+      {QStringLiteral("progressBar"), {0, 405, kClientWidth, 16}},
+      {QStringLiteral("refreshKindsButton"), {538, -5, 25, 17}},
+      {QStringLiteral("refreshAreasButton"), {565, -5, 25, 17}},
+  };
+  return places;
+}
+
+QRect PlaceOf(const QString& name) {
+  for (const ControlPlace& place : WindowLayout())
+    if (place.name == name) return place.rect;
+  return {};
+}
+
+const std::vector<QString>& TabOrder() {
+  static const std::vector<QString> order = {
+      QStringLiteral("allAreasBox"),  QStringLiteral("prefectureBox"), QStringLiteral("areaList"),
+      QStringLiteral("allKindsBox"),  QStringLiteral("kindTree"),      QStringLiteral("startButton"),
+      QStringLiteral("clearButton"),  QStringLiteral("cancelButton"),  QStringLiteral("optionsButton"),
+      QStringLiteral("refreshKindsButton"), QStringLiteral("refreshAreasButton")};
+  return order;
+}
+
 QString ProductTitle() { return QStringLiteral("コルベル 情報取得"); }
 
-void MainWindow::CreateComponents() {
+void MainWindow::createWidgets() {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProductTitle());
   setWindowIcon(ProgramIcon());
@@ -105,125 +164,135 @@ void MainWindow::CreateComponents() {
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
 
-  lblStatus = Place<QLabel>(this, "lblStatus", 568, kStatusTop, 16, kStatusHeight);
-  lblStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // On the window's Button background a label would draw in ButtonText, and
-  // the red of the failed-pages note would never show.
-  lblStatus->setForegroundRole(QPalette::WindowText);
-  lblStatus->setText(QStringLiteral("\u3000\u3000"));
-
-  btnAction = PlaceButton(this, "btnAction", QStringLiteral("取得開始 (&R)"), 8, 329, 128, 29);
-  btnCancel = PlaceButton(this, "btnCancel", QStringLiteral("キャンセル (&C)"), 8, 358, 255, 29);
-  btnCancel->setEnabled(false);
-  btnClear = PlaceButton(this, "btnClear", QStringLiteral("クリア (&N)"), 136, 329, 127, 29);
-  btnGetCtgr = PlaceButton(this, "btnGetCtgr", QStringLiteral("ｶﾃ"), 538, -5, 25, 17);
-  btnGetAreas = PlaceButton(this, "btnGetAreas", QStringLiteral("ｴﾘｱ"), 565, -5, 25, 17);
-  // Hidden and disabled unless a maintainer asks for them (KORVEL_MAINTENANCE=1).
-  const bool maintenance_mode = MaintenanceModeRequested();
-  for (QPushButton* maintenance : {btnGetCtgr, btnGetAreas}) {
-    maintenance->setEnabled(maintenance_mode);
-    maintenance->setVisible(maintenance_mode);
+  createAreaControls();
+  createKindControls();
+  createRunControls();
+  const std::vector<QString>& order = TabOrder();
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    setTabOrder(findChild<QWidget*>(order[i]), findChild<QWidget*>(order[i + 1]));
   }
+}
 
-  cmbArea = Place<FocusedWheelComboBox>(this, "cmbArea", 138, 10, 125, 20);
-  cmbArea->setEditable(false);
-  cmbArea->setFocusPolicy(Qt::StrongFocus);
+void MainWindow::createAreaControls() {
+  allAreasBox = Place<QCheckBox>(this, QStringLiteral("allAreasBox"));
+  allAreasBox->setText(QStringLiteral(" エリアの選択 : "));
+  allAreasBox->setStyleSheet(kCaptionWithItsOwnBlank);
+
+  prefectureBox = Place<FocusedWheelComboBox>(this, QStringLiteral("prefectureBox"));
+  prefectureBox->setEditable(false);
+  prefectureBox->setFocusPolicy(Qt::StrongFocus);
   // A list-style popup: the menu-style one of some styles ignores the 20 rows.
-  cmbArea->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-  cmbArea->setMaxVisibleItems(20);
-  cmbArea->addItem(AllPrefecturesItem());
-  cmbArea->addItems(PrefectureNames());
-  cmbArea->setCurrentIndex(0);
+  prefectureBox->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+  prefectureBox->setMaxVisibleItems(20);
+  prefectureBox->addItem(AllPrefecturesItem());
+  prefectureBox->addItems(PrefectureNames());
+  prefectureBox->setCurrentIndex(0);
 
-  chkAllKinds = Place<QCheckBox>(this, "chkAllKinds", 272, 13, 145, 14);
-  chkAllKinds->setText(QStringLiteral(" ジャンル・業種の選択 :"));
-  chkArea = Place<QCheckBox>(this, "chkArea", 11, 13, 102, 14);
-  chkArea->setText(QStringLiteral(" エリアの選択 : "));
-  // The captions begin with a blank of their own; Qt's default gap on top of it
-  // would push the end of " ジャンル・業種の選択 :" out of its 145 pixels.
-  for (QCheckBox* box : {chkAllKinds, chkArea}) box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
-
-  lstArea = Place<QListWidget>(this, "lstArea", 8, 32, 255, 292);
-  lstArea->setFont(WindowFont(13));
-  lstArea->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstArea->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lstArea->setUniformItemSizes(true);
-  lstArea->setItemDelegate(new FixedRowHeightDelegate(lstArea));
-  lstArea->setAttribute(Qt::WA_InputMethodEnabled, false);
-  lstArea->installEventFilter(this);
-  KeepSelectionVisible(lstArea);
-  for (const QString& name : PrefectureNames()) {
-    auto* row = new QListWidgetItem(name, lstArea);
+  areaList = Place<QListWidget>(this, QStringLiteral("areaList"));
+  areaList->setFont(WindowFont(13));
+  areaList->setSelectionMode(QAbstractItemView::SingleSelection);
+  areaList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  areaList->setUniformItemSizes(true);
+  areaList->setItemDelegate(new FixedRowHeightDelegate(areaList));
+  ShowSelectionAndFocus(areaList);
+  // The prefectures are there before the database is read.
+  for (int number = 1; number <= kPrefectureCount; ++number) {
+    auto* row = new QListWidgetItem(PrefectureNames()[number - 1], areaList);
+    row->setData(kCodeRole, QByteArray::number(number));
     row->setCheckState(Qt::Unchecked);
   }
-
-  TreeView = Place<TCategoryTreeView>(this, "TreeView", 269, 32, 315, 356);
-  TreeView->setFont(WindowFont(13));
-  TreeView->setColumnCount(1);
-  TreeView->setHeaderHidden(true);
-  TreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  TreeView->header()->setStretchLastSection(false);
-  TreeView->setIndentation(15);
-  TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeView->setSelectionMode(QAbstractItemView::SingleSelection);
-  TreeView->setUniformRowHeights(true);
-  TreeView->setMouseTracking(true);
-  TreeView->setAttribute(Qt::WA_InputMethodEnabled, false);
-  KeepSelectionVisible(TreeView);
-
-  spbExpand = PlaceSpeedButton(this, "spbExpand", QStringLiteral("-"), 1, 569, 15);
-  spbCollapse = PlaceSpeedButton(this, "spbCollapse", QStringLiteral("+"), 2, 553, 15);
-  // The run options, in the free space of the top row; a push button with an
-  // accelerator, reached by Tab after the cancel button.
-  btnOptions = PlaceButton(this, "btnOptions", QStringLiteral("オプション (&O)..."), 430, 10, 110, 20);
-
-  prgBar = Place<QProgressBar>(this, "prgBar", 0, 405, kClientWidth, 16);
-  prgBar->setRange(0, 100);
-  prgBar->setValue(0);
-  prgBar->setTextVisible(false);
-
-  // Tab order of the controls that take the focus (the progress bar never does).
-  const QList<QWidget*> tab_order = {chkArea,   cmbArea,  lstArea,   chkAllKinds, TreeView,   btnAction,
-                                     btnClear,  btnCancel, btnOptions, btnGetCtgr, btnGetAreas};
-  for (qsizetype i = 0; i + 1 < tab_order.size(); ++i) setTabOrder(tab_order[i], tab_order[i + 1]);
-
-  saveDlg.Title = QStringLiteral("取得情報の保存先を指定してください");
-  saveDlg.Filter = QStringLiteral("CSVファイル (*.csv)|*.csv");
-  saveDlg.DefaultExt = QStringLiteral("csv");
-  saveDlg.OverwritePrompt = true;
-  saveDlg.HideReadOnly = true;
-  saveDlg.EnableSizing = true;
 }
 
-void MainWindow::ConnectHandlers() {
-  // A check box's click handler runs whenever its state changes, also from the
-  // program; the prefecture box's runs only when the user picks an item.
-  connect(chkArea, &QCheckBox::toggled, this, [this] { Guarded([this] { chkAreaClick(); }); });
-  connect(chkAllKinds, &QCheckBox::toggled, this, [this] { Guarded([this] { chkAllKindsClick(); }); });
-  connect(cmbArea, &QComboBox::activated, this, [this] { Guarded([this] { cmbAreaClick(); }); });
+void MainWindow::createKindControls() {
+  allKindsBox = Place<QCheckBox>(this, QStringLiteral("allKindsBox"));
+  allKindsBox->setText(QStringLiteral(" ジャンル・業種の選択 :"));
+  allKindsBox->setStyleSheet(kCaptionWithItsOwnBlank);
 
-  connect(TreeView, &TCategoryTreeView::MouseMoved, this, [this](int x, int y) { TreeViewMouseMove(x, y); });
-  connect(TreeView, &TCategoryTreeView::MouseButtonHandled, this, [this] { TreeViewMouseDown(); });
-  connect(TreeView, &TCategoryTreeView::KeyUp, this, [this](int key) { TreeViewKeyUp(key); });
-  connect(TreeView, &TCategoryTreeView::Entered, this, [this] { TreeViewEnter(); });
-  for (QToolButton* button : {spbExpand, spbCollapse}) {
-    connect(button, &QToolButton::clicked, this, [this, button] { spbExpandClick(button); });
+  kindTree = Place<KindTreeWidget>(this, QStringLiteral("kindTree"));
+  kindTree->setFont(WindowFont(13));
+  kindTree->setColumnCount(1);
+  kindTree->setHeaderHidden(true);
+  kindTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  kindTree->header()->setStretchLastSection(false);
+  kindTree->setIndentation(15);
+  kindTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  kindTree->setSelectionMode(QAbstractItemView::SingleSelection);
+  kindTree->setUniformRowHeights(true);
+  ShowSelectionAndFocus(kindTree);
+  // Space must reach the list and the tree, not an input method.
+  for (QWidget* view : {static_cast<QWidget*>(areaList), static_cast<QWidget*>(kindTree)}) {
+    view->setAttribute(Qt::WA_InputMethodEnabled, false);
+    view->installEventFilter(this);
   }
 
-  connect(btnOptions, &QPushButton::clicked, this, [this] { Guarded([this] { btnOptionsClick(); }); });
-  connect(btnAction, &QPushButton::clicked, this, [this] { Guarded([this] { btnActionClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { Guarded([this] { btnCancelClick(btnCancel); }); });
-  connect(btnClear, &QPushButton::clicked, this, [this] { Guarded([this] { btnClearClick(); }); });
-  connect(btnGetCtgr, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetCtgrClick(); }); });
-  connect(btnGetAreas, &QPushButton::clicked, this, [this] { Guarded([this] { btnGetAreasClick(); }); });
+  expandButton = PlaceTreeButton(this, QStringLiteral("expandButton"), QStringLiteral("+"),
+                                 QStringLiteral("すべてのジャンルを展開"));
+  collapseButton = PlaceTreeButton(this, QStringLiteral("collapseButton"), QStringLiteral("-"),
+                                   QStringLiteral("すべてのジャンルを折りたたむ"));
 }
 
-void MainWindow::SetStatusText(const QString& text) {
-  lblStatus->setText(text);
+void MainWindow::createRunControls() {
+  statusLabel = Place<QLabel>(this, QStringLiteral("statusLabel"));
+  statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // On the window's Button background a label would draw in ButtonText, and
+  // the red of an alert would never show.
+  statusLabel->setForegroundRole(QPalette::WindowText);
+  statusLabel->setText(QStringLiteral("\u3000\u3000"));
+
+  startButton = PlaceButton(this, QStringLiteral("startButton"), QStringLiteral("取得開始 (&R)"));
+  cancelButton = PlaceButton(this, QStringLiteral("cancelButton"), QStringLiteral("キャンセル (&C)"));
+  cancelButton->setEnabled(false);
+  clearButton = PlaceButton(this, QStringLiteral("clearButton"), QStringLiteral("クリア (&N)"));
+  refreshKindsButton = PlaceButton(this, QStringLiteral("refreshKindsButton"), QStringLiteral("ｶﾃ"));
+  refreshAreasButton = PlaceButton(this, QStringLiteral("refreshAreasButton"), QStringLiteral("ｴﾘｱ"));
+  // Hidden and disabled unless a maintainer asks for them (KORVEL_MAINTENANCE=1).
+  for (QPushButton* refresh : {refreshKindsButton, refreshAreasButton}) {
+    refresh->setEnabled(MaintenanceModeRequested());
+    refresh->setVisible(MaintenanceModeRequested());
+  }
+
+  // The run options, in the free space of the top row.
+  optionsButton = PlaceButton(this, QStringLiteral("optionsButton"), QStringLiteral("オプション (&O)..."));
+
+  progressBar = Place<QProgressBar>(this, QStringLiteral("progressBar"));
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  progressBar->setTextVisible(false);
+}
+
+void MainWindow::connectSignals() {
+  // A check box's slot runs whenever its state changes, also from the
+  // program; the prefecture box's runs only when the user picks an item.
+  connect(allAreasBox, &QCheckBox::toggled, this, &MainWindow::onAllAreasToggled);
+  connect(allKindsBox, &QCheckBox::toggled, this, &MainWindow::onAllKindsToggled);
+  connect(prefectureBox, &QComboBox::activated, this, &MainWindow::onPrefectureActivated);
+  connect(kindTree, &QTreeWidget::itemChanged, this, &MainWindow::onKindChanged);
+  connect(expandButton, &QToolButton::clicked, this, &MainWindow::onExpandClicked);
+  connect(collapseButton, &QToolButton::clicked, this, &MainWindow::onCollapseClicked);
+  connect(optionsButton, &QPushButton::clicked, this, &MainWindow::onOptionsClicked);
+  connect(startButton, &QPushButton::clicked, this, &MainWindow::onStartClicked);
+  connect(cancelButton, &QPushButton::clicked, this, &MainWindow::onCancelClicked);
+  connect(clearButton, &QPushButton::clicked, this, &MainWindow::onClearClicked);
+  connect(refreshKindsButton, &QPushButton::clicked, this, &MainWindow::onRefreshKindsClicked);
+  connect(refreshAreasButton, &QPushButton::clicked, this, &MainWindow::onRefreshAreasClicked);
+
+  connect(controller_, &RunController::progressChanged, this, &MainWindow::onRunProgress);
+  connect(controller_, &RunController::statusChanged, this, &MainWindow::onRunStatus);
+  connect(controller_, &RunController::runEnded, this, &MainWindow::onRunEnded);
+  connect(controller_, &RunController::refreshStatusChanged, this, &MainWindow::onRefreshStatus);
+  connect(controller_, &RunController::refreshEnded, this, &MainWindow::onRefreshEnded);
+}
+
+void MainWindow::setStatusText(const QString& text, bool alert) {
+  QPalette palette = statusLabel->palette();
+  palette.setColor(QPalette::WindowText, alert ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+  statusLabel->setPalette(palette);
+  statusLabel->setText(text);
   // Only the width follows the text: a taller label would reach over the
   // progress bar, and its repaints would stand in for the bar's own.
-  const int width = std::max(lblStatus->sizeHint().width(), 1);
-  lblStatus->setGeometry(kStatusRightEdge - width, kStatusTop, width, kStatusHeight);
+  const QRect place = PlaceOf(QStringLiteral("statusLabel"));
+  const int width = std::min(std::max(statusLabel->sizeHint().width(), 1), kStatusRightEdge);
+  statusLabel->setGeometry(kStatusRightEdge - width, place.y(), width, place.height());
 }
 
 }  // namespace korvel::app

@@ -1,96 +1,56 @@
-// The maintenance commands run inside their click handlers on the window's
-// thread and let pending events run between pages, so the window keeps them
-// apart from a run and from each other while they work.
+// The two maintenance buttons: each rebuilds one table of the reference
+// database on the controller's worker thread, while the window stays
+// responsive and the cancel button can end the rebuild.
 #include "app/maintenance_commands.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QLabel>
 #include <QPushButton>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
-#include "app/text_edge.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/run_controller.h"
+#include "app/text_edge.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
 
 namespace korvel::app {
-
-namespace {
-
-bool g_command_running = false;
-
-// While a command runs: it is marked as running, the start button and both
-// command buttons are disabled, and the window refuses to close (the command
-// is still using it).
-class CommandScope : public QObject {
- public:
-  explicit CommandScope(MainWindow& window) : window_(window) {
-    g_command_running = true;
-    for (QPushButton* button : Buttons()) button->setEnabled(false);
-    window_.installEventFilter(this);
-  }
-  ~CommandScope() override {
-    window_.removeEventFilter(this);
-    // A command starts only while no run exists, so the window was idle.
-    for (QPushButton* button : Buttons()) button->setEnabled(true);
-    g_command_running = false;
-  }
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() != QEvent::Close) return false;
-    event->ignore();
-    return true;
-  }
-
- private:
-  std::array<QPushButton*, 3> Buttons() const {
-    return {window_.btnAction, window_.btnGetCtgr, window_.btnGetAreas};
-  }
-  MainWindow& window_;
-};
-
-using Command = RefreshResult (*)(RefreshContext&);
-
-void RunMaintenanceCommand(MainWindow& window, Command command, int pause_ms, const QString& done_text) {
-  // btnCancel is enabled exactly while a run exists.
-  if (g_command_running || window.btnCancel->isEnabled()) return;
-  CommandScope scope(window);
-  RefreshContext ctx(window.DbQuery);
-  ctx.site_root = SiteRoot();
-  ctx.pause_ms = pause_ms;
-  ctx.hooks.show_status = [&window](const std::string& text) {
-    window.SetStatusText(FromCp932(text));
-    window.lblStatus->repaint();
-  };
-  ctx.hooks.process_events = [] { QCoreApplication::processEvents(); };
-  // A database error propagates to the handler's error report.
-  const RefreshResult result = command(ctx);
-  if (result.committed)
-    ShowMessageBox(&window, {done_text, ProductTitle()});
-  else
-    ShowMessageBox(&window, {FromCp932(RefreshFailureMessage(result)), ProductTitle(), MsgIcon::Warning});
-}
-
-}  // namespace
 
 bool MaintenanceModeRequested() {
   const char* value = std::getenv("KORVEL_MAINTENANCE");
   return value && std::strcmp(value, "1") == 0;
 }
 
-void MainWindow::btnGetCtgrClick() {
-  RunMaintenanceCommand(*this, RefreshCategories, 0, QStringLiteral("完了"));
+void MainWindow::onRefreshKindsClicked() {
+  if (controller_->busy()) return;
+  setLocked(true);
+  controller_->startRefresh(RefreshTable::Categories, database_.Path(), SiteRoot(), 0);
 }
 
-void MainWindow::btnGetAreasClick() {
-  RunMaintenanceCommand(*this, RefreshAreas, AreaRefreshPauseMs(), QStringLiteral("終了"));
+void MainWindow::onRefreshAreasClicked() {
+  if (controller_->busy()) return;
+  setLocked(true);
+  controller_->startRefresh(RefreshTable::Areas, database_.Path(), SiteRoot(), AreaRefreshPauseMs());
+}
+
+void MainWindow::onRefreshStatus(const QString& text) { setStatusText(text); }
+
+void MainWindow::onRefreshEnded(const RefreshOutcome& outcome) {
+  setLocked(false);
+  if (outcome.cancelled) {
+    setStatusText(QStringLiteral("更新を取り消しました。表は元のままです。"));
+    return;
+  }
+  if (!outcome.committed) {
+    ShowMessageBox(this, {FromCp932(outcome.message), ProductTitle(), MsgIcon::Warning});
+    return;
+  }
+  // The window read its lists at start: they show the new table after a restart.
+  const QString done = outcome.table == RefreshTable::Categories ? QStringLiteral("完了") : QStringLiteral("終了");
+  const QString table = outcome.table == RefreshTable::Categories ? QStringLiteral("ジャンル・業種の一覧")
+                                                                  : QStringLiteral("市区町村の一覧");
+  ShowMessageBox(this, {done, ProductTitle(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false,
+                        QStringLiteral("%1を作り直しました。\n新しい一覧は、プログラムを再起動すると表示されます。").arg(table)});
 }
 
 }  // namespace korvel::app

@@ -1,4 +1,4 @@
-// The two maintenance commands of the window (btnGetCtgr, btnGetAreas).
+// Whether the window shows its two maintenance buttons.
 #pragma once
 
 namespace korvel::app {

@@ -1,10 +1,15 @@
 #include "app/message_box.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QPushButton>
 #include <utility>
 
 namespace korvel::app {
 namespace {
+
+constexpr int kMinimumBoxWidth = 280;
 
 MessageBoxHandler& InstalledHandler() {
   static MessageBoxHandler handler;
@@ -21,22 +26,49 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
   return QMessageBox::Information;
 }
 
+// The resume question's own three buttons; Escape and the close box cancel.
+MsgResult AskResumeRestartCancel(QMessageBox& box, MsgResult default_button) {
+  QPushButton* resume = box.addButton(QStringLiteral("続きから取得"), QMessageBox::AcceptRole);
+  QPushButton* restart = box.addButton(QStringLiteral("最初から取得"), QMessageBox::DestructiveRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+  resume->setObjectName(QStringLiteral("resumeButton"));
+  restart->setObjectName(QStringLiteral("restartButton"));
+  cancel->setObjectName(QStringLiteral("cancelButton"));
+  box.setDefaultButton(default_button == MsgResult::Restart ? restart : resume);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == resume) return MsgResult::Resume;
+  if (box.clickedButton() == restart) return MsgResult::Restart;
+  return MsgResult::Cancel;
+}
+
 MsgResult ShowDialog(QWidget* parent, const MessageBoxRequest& request) {
   QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, parent);
   // Texts may carry outside values (a path, an address, an error); never read them as markup.
   box.setTextFormat(Qt::PlainText);
-  if (request.buttons == MsgButtons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(request.default_button == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-  } else {
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
+  if (!request.details.isEmpty()) box.setInformativeText(request.details);
+  // A short text must not squeeze the caption out of the title bar.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                  0, 1, grid->columnCount());
   }
   if (request.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  const int answer = box.exec();
-  if (request.buttons == MsgButtons::Ok) return MsgResult::Ok;
-  return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+  switch (request.buttons) {
+    case MsgButtons::ResumeRestartCancel:
+      return AskResumeRestartCancel(box, request.default_button);
+    case MsgButtons::YesNo: {
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(request.default_button == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::No);
+      return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+    }
+    case MsgButtons::Ok:
+      break;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  return MsgResult::Ok;
 }
 
 }  // namespace

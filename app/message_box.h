@@ -4,22 +4,37 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
 namespace korvel::app {
 
 enum class MsgIcon { Information, Question, Warning, Error };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgResult { Ok, Yes, No };
+// ResumeRestartCancel: 続きから取得 / 最初から取得 / キャンセル.
+enum class MsgButtons { Ok, YesNo, ResumeRestartCancel };
+enum class MsgResult { Ok, Yes, No, Resume, Restart, Cancel };
 
 struct MessageBoxRequest {
+  MessageBoxRequest() = default;
+  MessageBoxRequest(QString text_, QString caption_, MsgIcon icon_ = MsgIcon::Information,
+                    MsgButtons buttons_ = MsgButtons::Ok, MsgResult default_button_ = MsgResult::Ok,
+                    bool topmost_ = false, QString details_ = {})
+      : text(std::move(text_)),
+        caption(std::move(caption_)),
+        icon(icon_),
+        buttons(buttons_),
+        default_button(default_button_),
+        topmost(topmost_),
+        details(std::move(details_)) {}
+
   QString text;
   QString caption;
   MsgIcon icon = MsgIcon::Information;
   MsgButtons buttons = MsgButtons::Ok;
   MsgResult default_button = MsgResult::Ok;  // Ok or Yes unless a box says otherwise
   bool topmost = false;                      // kept above all windows
+  QString details;                           // shown below the text (a summary, an address)
 };
 
 using MessageBoxHandler = std::function<MsgResult(const MessageBoxRequest&)>;

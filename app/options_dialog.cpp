@@ -6,20 +6,41 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/window_font.h"
+#include "app/window_settings.h"
 #include "platform/path_text.h"
 
 namespace korvel::app {
+namespace {
 
-std::function<QStringList(QWidget*)> TOptionsDialog::PickKnownFiles = [](QWidget* parent) {
+KnownFilesPicker& InstalledPicker() {
+  static KnownFilesPicker picker;
+  return picker;
+}
+
+QStringList PickKnownFiles(QWidget* parent) {
+  if (InstalledPicker()) return InstalledPicker()(parent);
   return QFileDialog::getOpenFileNames(parent, QStringLiteral("取得済みの結果ファイル"), QString(),
                                        QStringLiteral("CSV (*.csv)"));
-};
+}
 
-TOptionsDialog::TOptionsDialog(const RunOptions& options, QWidget* parent) : QDialog(parent), given_(options) {
-  setObjectName(QStringLiteral("FrmOptions"));
+template <class Control>
+Control* Named(QWidget* parent, const char* name) {
+  auto* control = new Control(parent);
+  control->setObjectName(QString::fromLatin1(name));
+  return control;
+}
+
+}  // namespace
+
+void SetKnownFilesPicker(KnownFilesPicker picker) { InstalledPicker() = std::move(picker); }
+
+OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDialog(parent), given_(options) {
+  setObjectName(QStringLiteral("OptionsDialog"));
   setWindowTitle(QStringLiteral("オプション"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
@@ -28,94 +49,115 @@ TOptionsDialog::TOptionsDialog(const RunOptions& options, QWidget* parent) : QDi
   setAutoFillBackground(true);
 
   auto box = [this](const char* name, const QString& caption, bool checked) {
-    auto* check = new QCheckBox(caption, this);
-    check->setObjectName(QString::fromLatin1(name));
+    auto* check = Named<QCheckBox>(this, name);
+    check->setText(caption);
     check->setChecked(checked);
     return check;
   };
-  chkAllPages = box("chkAllPages", QStringLiteral("すべての一覧ページを取得する"), options.all_pages);
-  chkNoDuplicates = box("chkNoDuplicates", QStringLiteral("重複する施設を除く"), options.no_duplicates);
-  chkUtf8 = box("chkUtf8", QStringLiteral("UTF-8で保存する（BOM付き）"), options.encoding == CsvEncoding::Utf8);
-  chkWorkbook = box("chkWorkbook", QStringLiteral("Excelブックも保存する"), options.save_workbook);
-  chkCsvGuard = box("chkCsvGuard", QStringLiteral("数式とみなされる値の先頭に ' を付ける"), options.csv_guard);
-  chkSkipKnown = box("chkSkipKnown", QStringLiteral("取得済みの施設を除く"), false);
-  btnKnownFiles = new QPushButton(QStringLiteral("ファイル選択..."), this);
-  btnKnownFiles->setObjectName(QStringLiteral("btnKnownFiles"));
-  lblKnownFiles = new QLabel(this);
-  lblKnownFiles->setObjectName(QStringLiteral("lblKnownFiles"));
-  lblKnownFiles->setTextFormat(Qt::PlainText);
+  allPagesBox = box("allPagesBox", QStringLiteral("すべての一覧ページを取得する"), options.all_pages);
+  noDuplicatesBox = box("noDuplicatesBox", QStringLiteral("重複する施設を除く"), options.no_duplicates);
+  utf8Box = box("utf8Box", QStringLiteral("UTF-8で保存する（BOM付き）"), options.encoding == CsvEncoding::Utf8);
+  workbookBox = box("workbookBox", QStringLiteral("Excelブックも保存する"), options.save_workbook);
+  csvGuardBox = box("csvGuardBox", QStringLiteral("数式とみなされる値の先頭に ' を付ける"), options.csv_guard);
+  skipKnownBox = box("skipKnownBox", QStringLiteral("取得済みの施設を除く"), false);
+  knownFilesButton = Named<QPushButton>(this, "knownFilesButton");
+  knownFilesButton->setText(QStringLiteral("ファイル選択..."));
+  knownFilesLabel = Named<QLabel>(this, "knownFilesLabel");
+  knownFilesLabel->setTextFormat(Qt::PlainText);
+  paceFromStartBox = box("paceFromStartBox", QStringLiteral("リクエストの間隔を開始時点から数える"),
+                         options.pace == Pace::FromStart);
+  waitForSiteBox = Named<QSpinBox>(this, "waitForSiteBox");
+  waitForSiteBox->setRange(0, kMaxWaitForSiteMinutes);
+  waitForSiteBox->setValue(options.wait_for_site_minutes);
+  waitForSiteBox->setToolTip(QStringLiteral("0 にすると、サイトが応答しないときはすぐに終了します。"));
+  auto* wait_label = new QLabel(QStringLiteral("サイトが応答しないとき待つ時間（分）"), this);
+  wait_label->setBuddy(waitForSiteBox);
+
   QStringList files;
   for (const auto& file : options.skip_known) files << QString::fromStdString(platform::PathToUtf8(file));
-  SetKnownFiles(files);
-  // Turning the box on without files asks for them at once.
-  connect(chkSkipKnown, &QCheckBox::clicked, this, [this](bool checked) {
-    if (checked && known_files_.isEmpty()) ChooseKnownFiles();
-    if (!checked) SetKnownFiles({});
-  });
-  connect(btnKnownFiles, &QPushButton::clicked, this, &TOptionsDialog::ChooseKnownFiles);
+  setKnownFiles(files);
+  connect(skipKnownBox, &QCheckBox::clicked, this, &OptionsDialog::onSkipKnownClicked);
+  connect(knownFilesButton, &QPushButton::clicked, this, &OptionsDialog::chooseKnownFiles);
 
-  btnOk = new QPushButton(QStringLiteral("OK"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  okButton = Named<QPushButton>(this, "okButton");
+  okButton->setText(QStringLiteral("OK"));
+  okButton->setDefault(true);
+  cancelButton = Named<QPushButton>(this, "cancelButton");
+  cancelButton->setText(QStringLiteral("キャンセル"));
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  layOut(wait_label);
+}
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
+void OptionsDialog::layOut(QLabel* wait_label) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 10);
   layout->setSpacing(8);
-  for (QCheckBox* check : {chkAllPages, chkNoDuplicates, chkUtf8, chkWorkbook, chkCsvGuard}) layout->addWidget(check);
+  for (QCheckBox* check : {allPagesBox, noDuplicatesBox, utf8Box, workbookBox, csvGuardBox}) layout->addWidget(check);
   auto* known = new QHBoxLayout;
-  known->addWidget(chkSkipKnown);
-  known->addWidget(btnKnownFiles);
+  known->addWidget(skipKnownBox);
+  known->addWidget(knownFilesButton);
   known->addStretch();
   layout->addLayout(known);
-  layout->addWidget(lblKnownFiles);
+  layout->addWidget(knownFilesLabel);
+  layout->addWidget(paceFromStartBox);
+  auto* wait = new QHBoxLayout;
+  wait->addWidget(wait_label);
+  wait->addWidget(waitForSiteBox);
+  wait->addStretch();
+  layout->addLayout(wait);
   layout->addSpacing(6);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-RunOptions TOptionsDialog::Chosen() const {
+RunOptions OptionsDialog::chosen() const {
   RunOptions options = given_;
-  options.all_pages = chkAllPages->isChecked();
-  options.no_duplicates = chkNoDuplicates->isChecked();
-  options.encoding = chkUtf8->isChecked() ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
-  options.save_workbook = chkWorkbook->isChecked();
-  options.csv_guard = chkCsvGuard->isChecked();
+  options.all_pages = allPagesBox->isChecked();
+  options.no_duplicates = noDuplicatesBox->isChecked();
+  options.encoding = utf8Box->isChecked() ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+  options.save_workbook = workbookBox->isChecked();
+  options.csv_guard = csvGuardBox->isChecked();
   options.skip_known.clear();
-  if (chkSkipKnown->isChecked())
+  if (skipKnownBox->isChecked())
     for (const QString& file : known_files_) options.skip_known.push_back(platform::PathFromUtf8(file.toStdString()));
+  options.pace = paceFromStartBox->isChecked() ? Pace::FromStart : Pace::AfterAnswer;
+  options.wait_for_site_minutes = waitForSiteBox->value();
   return options;
 }
 
-void TOptionsDialog::SetKnownFiles(const QStringList& files) {
-  known_files_ = files;
-  chkSkipKnown->setChecked(!files.isEmpty());
-  QStringList names;
-  for (const QString& file : files) names << QFileInfo(file).fileName();
-  lblKnownFiles->setText(names.isEmpty() ? QStringLiteral("（結果ファイル未選択）") : names.join(QStringLiteral("、")));
-  lblKnownFiles->setToolTip(files.join(QLatin1Char('\n')));
+// Turning the box on without files asks for them at once; off forgets them.
+void OptionsDialog::onSkipKnownClicked(bool checked) {
+  if (checked && known_files_.isEmpty()) chooseKnownFiles();
+  if (!checked) setKnownFiles({});
 }
 
-void TOptionsDialog::ChooseKnownFiles() {
+void OptionsDialog::setKnownFiles(const QStringList& files) {
+  known_files_ = files;
+  skipKnownBox->setChecked(!files.isEmpty());
+  QStringList names;
+  for (const QString& file : files) names << QFileInfo(file).fileName();
+  knownFilesLabel->setText(names.isEmpty() ? QStringLiteral("（結果ファイル未選択）") : names.join(QStringLiteral("、")));
+  knownFilesLabel->setToolTip(files.join(QLatin1Char('\n')));
+}
+
+void OptionsDialog::chooseKnownFiles() {
   const QStringList files = PickKnownFiles(this);
   if (!files.isEmpty()) {
-    SetKnownFiles(files);
+    setKnownFiles(files);
   } else {
-    chkSkipKnown->setChecked(!known_files_.isEmpty());
+    skipKnownBox->setChecked(!known_files_.isEmpty());
   }
 }
 
 bool EditRunOptions(QWidget* parent, RunOptions& options) {
-  TOptionsDialog dialog(options, parent);
+  OptionsDialog dialog(options, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
-  options = dialog.Chosen();
+  options = dialog.chosen();
   return true;
 }
 

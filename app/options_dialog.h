@@ -10,42 +10,48 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSpinBox;
 
 namespace korvel::app {
 
-class TOptionsDialog : public QDialog {
+class OptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TOptionsDialog(const RunOptions& options, QWidget* parent);
+  OptionsDialog(const RunOptions& options, QWidget* parent);
 
-  QCheckBox* chkAllPages = nullptr;
-  QCheckBox* chkNoDuplicates = nullptr;
-  QCheckBox* chkUtf8 = nullptr;
-  QCheckBox* chkWorkbook = nullptr;
-  QCheckBox* chkCsvGuard = nullptr;  // values a spreadsheet reads as formulas get a leading '
-  QCheckBox* chkSkipKnown = nullptr;  // businesses of earlier result files are passed over
-  QPushButton* btnKnownFiles = nullptr;
-  QLabel* lblKnownFiles = nullptr;
-  QPushButton* btnOk = nullptr;
-  QPushButton* btnCancel = nullptr;
+  // The options as the controls show them; what they do not show stays as given.
+  RunOptions chosen() const;
 
-  // The options as the boxes show them; what the boxes do not show stays as given.
-  RunOptions Chosen() const;
-
-  // The earlier result files; an empty list turns the box off.
-  void SetKnownFiles(const QStringList& files);
-  const QStringList& KnownFiles() const { return known_files_; }
-
-  // Asks for earlier result files; empty when the user cancels. Tests replace it.
-  static std::function<QStringList(QWidget* parent)> PickKnownFiles;
+ private slots:
+  void onSkipKnownClicked(bool checked);
+  void chooseKnownFiles();
 
  private:
-  void ChooseKnownFiles();
+  void setKnownFiles(const QStringList& files);
+  void layOut(QLabel* wait_label);
+
+  QCheckBox* allPagesBox = nullptr;
+  QCheckBox* noDuplicatesBox = nullptr;
+  QCheckBox* utf8Box = nullptr;
+  QCheckBox* workbookBox = nullptr;
+  QCheckBox* csvGuardBox = nullptr;   // values a spreadsheet reads as formulas get a leading '
+  QCheckBox* skipKnownBox = nullptr;  // businesses of earlier result files are passed over
+  QPushButton* knownFilesButton = nullptr;
+  QLabel* knownFilesLabel = nullptr;
+  QCheckBox* paceFromStartBox = nullptr;
+  QSpinBox* waitForSiteBox = nullptr;  // minutes; 0 ends the run at once
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
 
   RunOptions given_;
   QStringList known_files_;
 };
+
+// Asks for earlier result files; empty when the user cancels.
+using KnownFilesPicker = std::function<QStringList(QWidget* parent)>;
+// Replaces the file dialog; an empty picker brings the real one back.
+void SetKnownFilesPicker(KnownFilesPicker picker);
 
 // Shows the dialog; true when the user confirmed it, options then hold the choice.
 bool EditRunOptions(QWidget* parent, RunOptions& options);

@@ -1,5 +1,6 @@
 #include "app/save_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 #include <utility>
@@ -17,10 +18,10 @@ std::optional<QString> ShowDialog(QWidget* parent, const SaveDialogRequest& requ
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(ToQtNameFilters(request.filter));
-  // The window asks about an existing file once it knows the final name.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setDefaultSuffix(request.default_suffix);
-  dialog.setSizeGripEnabled(request.resizable);
+  dialog.setSizeGripEnabled(true);
+  if (!request.folder.isEmpty() && QDir(request.folder).exists()) dialog.setDirectory(request.folder);
   dialog.selectFile(request.file_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
@@ -29,6 +30,10 @@ std::optional<QString> ShowDialog(QWidget* parent, const SaveDialogRequest& requ
 }  // namespace
 
 void SetSaveDialogHandler(SaveDialogHandler handler) { InstalledHandler() = std::move(handler); }
+
+std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
+  return InstalledHandler() ? InstalledHandler()(request) : ShowDialog(parent, request);
+}
 
 QString ToQtNameFilters(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
@@ -40,15 +45,6 @@ QString ToQtNameFilters(const QString& filter) {
                                                        : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
-}
-
-bool TSaveDialog::Execute(QWidget* parent) {
-  const SaveDialogRequest request{Title, Filter, FileName, DefaultExt, OverwritePrompt, HideReadOnly, EnableSizing};
-  const std::optional<QString> chosen =
-      InstalledHandler() ? InstalledHandler()(request) : ShowDialog(parent, request);
-  if (!chosen) return false;
-  FileName = *chosen;
-  return true;
 }
 
 }  // namespace korvel::app

@@ -1,31 +1,32 @@
-// The window thread's side of a run: the real window, started with a click on
-// its start button (offscreen), hosts a run of the real worker against an
-// in-process demo site at pause 0. A subclass times the work of each of the
-// run's calls on the window's thread, and the worker's waits for the calls that
-// wait; the run is cancelled through the cancel button's handler after a number
-// of pairs, as a user would.
+// The window's thread while the engine works: the real window, started with a
+// click on its start button (offscreen), hosts a run of the real worker
+// against an in-process demo site at pause 0, cancelled after a number of
+// pairs; then the maintenance refresh of the municipality table runs against
+// a demo site that stalls every page, and is cancelled after a few seconds.
+// A timer on the window's thread ticks every millisecond; the longest gap
+// between two ticks, less the tick, is the longest time anything kept the
+// window's thread from its events.
 #include <CLI/CLI.hpp>
 #include <QApplication>
-#include <QComboBox>
 #include <QEventLoop>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <QTreeWidgetItem>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <functional>
 
 #include "app/desktop_actions.h"
-#include "app/message_box.h"
-#include "app/save_dialog.h"
 #include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/run_controller.h"
+#include "app/save_dialog.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
 #include "demo/demo_server.h"
@@ -34,92 +35,57 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using korvel::app::MainWindow;
 
-double MsSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
-
-struct CallTimes {
-  int count = 0;
-  double total_ms = 0, max_ms = 0;
-};
-
-class TimedWindow : public MainWindow {
+// Ticks on the window's thread and keeps the longest gap between two ticks.
+class Heartbeat {
  public:
-  explicit TimedWindow(int cancel_after_pairs) : cancel_after_pairs_(cancel_after_pairs) {}
-
-  std::map<std::string, CallTimes> times;
-  double longest_wait_ms = 0;  // the worker's side: asking until a waiting call has returned
-
-  // The worker's side of the calls that wait for the window's thread.
-  std::vector<korvel::WorkItem> BuildWorkList() override {
-    Waited w(this);
-    return MainWindow::BuildWorkList();
+  Heartbeat() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const auto now = Clock::now();
+      const double gap = std::chrono::duration<double, std::milli>(now - last_).count() - 1.0;
+      longest_ms_ = std::max(longest_ms_, gap);
+      last_ = now;
+    });
   }
-  void ResetProgress(int progress_max) override {
-    Waited w(this);
-    MainWindow::ResetProgress(progress_max);
+  void Start() {
+    longest_ms_ = 0;
+    last_ = Clock::now();
+    timer_.start();
   }
-  void StepProgress() override {
-    Waited w(this);
-    MainWindow::StepProgress();
+  double Stop() {
+    timer_.stop();
+    return longest_ms_;
   }
-
-  // The window's side of every call.
-  std::vector<korvel::WorkItem> WorkListForRun() override {
-    Timed t(this, "BuildWorkList");
-    return MainWindow::WorkListForRun();
-  }
-  void ResetProgressBar(int progress_max) override {
-    Timed t(this, "ResetProgress");
-    MainWindow::ResetProgressBar(progress_max);
-  }
-  void StepProgressBar() override {
-    Timed t(this, "StepProgress");
-    MainWindow::StepProgressBar();
-    if (cancel_after_pairs_ > 0 && prgBar->value() == cancel_after_pairs_) {
-      // Pressed after this call has returned, like a click.
-      QMetaObject::invokeMethod(this, [this] { btnCancelClick(btnCancel); }, Qt::QueuedConnection);
-    }
-  }
-  void ShowListingStatusNow(const std::string& status_line) override {
-    Timed t(this, "ShowListingStatus");
-    MainWindow::ShowListingStatusNow(status_line);
-  }
-  void HandleRunEnd(const korvel::RunReport& report) override {
-    rows = report.rows_written;
-    requests = report.requests;
-    Timed t(this, "NotifyRunEnd");
-    MainWindow::HandleRunEnd(report);
-  }
-
-  int rows = 0, requests = 0;
 
  private:
-  // Time on the worker's thread from asking until the call has returned.
-  struct Waited {
-    explicit Waited(TimedWindow* w) : w(w), start(Clock::now()) {}
-    ~Waited() { w->longest_wait_ms = std::max(w->longest_wait_ms, MsSince(start)); }
-    TimedWindow* w;
-    Clock::time_point start;
-  };
-
-  // Time on the window's thread from entering a call to leaving it.
-  struct Timed {
-    Timed(TimedWindow* w, const char* name) : w(w), name(name), start(Clock::now()) {}
-    ~Timed() {
-      CallTimes& c = w->times[name];
-      const double ms = MsSince(start);
-      ++c.count;
-      c.total_ms += ms;
-      c.max_ms = std::max(c.max_ms, ms);
-    }
-    TimedWindow* w;
-    const char* name;
-    Clock::time_point start;
-  };
-
-  int cancel_after_pairs_;
+  QTimer timer_;
+  Clock::time_point last_;
+  double longest_ms_ = 0;
 };
+
+// Runs the event loop until done() holds, as the program runs it.
+void LoopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(50);
+  loop.exec();
+}
+
+template <class Control>
+Control* Find(const QWidget& window, const char* name) {
+  return window.findChild<Control*>(QString::fromLatin1(name));
+}
+
+std::optional<korvel::demo::SiteData> LoadSite(const std::string& db) {
+  std::string error;
+  auto data = korvel::demo::LoadSiteData(db, &error);
+  if (!data) std::fprintf(stderr, "%s\n", error.c_str());
+  return data;
+}
 
 }  // namespace
 
@@ -127,100 +93,114 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
 
-  CLI::App app{"Longest time the window's thread spends inside one of the worker's blocking calls."};
+  CLI::App app{"Longest time the window's thread is kept from its events during a run and a refresh."};
   std::string db = (korvel::platform::ExecutablePath().parent_path() / "db" / "krv_data.db").string();
   int kinds = 3;
   int pairs = 300;
+  int refresh_seconds = 5;
   app.add_option("--db", db, "Reference database")->capture_default_str();
   app.add_option("--kinds", kinds, "Kinds of business checked (the first ones of the tree)")->capture_default_str();
   app.add_option("--pairs", pairs, "Cancel the run after this many pairs (0: the whole run)")->capture_default_str();
+  app.add_option("--refresh-seconds", refresh_seconds, "Cancel the stalled refresh after this long")
+      ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
 
-  // A program folder of its own, so the window's settings and page file stay here.
+  // A program folder of its own, so the window's settings stay here.
   QTemporaryDir folder;
   const std::filesystem::path program = folder.path().toStdString();
   std::filesystem::create_directories(program / "db");
   std::filesystem::copy_file(db, program / "db" / "krv_data.db");
   korvel::SetProgramFolderForTesting(program);
 
+  auto data = LoadSite(db);
+  auto stalled_data = LoadSite(db);
+  if (!data || !stalled_data) return 1;
   std::string error;
-  auto data = korvel::demo::LoadSiteData(db, &error);
-  if (!data) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
   korvel::demo::DemoServer site(std::move(*data), {});
+  korvel::demo::ServerOptions stalling;
+  stalling.fail_rate = 1.0;
+  stalling.fail_kind = korvel::demo::FailKind::Stall;
+  stalling.stall_ms = 30000;
+  korvel::demo::DemoServer stalled_site(std::move(*stalled_data), stalling);
   const int port = site.Start(0, &error);
-  if (port < 0) {
+  const int stalled_port = port < 0 ? -1 : stalled_site.Start(0, &error);
+  if (port < 0 || stalled_port < 0) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(port) + "/");
   korvel::SetPauseMs(0);
+  korvel::SetAreaRefreshPauseMs(0);
+  qputenv("KORVEL_MAINTENANCE", "1");
 
-  // The end-of-run question is answered at once; nothing is opened or flashed.
+  // The cancel question is answered Yes, every other at once with No or OK.
   korvel::app::SetMessageBoxHandler([](const korvel::app::MessageBoxRequest& r) {
-    return r.buttons == korvel::app::MsgButtons::YesNo ? (r.caption == QStringLiteral("中断確認")
-                                                              ? korvel::app::MsgResult::Yes
-                                                              : korvel::app::MsgResult::No)
-                                                        : korvel::app::MsgResult::Ok;
+    if (r.buttons != korvel::app::MsgButtons::YesNo) return korvel::app::MsgResult::Ok;
+    return r.caption == QStringLiteral("中断確認") ? korvel::app::MsgResult::Yes : korvel::app::MsgResult::No;
   });
-  korvel::app::SetDesktopActions({[] {}, [](QWidget*) {}, [](const QString&) {}});
+  korvel::app::SetDesktopActions({[] {}, [](QWidget*) {}, [](const QString&) { return true; }});
   const QString result = folder.filePath(QStringLiteral("result.csv"));
   korvel::app::SetSaveDialogHandler([result](const korvel::app::SaveDialogRequest&) { return result; });
 
-  double seconds = 0;
-  TimedWindow* measured = nullptr;
   {
-    TimedWindow window(pairs);
-    measured = &window;
+    korvel::app::MainWindow window;
     window.show();
     QCoreApplication::sendPostedEvents();
+    Heartbeat heartbeat;
 
     // All prefectures, every one checked: the largest work list.
-    window.cmbArea->setCurrentIndex(0);
-    window.cmbAreaClick();
-    for (int row = 0; row < window.lstArea->count(); ++row) window.lstArea->item(row)->setCheckState(Qt::Checked);
-    for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
-      if (kinds > 0 && node->parent() != nullptr) {
-        window.SetNodeChecked(node, true);
-        --kinds;
-      }
+    auto* areas = Find<QListWidget>(window, "areaList");
+    for (int row = 0; row < areas->count(); ++row) areas->item(row)->setCheckState(Qt::Checked);
+    for (QTreeWidgetItemIterator it(Find<QTreeWidget>(window, "kindTree")); *it != nullptr && kinds > 0; ++it) {
+      if ((*it)->parent() == nullptr) continue;
+      (*it)->setCheckState(0, Qt::Checked);
+      --kinds;
     }
 
+    // The run, cancelled once the bar shows the pairs asked for.
+    auto* cancel = Find<QPushButton>(window, "cancelButton");
+    QObject::connect(&window.controller(), &korvel::app::RunController::progressChanged, cancel,
+                     [cancel, pairs](int done, int) {
+                       if (pairs > 0 && done >= pairs && cancel->isEnabled())
+                         QMetaObject::invokeMethod(cancel, [cancel] { cancel->click(); }, Qt::QueuedConnection);
+                     });
     const auto started = Clock::now();
-    QTest::mouseClick(window.btnAction, Qt::LeftButton);
-    if (window.Worker == nullptr) {
+    heartbeat.Start();
+    const auto click = Clock::now();
+    Find<QPushButton>(window, "startButton")->click();
+    const double click_ms = std::chrono::duration<double, std::milli>(Clock::now() - click).count();
+    if (!window.runInProgress()) {
       std::fprintf(stderr, "the run did not start\n");
       return 1;
     }
-    // A plain event loop, as the program runs (QTest::qWaitFor would sleep between rounds).
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (window.Worker == nullptr) loop.quit();
-    });
-    poll.start(50);
-    loop.exec();
-    seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    LoopUntil([&] { return !window.runInProgress(); });
+    const double run_ms = heartbeat.Stop();
+    const double run_s = std::chrono::duration<double>(Clock::now() - started).count();
+    const korvel::RunReport& report = window.lastReport();
+    std::printf("run: %d requests, %d rows, %.1f s; longest block of the window's thread %.3f ms "
+                "(the start click itself: %.3f ms)\n",
+                report.requests, report.rows_written, run_s, run_ms, click_ms);
 
-    std::printf("run: %d requests, %d rows, %.1f s; the worker's longest wait for a call: %.3f ms\n",
-                measured->requests, measured->rows, seconds, measured->longest_wait_ms);
-    std::printf("%-18s %7s %10s %10s\n", "call", "count", "max ms", "mean ms");
-    std::string longest_name;
-    double longest = -1;
-    for (const auto& [name, t] : measured->times) {
-      std::printf("%-18s %7d %10.3f %10.4f\n", name.c_str(), t.count, t.max_ms, t.total_ms / t.count);
-      if (t.max_ms > longest) {
-        longest = t.max_ms;
-        longest_name = name;
-      }
-    }
-    std::printf("longest\t%.3f\t%s\n", longest, longest_name.c_str());
+    // The refresh against a site that stalls every page, cancelled after a while.
+    korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(stalled_port) + "/");
+    heartbeat.Start();
+    const auto refresh_started = Clock::now();
+    Find<QPushButton>(window, "refreshAreasButton")->click();
+    LoopUntil([&] { return Clock::now() - refresh_started > std::chrono::seconds(refresh_seconds); });
+    const double responsive_ms = heartbeat.Stop();
+    cancel->click();
+    LoopUntil([&] { return !window.controller().busy(); });
+    const double refresh_s = std::chrono::duration<double>(Clock::now() - refresh_started).count();
+    std::printf("refresh against a site stalling each page 30 s: cancelled after %d s, ended after %.1f s; "
+                "longest block of the window's thread %.3f ms\n",
+                refresh_seconds, refresh_s, responsive_ms);
+    std::printf("the worker's longest wait for the window: none (its calls set counters and a guarded text)\n");
+    const bool run_longer = run_ms >= responsive_ms;
+    std::printf("longest\t%.3f\t%s\n", std::max(run_ms, responsive_ms), run_longer ? "run" : "refresh");
   }
   korvel::SetProgramFolderForTesting({});
   return 0;

@@ -15,19 +15,19 @@ namespace {
 
 QStringList Rows(const MainWindow& window) {
   QStringList rows;
-  for (int row = 0; row < window.lstArea->count(); ++row) rows << window.lstArea->item(row)->text();
+  for (int row = 0; row < Ui(window).areaList->count(); ++row) rows << Ui(window).areaList->item(row)->text();
   return rows;
 }
 
 // The user picks prefecture index with the keyboard, as from the drop-down.
-void PickPrefecture(MainWindow& window, int index) {
+void PickWithKeyboard(MainWindow& window, int index) {
   if (index == 0) {
-    QTest::keyClick(window.cmbArea, Qt::Key_Home);
+    QTest::keyClick(Ui(window).prefectureBox, Qt::Key_Home);
   } else {
-    window.cmbArea->setCurrentIndex(index - 1);
-    QTest::keyClick(window.cmbArea, Qt::Key_Down);
+    Ui(window).prefectureBox->setCurrentIndex(index - 1);
+    QTest::keyClick(Ui(window).prefectureBox, Qt::Key_Down);
   }
-  QCOMPARE(window.cmbArea->currentIndex(), index);
+  QCOMPARE(Ui(window).prefectureBox->currentIndex(), index);
 }
 
 }  // namespace
@@ -40,31 +40,36 @@ class AreaSelectionTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     MainWindow window;  // not shown: nothing read from the settings yet
-    QCOMPARE(window.cmbArea->count(), 48);
-    QCOMPARE(window.cmbArea->itemText(0), QStringLiteral("（全都道府県）"));
-    QCOMPARE(window.cmbArea->itemText(13), QStringLiteral("東京都"));
-    QCOMPARE(window.cmbArea->currentIndex(), 0);
+    QCOMPARE(Ui(window).prefectureBox->count(), 48);
+    QCOMPARE(Ui(window).prefectureBox->itemText(0), QStringLiteral("（全都道府県）"));
+    QCOMPARE(Ui(window).prefectureBox->itemText(13), QStringLiteral("東京都"));
+    QCOMPARE(Ui(window).prefectureBox->currentIndex(), 0);
     QCOMPARE(Rows(window), PrefectureNames());
     QCOMPARE(AreaMarks(window), QString(47, QLatin1Char('0')));
   }
 
-  void pickingTokyoAndBack() {
+  // Each prefecture's checked rows come back when the user returns to it.
+  void pickingTokyoAndBackKeepsTheChecks() {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
     QApplication::setActiveWindow(window.get());
-    window->lstArea->item(12)->setCheckState(Qt::Checked);
+    Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
 
-    PickPrefecture(*window, 13);
+    PickWithKeyboard(*window, 13);
     QCOMPARE(Rows(*window), TokyoMunicipalities());
     QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
-    QCOMPARE(window->lstArea->currentRow(), 0);
-    QCOMPARE(QApplication::focusWidget(), window->lstArea);
+    QCOMPARE(Ui(*window).areaList->currentRow(), 0);
+    QCOMPARE(QApplication::focusWidget(), Ui(*window).areaList);
 
-    window->lstArea->item(2)->setCheckState(Qt::Checked);
-    PickPrefecture(*window, 0);
+    Ui(*window).areaList->item(2)->setCheckState(Qt::Checked);
+    PickWithKeyboard(*window, 0);
     QCOMPARE(Rows(*window), PrefectureNames());
-    QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('0')));
+    QString prefectures(47, QLatin1Char('0'));
+    prefectures[12] = QLatin1Char('1');
+    QCOMPARE(AreaMarks(*window), prefectures);
+    PickWithKeyboard(*window, 13);
+    QCOMPARE(AreaMarks(*window), QStringLiteral("0010"));
     QVERIFY(boxes.shown.empty());
   }
 
@@ -72,18 +77,18 @@ class AreaSelectionTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    PickPrefecture(*window, 1);
-    QCOMPARE(window->lstArea->count(), 0);
+    PickWithKeyboard(*window, 1);
+    QCOMPARE(Ui(*window).areaList->count(), 0);
     // Checking the select-all box on an empty list changes nothing.
-    window->chkArea->setChecked(true);
-    QCOMPARE(window->lstArea->count(), 0);
+    Ui(*window).allAreasBox->setChecked(true);
+    QCOMPARE(Ui(*window).areaList->count(), 0);
   }
 
   void settingTheIndexFromTheProgramDoesNotReload() {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->cmbArea->setCurrentIndex(13);
+    Ui(*window).prefectureBox->setCurrentIndex(13);
     QCOMPARE(Rows(*window), PrefectureNames());
   }
 
@@ -91,20 +96,20 @@ class AreaSelectionTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    QTest::mouseClick(window->chkArea, Qt::LeftButton, {}, QPoint(5, 7));
+    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
     QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('1')));
 
     // Unchecking one row by hand leaves the box checked.
-    window->lstArea->item(3)->setCheckState(Qt::Unchecked);
-    QVERIFY(window->chkArea->isChecked());
+    Ui(*window).areaList->item(3)->setCheckState(Qt::Unchecked);
+    QVERIFY(Ui(*window).allAreasBox->isChecked());
 
     // After a prefecture change the box may be checked with no row checked.
-    PickPrefecture(*window, 13);
-    QVERIFY(window->chkArea->isChecked());
+    PickWithKeyboard(*window, 13);
+    QVERIFY(Ui(*window).allAreasBox->isChecked());
     QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
-    QTest::mouseClick(window->chkArea, Qt::LeftButton, {}, QPoint(5, 7));
+    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
     QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
-    QTest::mouseClick(window->chkArea, Qt::LeftButton, {}, QPoint(5, 7));
+    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
     QCOMPARE(AreaMarks(*window), QStringLiteral("1111"));
   }
 
@@ -112,11 +117,11 @@ class AreaSelectionTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    PickPrefecture(*window, 13);
-    window->HighlightAreaRow(2);
-    QTest::keyClick(window->lstArea, Qt::Key_Space);
+    PickWithKeyboard(*window, 13);
+    Ui(*window).areaList->setCurrentRow(2);
+    QTest::keyClick(Ui(*window).areaList, Qt::Key_Space);
     QCOMPARE(AreaMarks(*window), QStringLiteral("0010"));
-    QTest::keyClick(window->lstArea, Qt::Key_Space);
+    QTest::keyClick(Ui(*window).areaList, Qt::Key_Space);
     QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
   }
 };

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/category_tree_view.h"
+#include "app/main_window.h"
 #include "common/encoding.h"
 #include "window_fixture.h"
 
@@ -17,9 +17,9 @@ namespace {
 
 void ClickCheckBox(MainWindow& window, int index) {
   QTreeWidgetItem* node = Node(window, index);
-  const QPoint at = CheckBoxPoint(window.TreeView, node);
-  QTest::mouseMove(window.TreeView->viewport(), at);
-  QTest::mouseClick(window.TreeView->viewport(), Qt::LeftButton, {}, at);
+  const QPoint at = CheckBoxPoint(Ui(window).kindTree, node);
+  QTest::mouseMove(Ui(window).kindTree->viewport(), at);
+  QTest::mouseClick(Ui(window).kindTree->viewport(), Qt::LeftButton, {}, at);
 }
 
 }  // namespace
@@ -33,19 +33,19 @@ class CategoryTreeTest : public QObject {
                          {{"9999", "迷子"}, {"001", "グルメ"}, {"0011", "ラーメン"}, {"002", "買い物"}});
     MessageBoxes boxes;
     auto window = OpenWindow();
-    QTreeWidget* tree = window->TreeView;
+    QTreeWidget* tree = Ui(*window).kindTree;
     // A kind before the first genre stands at the top on its own.
     QCOMPARE(tree->topLevelItemCount(), 3);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral(" 迷子"));
     QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
     QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral(" ラーメン"));
-    QCOMPARE(tree->topLevelItem(1)->child(0)->data(0, kCategoryCodeRole).toByteArray(), QByteArray("0011"));
-    QCOMPARE(tree->topLevelItem(2)->data(0, kCategoryCodeRole).toByteArray(), QByteArray("002"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->data(0, kCodeRole).toByteArray(), QByteArray("0011"));
+    QCOMPARE(tree->topLevelItem(2)->data(0, kCodeRole).toByteArray(), QByteArray("002"));
     QCOMPARE(NodeMarks(*window), QStringLiteral("0000"));
     QVERIFY(boxes.shown.empty());
 
     // What a run reads of the tree: level, genre text, own text and code, in cp932.
-    const std::vector<korvel::CategoryNode> nodes = window->CategoryTreeNodes();
+    const std::vector<korvel::CategoryNode> nodes = window->categoryNodes();
     QCOMPARE(nodes.size(), std::size_t{4});
     QCOMPARE(nodes[0].level, 0);
     QCOMPARE(nodes[2].level, 1);
@@ -79,30 +79,30 @@ class CategoryTreeTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->TreeView->expandAll();
+    Ui(*window).kindTree->expandAll();
     for (const QString& step : steps.split(QLatin1Char(' '))) {
       if (step == QLatin1String("all")) {
-        QTest::mouseClick(window->chkAllKinds, Qt::LeftButton, {}, QPoint(5, 7));
+        QTest::mouseClick(Ui(*window).allKindsBox, Qt::LeftButton, {}, QPoint(5, 7));
       } else {
         ClickCheckBox(*window, step.toInt());
       }
     }
     QCOMPARE(NodeMarks(*window), marks);
-    QCOMPARE(window->chkAllKinds->isChecked(), chkAllKinds);
+    QCOMPARE(Ui(*window).allKindsBox->isChecked(), chkAllKinds);
   }
 
   void pressOnLabelChangesNothing() {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->TreeView->expandAll();
+    Ui(*window).kindTree->expandAll();
     ClickCheckBox(*window, 1);
-    const QPoint label = LabelPoint(window->TreeView, Node(*window, 3));
-    QTest::mouseMove(window->TreeView->viewport(), label);
-    QTest::mouseClick(window->TreeView->viewport(), Qt::LeftButton, {}, label);
+    const QPoint label = LabelPoint(Ui(*window).kindTree, Node(*window, 3));
+    QTest::mouseMove(Ui(*window).kindTree->viewport(), label);
+    QTest::mouseClick(Ui(*window).kindTree->viewport(), Qt::LeftButton, {}, label);
     QCOMPARE(NodeMarks(*window), QStringLiteral("01000000"));
     QCOMPARE(CurrentNodeIndex(*window), 3);
-    QVERIFY(!window->chkAllKinds->isChecked());
+    QVERIFY(!Ui(*window).allKindsBox->isChecked());
   }
 
   void spaceAppliesToHighlightedNode_data() {
@@ -119,11 +119,11 @@ class CategoryTreeTest : public QObject {
     MessageBoxes boxes;
     auto window = OpenWindow();
     if (highlighted >= 0) {
-      window->HighlightNode(Node(*window, highlighted));
+      Ui(*window).kindTree->setCurrentItem(Node(*window, highlighted));
     } else {
-      window->TreeView->setCurrentItem(nullptr);
+      Ui(*window).kindTree->setCurrentItem(nullptr);
     }
-    QTest::keyClick(window->TreeView, Qt::Key_Space);
+    QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
     QCOMPARE(NodeMarks(*window), marks);
     QCOMPARE(CurrentNodeIndex(*window), highlighted);
   }
@@ -132,33 +132,34 @@ class CategoryTreeTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->HighlightNode(Node(*window, 0));
-    QTest::keyClick(window->TreeView, Qt::Key_Space);
-    window->HighlightNode(Node(*window, 2));
-    QTest::keyClick(window->TreeView, Qt::Key_Space);
+    Ui(*window).kindTree->setCurrentItem(Node(*window, 0));
+    QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
+    Ui(*window).kindTree->setCurrentItem(Node(*window, 2));
+    QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
     QCOMPARE(NodeMarks(*window), QStringLiteral("01000000"));
-    QTest::keyClick(window->TreeView, Qt::Key_Space);
+    QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
     QCOMPARE(NodeMarks(*window), QStringLiteral("11100000"));
   }
 
-  void programChangesDoNotReenterHandlers() {
+  // A change that reaches the tree through its model (keyboard, accessibility)
+  // spreads like a click: the window follows itemChanged, not the mouse.
+  void changesThroughTheModelPropagate() {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->SetNodeChecked(Node(*window, 1), true);
-    window->SetNodeChecked(Node(*window, 2), true);
-    // Setting flags from the program neither propagates nor moves chkAllKinds.
-    QCOMPARE(NodeMarks(*window), QStringLiteral("01100000"));
-    QVERIFY(!window->chkAllKinds->isChecked());
+    Toggle(Node(*window, 1), true);
+    Toggle(Node(*window, 2), true);
+    QCOMPARE(NodeMarks(*window), QStringLiteral("11100000"));
+    QVERIFY(!Ui(*window).allKindsBox->isChecked());
   }
 
   void expandAndCollapseButtons_data() {
     QTest::addColumn<bool>("emptyTree");
     QTest::addColumn<QString>("button");
-    QTest::newRow("- on a full tree") << false << "spbExpand";
-    QTest::newRow("+ on a full tree") << false << "spbCollapse";
-    QTest::newRow("- on an empty tree") << true << "spbExpand";
-    QTest::newRow("+ on an empty tree") << true << "spbCollapse";
+    QTest::newRow("+ on a full tree") << false << "expandButton";
+    QTest::newRow("- on a full tree") << false << "collapseButton";
+    QTest::newRow("+ on an empty tree") << true << "expandButton";
+    QTest::newRow("- on an empty tree") << true << "collapseButton";
   }
   void expandAndCollapseButtons() {
     QFETCH(bool, emptyTree);
@@ -167,14 +168,17 @@ class CategoryTreeTest : public QObject {
                          emptyTree ? std::vector<CategoryRow>{} : SmallCategoryTree());
     MessageBoxes boxes;
     auto window = OpenWindow();
-    QTreeWidget* tree = window->TreeView;
+    QTreeWidget* tree = Ui(*window).kindTree;
     if (!emptyTree) {
       tree->expandAll();
-      window->HighlightNode(Node(*window, 7));
+      Ui(*window).kindTree->setCurrentItem(Node(*window, 7));
       tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
     }
     auto* pressed = window->findChild<QToolButton*>(button);
     QVERIFY(pressed != nullptr);
+    // "+" expands and "-" collapses, as in every other tree, and each says so.
+    QCOMPARE(pressed->text(), button == QLatin1String("expandButton") ? QStringLiteral("+") : QStringLiteral("-"));
+    QVERIFY(!pressed->toolTip().isEmpty());
     QTest::mouseClick(pressed, Qt::LeftButton);
 
     if (emptyTree) {
@@ -182,7 +186,7 @@ class CategoryTreeTest : public QObject {
       QCOMPARE(tree->currentItem(), nullptr);
       return;
     }
-    const bool expand = button == QLatin1String("spbExpand");
+    const bool expand = button == QLatin1String("expandButton");
     for (int genre : {0, 3}) QCOMPARE(Node(*window, genre)->isExpanded(), expand);
     QCOMPARE(CurrentNodeIndex(*window), 0);
     QCOMPARE(tree->verticalScrollBar()->value(), 0);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,12 +27,20 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 // Answers the next options dialog once it is on screen: act sets its boxes and
 // presses one of its buttons.
-void AnswerOptionsDialog(std::function<void(TOptionsDialog&)> act) {
+void AnswerOptionsDialog(std::function<void(QDialog&)> act) {
   QTimer::singleShot(0, [act = std::move(act)] {
-    auto* dialog = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) qFatal("the options dialog is not open");
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->objectName() != QStringLiteral("OptionsDialog")) qFatal("the options dialog is not open");
     act(*dialog);
   });
+}
+
+// A control of the dialog, by its object name.
+template <class Control = QCheckBox>
+Control* In(const QDialog& dialog, const char* name) {
+  auto* control = dialog.findChild<Control*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("no control named %s", name);
+  return control;
 }
 
 struct Boxes {
@@ -41,9 +50,9 @@ struct Boxes {
   bool csv_guard = false;
 };
 
-Boxes Shown(const TOptionsDialog& dialog) {
-  return {dialog.chkAllPages->isChecked(), dialog.chkNoDuplicates->isChecked(), dialog.chkUtf8->isChecked(),
-          dialog.chkCsvGuard->isChecked()};
+Boxes Shown(const QDialog& dialog) {
+  return {In(dialog, "allPagesBox")->isChecked(), In(dialog, "noDuplicatesBox")->isChecked(),
+          In(dialog, "utf8Box")->isChecked(), In(dialog, "csvGuardBox")->isChecked()};
 }
 
 Boxes Held(const korvel::RunOptions& options) {
@@ -58,15 +67,15 @@ bool operator==(const Boxes& a, const Boxes& b) {
 // Opens the dialog from the button, records what it showed and answers it.
 Boxes ChooseOptions(MainWindow& window, const Boxes& chosen, bool ok) {
   Boxes shown;
-  AnswerOptionsDialog([&](TOptionsDialog& dialog) {
+  AnswerOptionsDialog([&](QDialog& dialog) {
     shown = Shown(dialog);
-    dialog.chkAllPages->setChecked(chosen.all_pages);
-    dialog.chkNoDuplicates->setChecked(chosen.no_duplicates);
-    dialog.chkUtf8->setChecked(chosen.utf8);
-    dialog.chkCsvGuard->setChecked(chosen.csv_guard);
-    (ok ? dialog.btnOk : dialog.btnCancel)->click();
+    In(dialog, "allPagesBox")->setChecked(chosen.all_pages);
+    In(dialog, "noDuplicatesBox")->setChecked(chosen.no_duplicates);
+    In(dialog, "utf8Box")->setChecked(chosen.utf8);
+    In(dialog, "csvGuardBox")->setChecked(chosen.csv_guard);
+    (ok ? In<QPushButton>(dialog, "okButton") : In<QPushButton>(dialog, "cancelButton"))->click();
   });
-  window.btnOptions->click();
+  Ui(window).optionsButton->click();
   return shown;
 }
 
@@ -118,22 +127,22 @@ class OptionsTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    AnswerOptionsDialog([&](TOptionsDialog& dialog) {
+    AnswerOptionsDialog([&](QDialog& dialog) {
       QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
       QVERIFY(dialog.isModal());
       QCOMPARE(dialog.parentWidget(), window.get());
-      QCOMPARE(dialog.chkAllPages->text(), QStringLiteral("すべての一覧ページを取得する"));
-      QCOMPARE(dialog.chkNoDuplicates->text(), QStringLiteral("重複する施設を除く"));
-      QCOMPARE(dialog.chkUtf8->text(), QStringLiteral("UTF-8で保存する（BOM付き）"));
-      QCOMPARE(dialog.chkWorkbook->text(), QStringLiteral("Excelブックも保存する"));
-      QCOMPARE(dialog.chkCsvGuard->text(), QStringLiteral("数式とみなされる値の先頭に ' を付ける"));
-      QCOMPARE(dialog.chkSkipKnown->text(), QStringLiteral("取得済みの施設を除く"));
-      QCOMPARE(dialog.btnOk->text(), QStringLiteral("OK"));
-      QCOMPARE(dialog.btnCancel->text(), QStringLiteral("キャンセル"));
+      QCOMPARE(In(dialog, "allPagesBox")->text(), QStringLiteral("すべての一覧ページを取得する"));
+      QCOMPARE(In(dialog, "noDuplicatesBox")->text(), QStringLiteral("重複する施設を除く"));
+      QCOMPARE(In(dialog, "utf8Box")->text(), QStringLiteral("UTF-8で保存する（BOM付き）"));
+      QCOMPARE(In(dialog, "workbookBox")->text(), QStringLiteral("Excelブックも保存する"));
+      QCOMPARE(In(dialog, "csvGuardBox")->text(), QStringLiteral("数式とみなされる値の先頭に ' を付ける"));
+      QCOMPARE(In(dialog, "skipKnownBox")->text(), QStringLiteral("取得済みの施設を除く"));
+      QCOMPARE(In<QPushButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
+      QCOMPARE(In<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("キャンセル"));
       QCOMPARE(dialog.font(), window->font());
       dialog.reject();
     });
-    window->btnOptions->click();
+    Ui(*window).optionsButton->click();
     QVERIFY(boxes.shown.empty());
   }
 
@@ -148,18 +157,18 @@ class OptionsTest : public QObject {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->Options.page_cap = 7;
+    { korvel::RunOptions o = window->runOptions(); o.page_cap = 7; window->setRunOptions(o); }
     const Boxes shown = ChooseOptions(*window, {true, false, true}, ok);
     QVERIFY(shown == Boxes{});
-    QVERIFY(Held(window->Options) == (ok ? Boxes{true, false, true} : Boxes{}));
-    QCOMPARE(window->Options.page_cap, 7);  // not in the dialog: kept
+    QVERIFY(Held(window->runOptions()) == (ok ? Boxes{true, false, true} : Boxes{}));
+    QCOMPARE(window->runOptions().page_cap, 7);  // not in the dialog: kept
   }
 
   void optionsSurviveARestart() {
     ProgramFolder folder;
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->lstArea->item(12)->setCheckState(Qt::Checked);
+    Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
     ChooseOptions(*window, {false, true, true, true}, true);
     QVERIFY(window->close());
     window.reset();
@@ -167,16 +176,18 @@ class OptionsTest : public QObject {
     // The selections' section is as it always was; the options have their own.
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + std::string(12, '0') + "1" +
                                         std::string(34, '0') +
-                                        "\r\nCategory=00000000\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
-                                        "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n");
+                                        "\r\nCategory=00000000\r\nSelAreaCodes=13\r\nCategoryCodes=\r\nLastFolder=\r\n"
+                                        "InterruptedRun=\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
+                                        "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n"
+                                        "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\n");
 
     auto restarted = OpenWindow();
-    QVERIFY(Held(restarted->Options) == (Boxes{false, true, true, true}));
+    QVERIFY(Held(restarted->runOptions()) == (Boxes{false, true, true, true}));
     const Boxes shown = ChooseOptions(*restarted, {true, true, false}, true);
     QVERIFY(shown == (Boxes{false, true, true, true}));
     QVERIFY(restarted->close());
     restarted.reset();
-    QVERIFY(Held(OpenWindow()->Options) == (Boxes{true, true, false}));
+    QVERIFY(Held(OpenWindow()->runOptions()) == (Boxes{true, true, false}));
   }
 
   // The workbook and the earlier result files: chosen in the dialog, kept in
@@ -188,24 +199,23 @@ class OptionsTest : public QObject {
     const QString may = QString::fromStdString((folder.Folder() / "5月.csv").string());
     const QString april = QString::fromStdString((folder.Folder() / "april.csv").string());
     QList<QStringList> picks = {{}, {may, april}};
-    const auto pick_files = TOptionsDialog::PickKnownFiles;
-    TOptionsDialog::PickKnownFiles = [&picks](QWidget*) { return picks.takeFirst(); };
+    SetKnownFilesPicker([&picks](QWidget*) { return picks.takeFirst(); });
     auto window = OpenWindow();
-    AnswerOptionsDialog([&](TOptionsDialog& dialog) {
-      QVERIFY(!dialog.chkWorkbook->isChecked());
-      QVERIFY(!dialog.chkSkipKnown->isChecked());
-      dialog.chkWorkbook->click();
-      dialog.chkSkipKnown->click();  // cancelled
-      QVERIFY(!dialog.chkSkipKnown->isChecked());
-      dialog.chkSkipKnown->click();
-      QVERIFY(dialog.chkSkipKnown->isChecked());
-      QCOMPARE(dialog.lblKnownFiles->text(), QStringLiteral("5月.csv、april.csv"));
-      dialog.btnOk->click();
+    AnswerOptionsDialog([&](QDialog& dialog) {
+      QVERIFY(!In(dialog, "workbookBox")->isChecked());
+      QVERIFY(!In(dialog, "skipKnownBox")->isChecked());
+      In(dialog, "workbookBox")->click();
+      In(dialog, "skipKnownBox")->click();  // cancelled
+      QVERIFY(!In(dialog, "skipKnownBox")->isChecked());
+      In(dialog, "skipKnownBox")->click();
+      QVERIFY(In(dialog, "skipKnownBox")->isChecked());
+      QCOMPARE(In<QLabel>(dialog, "knownFilesLabel")->text(), QStringLiteral("5月.csv、april.csv"));
+      In<QPushButton>(dialog, "okButton")->click();
     });
-    window->btnOptions->click();
+    Ui(*window).optionsButton->click();
     QVERIFY(picks.isEmpty());
-    QVERIFY(window->Options.save_workbook);
-    QCOMPARE(window->Options.skip_known.size(), 2u);
+    QVERIFY(window->runOptions().save_workbook);
+    QCOMPARE(window->runOptions().skip_known.size(), 2u);
     QVERIFY(window->close());
     window.reset();
     const std::string ini = folder.ReadSettings();
@@ -214,16 +224,16 @@ class OptionsTest : public QObject {
              ini.c_str());
 
     auto restarted = OpenWindow();
-    AnswerOptionsDialog([&](TOptionsDialog& dialog) {
-      QVERIFY(dialog.chkWorkbook->isChecked());
-      QVERIFY(dialog.chkSkipKnown->isChecked());
-      QCOMPARE(dialog.KnownFiles(), (QStringList{may, april}));
-      dialog.chkSkipKnown->click();  // off: the files are let go
-      dialog.btnOk->click();
+    AnswerOptionsDialog([&](QDialog& dialog) {
+      QVERIFY(In(dialog, "workbookBox")->isChecked());
+      QVERIFY(In(dialog, "skipKnownBox")->isChecked());
+      QCOMPARE(In<QLabel>(dialog, "knownFilesLabel")->toolTip(), may + QLatin1Char('\n') + april);
+      In(dialog, "skipKnownBox")->click();  // off: the files are let go
+      In<QPushButton>(dialog, "okButton")->click();
     });
-    restarted->btnOptions->click();
-    QVERIFY(restarted->Options.skip_known.empty());
-    TOptionsDialog::PickKnownFiles = pick_files;
+    Ui(*restarted).optionsButton->click();
+    QVERIFY(restarted->runOptions().skip_known.empty());
+    SetKnownFilesPicker({});
   }
 
   // A run with the workbook option leaves NAME.xlsx beside NAME.csv; a second
@@ -236,38 +246,65 @@ class OptionsTest : public QObject {
         if (scene.site.Count(r, k) >= 2) row = r, kind = k;
     QVERIFY2(row >= 0, "no pair of the demo site suits");
     SelectTokyo(*scene.window, {row}, {kind});
-    scene.window->Options.save_workbook = true;
+    { korvel::RunOptions o = scene.window->runOptions(); o.save_workbook = true; scene.window->setRunOptions(o); }
     QTemporaryDir out;
     const std::string first = out.filePath(QStringLiteral("first.csv")).toStdString();
     {
       ChosenFile chosen(QString::fromStdString(first));
       scene.desktop.Answer(MsgResult::No);
-      scene.window->btnAction->click();
+      Ui(*scene.window).startButton->click();
       QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
     }
-    const int rows = scene.window->LastRunReport.rows_written;
+    const int rows = scene.window->lastReport().rows_written;
     QVERIFY(rows >= 2);
     QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("first.xlsx")).toStdString()));
 
     // The earlier file cannot be the next run's own.
-    scene.window->Options.skip_known = {first};
+    { korvel::RunOptions o = scene.window->runOptions(); o.skip_known = {first}; scene.window->setRunOptions(o); }
     {
       ChosenFile chosen(QString::fromStdString(first));
-      scene.window->btnAction->click();
+      Ui(*scene.window).startButton->click();
       QCOMPARE(scene.desktop.boxes.back().text,
                QStringLiteral("保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。"));
-      QVERIFY(scene.window->btnAction->isEnabled());
+      QVERIFY(Ui(*scene.window).startButton->isEnabled());
     }
     const std::string again = out.filePath(QStringLiteral("again.csv")).toStdString();
     {
       ChosenFile chosen(QString::fromStdString(again));
-      scene.window->btnAction->click();
+      Ui(*scene.window).startButton->click();
       QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
     }
-    QCOMPARE(scene.window->LastRunReport.rows_written, 0);
-    QCOMPARE(scene.window->LastRunReport.skipped_known, rows);
+    QCOMPARE(scene.window->lastReport().rows_written, 0);
+    QCOMPARE(scene.window->lastReport().skipped_known, rows);
     QCOMPARE(scene.desktop.boxes.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
     QVERIFY(!std::filesystem::exists(out.filePath(QStringLiteral("again.xlsx")).toStdString()));
+  }
+
+  // The pace and the wait for a site that stopped answering: chosen in the
+  // dialog, kept as keys of their own in [Options], read back after a restart.
+  void paceAndSiteWaitSurviveARestart() {
+    ProgramFolder folder;
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    AnswerOptionsDialog([](QDialog& dialog) {
+      QCOMPARE(In(dialog, "paceFromStartBox")->text(), QStringLiteral("リクエストの間隔を開始時点から数える"));
+      QVERIFY(!In(dialog, "paceFromStartBox")->isChecked());
+      QSpinBox* wait = In<QSpinBox>(dialog, "waitForSiteBox");
+      QCOMPARE(wait->value(), 60);
+      QCOMPARE(wait->maximum(), 1440);
+      In(dialog, "paceFromStartBox")->click();
+      wait->setValue(0);
+      In<QPushButton>(dialog, "okButton")->click();
+    });
+    Ui(*window).optionsButton->click();
+    QCOMPARE(window->runOptions().pace, korvel::Pace::FromStart);
+    QCOMPARE(window->runOptions().wait_for_site_minutes, 0);
+    QVERIFY(window->close());
+    window.reset();
+    QVERIFY(folder.ReadSettings().find("PaceFromStart=1\r\nWaitForSiteMinutes=0\r\n") != std::string::npos);
+    auto restarted = OpenWindow();
+    QCOMPARE(restarted->runOptions().pace, korvel::Pace::FromStart);
+    QCOMPARE(restarted->runOptions().wait_for_site_minutes, 0);
   }
 
   void readsTheOptionsSection_data() {
@@ -292,8 +329,8 @@ class OptionsTest : public QObject {
     folder.WriteSettings(ini.toStdString());
     MessageBoxes boxes;
     auto window = OpenWindow();
-    QVERIFY(Held(window->Options) == options);
-    QCOMPARE(window->Options.page_cap, pageCap);
+    QVERIFY(Held(window->runOptions()) == options);
+    QCOMPARE(window->runOptions().page_cap, pageCap);
   }
 
   // The dialog's choices reach the run: a UTF-8 file with its mark; every
@@ -333,17 +370,17 @@ class OptionsTest : public QObject {
     ChosenFile chosen(QString::fromStdString(path));
     scene.desktop.Answer(MsgResult::No);
 
-    scene.window->btnAction->click();
-    QVERIFY(!scene.window->btnOptions->isEnabled());
+    Ui(*scene.window).startButton->click();
+    QVERIFY(!Ui(*scene.window).optionsButton->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-    QVERIFY(scene.window->btnOptions->isEnabled());
+    QVERIFY(Ui(*scene.window).optionsButton->isEnabled());
 
     const std::string header = korvel::ResultFile::HeaderLine();
     const std::string start = options.utf8 ? kBom + korvel::Cp932ToUtf8(header) : header;
     QCOMPARE(ReadBytes(path).substr(0, start.size()), start);
     const int expected = options.all_pages ? scene.site.Count(row, kind)
                                            : std::min(scene.site.Count(row, kind), korvel::demo::SiteModel::kEntriesPerPage);
-    QCOMPARE(scene.window->LastRunReport.rows_written, expected);
+    QCOMPARE(scene.window->lastReport().rows_written, expected);
     if (options.csv_guard) {
       const std::string csv = ReadBytes(path);
       QVERIFY(csv.find("\"'@") != std::string::npos || csv.find("\"'+") != std::string::npos);

@@ -29,7 +29,7 @@ std::vector<CategoryRow> ManyKinds() {
 // The filled width of the bar as last painted on the window (not rendered
 // anew): the bluish pixels of its middle row.
 int PaintedFillWidth(const MainWindow& window) {
-  const QProgressBar* bar = window.prgBar;
+  const QProgressBar* bar = Ui(window).progressBar;
   const QPixmap shown = window.screen()->grabWindow(window.winId(), bar->x(), bar->y(), bar->width(), bar->height());
   const QImage image = shown.toImage();
   int filled = 0;
@@ -51,11 +51,10 @@ class ProgressBarTest : public QObject {
 
  private slots:
   void PaintedBarFollowsTheValue() {
-    RunScene scene({}, ManyKinds());
-    scene.window->cmbArea->setCurrentIndex(kTokyo);
-    scene.window->cmbAreaClick();
-    scene.window->chkArea->setChecked(true);
-    scene.window->chkAllKinds->setChecked(true);
+    RunScene scene(Paced(3), ManyKinds());
+    PickPrefecture(*scene.window, kTokyo);
+    Ui(*scene.window).allAreasBox->setChecked(true);
+    Ui(*scene.window).allKindsBox->setChecked(true);
     ChosenFile chosen(QString::fromStdString((scene.folder.Folder() / "long.csv").string()));
 
     // Looked at between steps, once the window has handled what is pending.
@@ -68,22 +67,22 @@ class ProgressBarTest : public QObject {
         QMetaObject::invokeMethod(
             scene.window.get(),
             [&scene, &samples] {
-              const QProgressBar& bar = *scene.window->prgBar;
+              const QProgressBar& bar = *Ui(*scene.window).progressBar;
               samples.push_back({bar.value(), bar.maximum(), ExpectedFillWidth(bar), PaintedFillWidth(*scene.window)});
             },
             Qt::QueuedConnection);
       });
     }
     // Cancelled once the last sample is taken; the question is answered Yes.
-    AtProgressStep(*scene.window, 121, [&scene] { scene.window->btnCancel->click(); });
-    scene.window->btnAction->click();
+    AtProgressStep(*scene.window, 121, [&scene] { Ui(*scene.window).cancelButton->click(); });
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
     // Qt repaints the bar once it has moved by a chunk; it may lag by less.
     QStyleOptionProgressBar option;
-    option.initFrom(scene.window->prgBar);
+    option.initFrom(Ui(*scene.window).progressBar);
     const int tolerance =
-        scene.window->prgBar->style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, scene.window->prgBar) + 3;
+        Ui(*scene.window).progressBar->style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, Ui(*scene.window).progressBar) + 3;
     QCOMPARE(int(samples.size()), 4);
     for (const Sample& sample : samples) {
       QVERIFY2(sample.maximum >= 160, qPrintable(QString::number(sample.maximum)));

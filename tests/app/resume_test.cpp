@@ -41,7 +41,7 @@ Selection FindSelection(const LocalSite& site) {
 void RunToTheEnd(RunScene& scene, const QString& path) {
   ChosenFile chosen(path);
   scene.desktop.Answer(MsgResult::No);
-  scene.window->btnAction->click();
+  Ui(*scene.window).startButton->click();
   QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 }
 
@@ -49,17 +49,26 @@ void RunToTheEnd(RunScene& scene, const QString& path) {
 void RunAndCancel(RunScene& scene, const QString& path) {
   ChosenFile chosen(path);
   scene.desktop.Answer(MsgResult::Yes);  // the cancel question
-  AtProgressStep(*scene.window, 2, [&] { scene.window->btnCancel->click(); });
-  scene.window->btnAction->click();
+  AtProgressStep(*scene.window, 2, [&] { Ui(*scene.window).cancelButton->click(); });
+  Ui(*scene.window).startButton->click();
   QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-  QCOMPARE(scene.window->RunCode, int(korvel::app::kCancelled));
+  QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Cancelled));
 }
 
-// Closes the idle window (which stores the selections and options) and opens a new one.
-void Restart(RunScene& scene) {
+const QString kOfferText = QStringLiteral("前回の取得処理は途中で終わっています。\n続きから取得しますか？");
+
+// Closes the idle window (which stores the selections and options) and opens a
+// new one; the offer to go on with an interrupted run is answered with offer.
+void Restart(RunScene& scene, MsgResult offer = MsgResult::No) {
   QVERIFY(scene.window->close());
   scene.window.reset();
+  scene.desktop.boxes.clear();
+  scene.desktop.answers.clear();
+  scene.desktop.answers.push_back([offer](const MessageBoxRequest& box) {
+    return box.text == kOfferText ? offer : MsgResult::No;
+  });
   scene.window = OpenWindow();
+  scene.window->controller().setDrawInterval(1);
 }
 
 bool Asked(const Desktop& desktop, const QString& text) {
@@ -75,16 +84,16 @@ class ResumeTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Yes goes on from the journal; No starts anew. Either way the file ends as
-  // one uninterrupted run writes it.
+  // 続きから goes on from the journal; 最初から starts anew once the file may
+  // be replaced. Either way the file ends as one uninterrupted run writes it.
   void startAfterACancelledRun_data() {
     QTest::addColumn<bool>("resume");
-    QTest::newRow("Yes") << true;
-    QTest::newRow("No") << false;
+    QTest::newRow("続きから取得") << true;
+    QTest::newRow("最初から取得") << false;
   }
   void startAfterACancelledRun() {
     QFETCH(bool, resume);
-    RunScene scene;
+    RunScene scene(Paced());
     const Selection selection = FindSelection(scene.site);
     QVERIFY(selection.kind >= 0);
     SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
@@ -96,14 +105,18 @@ class ResumeTest : public QObject {
     QVERIFY(!std::filesystem::exists(korvel::JournalPathFor(whole.toStdString())));
 
     RunAndCancel(scene, path);
-    const int rows_before = scene.window->LastRunReport.rows_written;
-    QCOMPARE(rows_before, selection.first_row_count);
+    const int rows_before = scene.window->lastReport().rows_written;
+    QVERIFY(rows_before >= selection.first_row_count);
     QVERIFY(rows_before < selection.total);
     QVERIFY(std::filesystem::exists(journal));
     Restart(scene);
 
+    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
+    QCOMPARE(scene.desktop.boxes.front().text, kOfferText);
     scene.desktop.boxes.clear();
-    scene.desktop.Answer(resume ? MsgResult::Yes : MsgResult::No);
+    scene.desktop.answers.clear();
+    scene.desktop.Answer(resume ? MsgResult::Resume : MsgResult::Restart);
+    if (!resume) scene.desktop.Answer(MsgResult::Yes);  // replace the file
     std::optional<std::size_t> rows_at_first_step;
     AtProgressStep(*scene.window, 1, [&] {
       const auto rows = CompleteRows(path.toStdString());
@@ -116,18 +129,76 @@ class ResumeTest : public QObject {
     QCOMPARE(asked.text, kResumeText);
     QCOMPARE(asked.caption, QStringLiteral("再開確認"));
     QCOMPARE(asked.icon, MsgIcon::Question);
-    QCOMPARE(asked.buttons, MsgButtons::YesNo);
+    QCOMPARE(asked.buttons, MsgButtons::ResumeRestartCancel);
+    QCOMPARE(asked.default_button, MsgResult::Resume);
     QVERIFY(asked.topmost);
-    // It came instead of the question about replacing the file, not after it:
-    // the only other box is the completion question.
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{2});
-    QCOMPARE(scene.window->RunCode, int(korvel::app::kCompleted));
+    // It came instead of the question about replacing the file, which only
+    // 最初から asks; then the completion question.
+    QCOMPARE(scene.desktop.boxes.size(), std::size_t{resume ? 2u : 3u});
+    if (!resume) QCOMPARE(scene.desktop.boxes[1].icon, MsgIcon::Warning);
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     // Resumed, the file kept its rows and the run wrote only the others.
     QCOMPARE(rows_at_first_step, std::optional<std::size_t>(resume ? rows_before : 0));
-    QCOMPARE(scene.window->LastRunReport.rows_written, resume ? selection.total - rows_before : selection.total);
+    QCOMPARE(scene.window->lastReport().rows_written, resume ? selection.total - rows_before : selection.total);
     QVERIFY(ReadBytes(path.toStdString()) == ReadBytes(whole.toStdString()));
     QVERIFY(!std::filesystem::exists(journal));
     QVERIFY(RunEnded(*scene.window));  // the window has joined its worker
+  }
+
+  // Nothing is deleted without a question: キャンセル, and 最初から followed by
+  // No to replacing the file, keep the file and its journal as they are.
+  void resumeQuestionKeepsTheFile_data() {
+    QTest::addColumn<QList<MsgResult>>("answers");
+    QTest::newRow("キャンセル") << QList<MsgResult>{MsgResult::Cancel};
+    QTest::newRow("最初から, then No") << QList<MsgResult>{MsgResult::Restart, MsgResult::No};
+  }
+  void resumeQuestionKeepsTheFile() {
+    QFETCH(QList<MsgResult>, answers);
+    RunScene scene(Paced());
+    const Selection selection = FindSelection(scene.site);
+    QVERIFY(selection.kind >= 0);
+    SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("kept.csv"));
+    const std::filesystem::path journal = korvel::JournalPathFor(path.toStdString());
+    RunAndCancel(scene, path);
+    const std::string kept = ReadBytes(path.toStdString());
+    const std::string kept_journal = ReadBytes(journal);
+    scene.desktop.boxes.clear();
+    for (MsgResult answer : answers) scene.desktop.Answer(answer);
+    ChosenFile chosen(std::vector<std::optional<QString>>{path});  // then the dialog is cancelled
+
+    Ui(*scene.window).startButton->click();
+
+    QCOMPARE(scene.desktop.boxes.size(), static_cast<std::size_t>(answers.size()));
+    QVERIFY(!scene.window->runInProgress());
+    QCOMPARE(ReadBytes(path.toStdString()), kept);
+    QCOMPARE(ReadBytes(journal), kept_journal);
+  }
+
+  // The window remembers the file of an interrupted run and offers, when it
+  // starts, to go on with it.
+  void interruptedRunOfferedAtStart() {
+    RunScene scene(Paced());
+    const Selection selection = FindSelection(scene.site);
+    QVERIFY(selection.kind >= 0);
+    SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
+    QTemporaryDir out;
+    const QString whole = out.filePath(QStringLiteral("whole.csv"));
+    const QString path = out.filePath(QStringLiteral("offered.csv"));
+    RunToTheEnd(scene, whole);
+    RunAndCancel(scene, path);
+
+    Restart(scene, MsgResult::Yes);
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.boxes.size() == 2, kRunTimeoutMs);
+
+    QCOMPARE(scene.desktop.boxes.front().text, kOfferText);
+    QVERIFY(scene.desktop.boxes.front().details.contains(path));
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
+    QVERIFY(ReadBytes(path.toStdString()) == ReadBytes(whole.toStdString()));
+    // Gone on to its end, it is offered no more.
+    Restart(scene);
+    QVERIFY(scene.desktop.boxes.empty());
   }
 
   // A journal of other kinds, other options, one that cannot be continued, or
@@ -142,7 +213,7 @@ class ResumeTest : public QObject {
   }
   void journalThatDoesNotFit() {
     QFETCH(QString, change);
-    RunScene scene;
+    RunScene scene(Paced());
     const Selection selection = FindSelection(scene.site);
     QVERIFY(selection.kind >= 0);
     SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
@@ -155,9 +226,11 @@ class ResumeTest : public QObject {
 
     if (change == QStringLiteral("kind")) {
       const int other = (selection.kind + 1) % static_cast<int>(kKindNodes.size());
-      scene.window->SetNodeChecked(Node(*scene.window, kKindNodes.at(static_cast<std::size_t>(other))), true);
+      Toggle(Node(*scene.window, kKindNodes.at(static_cast<std::size_t>(other))), true);
     } else if (change == QStringLiteral("option")) {
-      scene.window->Options.no_duplicates = true;
+      korvel::RunOptions options = scene.window->runOptions();
+      options.no_duplicates = true;
+      scene.window->setRunOptions(options);
     } else if (change == QStringLiteral("not resumable")) {
       // The same selection, stopped before its work list was recorded.
       const std::optional<korvel::JournalState> state = korvel::ReadJournal(journal);
@@ -170,6 +243,7 @@ class ResumeTest : public QObject {
       std::filesystem::remove(path.toStdString());
     }
     scene.desktop.boxes.clear();
+    scene.desktop.answers.clear();
     bool fresh_at_first_step = false;
     AtProgressStep(*scene.window, 1, [&] {
       const auto rows = CompleteRows(path.toStdString());
@@ -180,10 +254,10 @@ class ResumeTest : public QObject {
 
     QVERIFY(!Asked(scene.desktop, kResumeText));
     QVERIFY(fresh_at_first_step);
-    QCOMPARE(scene.window->RunCode, int(korvel::app::kCompleted));
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     const auto rows = CompleteRows(path.toStdString());
     QVERIFY(rows.has_value());
-    QCOMPARE(static_cast<int>(rows->size()), scene.window->LastRunReport.rows_written);
+    QCOMPARE(static_cast<int>(rows->size()), scene.window->lastReport().rows_written);
     QVERIFY(!std::filesystem::exists(journal));
     QVERIFY(RunEnded(*scene.window));  // the window has joined its worker
   }

@@ -22,7 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/category_tree_view.h"
+#include "app/main_window.h"
 #include "run_fixture.h"
 
 using namespace korvel::app;
@@ -65,43 +65,41 @@ std::pair<Pair, Pair> FindTwoRowsOfOneKind(const LocalSite& site) {
   return {};
 }
 
+// The controls a run locks: everything but the cancel button.
+std::vector<const QWidget*> SelectionControls(const MainWindow& window) {
+  const Controls ui = Ui(window);
+  return {ui.clearButton, ui.prefectureBox, ui.allAreasBox, ui.allKindsBox, ui.areaList,
+          ui.kindTree,    ui.collapseButton, ui.expandButton, ui.optionsButton};
+}
+
 void VerifyLocked(const MainWindow& window) {
-  QVERIFY(!window.btnAction->isEnabled());
-  QVERIFY(window.btnCancel->isEnabled());
-  for (const QWidget* control : {static_cast<const QWidget*>(window.btnClear), static_cast<const QWidget*>(window.cmbArea),
-                                 static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkAllKinds),
-                                 static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
-                                 static_cast<const QWidget*>(window.spbCollapse),
-                                 static_cast<const QWidget*>(window.spbExpand),
-                                 static_cast<const QWidget*>(window.btnOptions)}) {
+  QVERIFY(!Ui(window).startButton->isEnabled());
+  QVERIFY(Ui(window).cancelButton->isEnabled());
+  for (const QWidget* control : SelectionControls(window)) {
     QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
   }
-  QVERIFY(!window.btnGetCtgr->isEnabled());
+  QVERIFY(!Ui(window).refreshKindsButton->isEnabled());
   QVERIFY(QApplication::overrideCursor() != nullptr);
   QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
 }
 
 // Back to idle: everything usable but the cancel button, status line and bar cleared.
 void VerifyIdleAfterRun(const MainWindow& window) {
-  QVERIFY(window.Worker == nullptr);
-  QVERIFY(window.btnAction->isEnabled());
-  QVERIFY(!window.btnCancel->isEnabled());
-  for (const QWidget* control : {static_cast<const QWidget*>(window.btnClear), static_cast<const QWidget*>(window.cmbArea),
-                                 static_cast<const QWidget*>(window.chkArea), static_cast<const QWidget*>(window.chkAllKinds),
-                                 static_cast<const QWidget*>(window.lstArea), static_cast<const QWidget*>(window.TreeView),
-                                 static_cast<const QWidget*>(window.spbCollapse),
-                                 static_cast<const QWidget*>(window.spbExpand),
-                                 static_cast<const QWidget*>(window.btnOptions)}) {
+  QVERIFY(!window.runInProgress());
+  QVERIFY(Ui(window).startButton->isEnabled());
+  QVERIFY(!Ui(window).cancelButton->isEnabled());
+  for (const QWidget* control : SelectionControls(window)) {
     QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
   }
-  QCOMPARE(window.prgBar->value(), 0);
+  QCOMPARE(Ui(window).progressBar->value(), 0);
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
-void VerifyNotice(const MessageBoxRequest& box, const QString& text, const QString& caption) {
+void VerifyNotice(const MessageBoxRequest& box, const QString& text, const QString& caption,
+                  MsgIcon icon = MsgIcon::Information) {
   QCOMPARE(box.text, text);
   QCOMPARE(box.caption, caption);
-  QCOMPARE(box.icon, MsgIcon::Information);
+  QCOMPARE(box.icon, icon);
   QCOMPARE(box.buttons, MsgButtons::Ok);
   QVERIFY(box.topmost);
 }
@@ -147,6 +145,7 @@ class RunEndTest : public QObject {
     QTest::newRow("No") << "No";
     QTest::newRow("Yes") << "Yes";
     QTest::newRow("Yes, file gone") << "Yes, file gone";
+    QTest::newRow("Yes, no program for CSV") << "Yes, no program";
   }
   void completedRun() {
     QFETCH(QString, answer);
@@ -164,10 +163,11 @@ class RunEndTest : public QObject {
       if (answer == QStringLiteral("Yes, file gone")) std::filesystem::remove(path.toStdString());
       return MsgResult::Yes;
     });
+    scene.desktop.opens = answer != QStringLiteral("Yes, no program");
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     VerifyLocked(*scene.window);
-    QCOMPARE(scene.window->lblStatus->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+    QCOMPARE(Ui(*scene.window).statusLabel->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
     // The question about replacing the old file came before the run.
     QCOMPARE(scene.desktop.boxes.front().icon, MsgIcon::Warning);
@@ -175,7 +175,10 @@ class RunEndTest : public QObject {
     scene.desktop.events.erase(scene.desktop.events.begin());
 
     QStringList expected = {QStringLiteral("beep"), QStringLiteral("flash"), Box(kCompletedText)};
-    if (answer == QStringLiteral("Yes")) expected << QStringLiteral("open ") + path;
+    if (answer.startsWith(QStringLiteral("Yes")) && answer != QStringLiteral("Yes, file gone"))
+      expected << QStringLiteral("open ") + path;
+    if (answer == QStringLiteral("Yes, no program"))
+      expected << Box(QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"));
     if (answer == QStringLiteral("Yes, file gone")) expected << Box(QStringLiteral("該当するファイルが見つかりませんでした。"));
     QCOMPARE(QStringList(scene.desktop.events.begin(), scene.desktop.events.end()), expected);
     QCOMPARE(scene.desktop.flashed, scene.window.get());
@@ -191,10 +194,15 @@ class RunEndTest : public QObject {
       QVERIFY(rows.has_value());
       QCOMPARE(static_cast<int>(rows->size()), scene.site.Count(pair.row, pair.kind));
     }
-    QCOMPARE(scene.window->RunCode, int(korvel::app::kCompleted));
+    // The question says what was written; the status line keeps it afterwards.
+    const int written = scene.site.Count(pair.row, pair.kind);
+    QVERIFY2(scene.desktop.boxes.front().details.contains(QStringLiteral("保存した件数：%1件").arg(written)),
+             qPrintable(scene.desktop.boxes.front().details));
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     VerifyIdleAfterRun(*scene.window);
-    QVERIFY(scene.window->lblStatus->text().isEmpty());
-    QCOMPARE(scene.window->CsvPath, path.toStdString());
+    QVERIFY2(Ui(*scene.window).statusLabel->text().startsWith(QStringLiteral("完了：%1件を保存しました").arg(written)),
+             qPrintable(Ui(*scene.window).statusLabel->text()));
+    QCOMPARE(scene.window->resultPath(), path.toStdString());
     QVERIFY(!std::filesystem::exists(scene.PageFile()));
     // Ending a run does not write the settings.
     QVERIFY(!std::filesystem::exists(scene.folder.SettingsFile()));
@@ -209,13 +217,13 @@ class RunEndTest : public QObject {
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("nothing")));
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
     QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
     VerifyNotice(scene.desktop.boxes.front(), QStringLiteral("該当する情報は見つかりませんでした。"),
                  QStringLiteral("検索終了"));
-    QCOMPARE(scene.window->RunCode, int(korvel::app::kNothingFound));
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::NothingFound));
     const auto rows = CompleteRows(out.filePath(QStringLiteral("nothing.csv")).toStdString());
     QVERIFY(rows.has_value());
     QVERIFY(rows->empty());
@@ -230,7 +238,7 @@ class RunEndTest : public QObject {
   }
   void cancelDuringARun() {
     QFETCH(bool, confirm);
-    RunScene scene;
+    RunScene scene(Paced());
     const auto [first, second] = FindTwoRowsOfOneKind(scene.site);
     QVERIFY(second.row >= 0);
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
@@ -240,21 +248,24 @@ class RunEndTest : public QObject {
     scene.desktop.Answer(confirm ? MsgResult::Yes : MsgResult::No);
     scene.desktop.Answer(MsgResult::No);  // the completion question, when the run goes on
     // The second pair begins: the first pair's rows are all written.
-    AtProgressStep(*scene.window, 2, [&] { scene.window->btnCancel->click(); });
+    AtProgressStep(*scene.window, 2, [&] { Ui(*scene.window).cancelButton->click(); });
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
     VerifyQuestion(scene.desktop.boxes.front(), kCancelText, QStringLiteral("中断確認"), MsgResult::Yes);
     const auto rows = CompleteRows(path.toStdString());
     QVERIFY(rows.has_value());
-    QCOMPARE(static_cast<int>(rows->size()), scene.window->LastRunReport.rows_written);
+    QCOMPARE(static_cast<int>(rows->size()), scene.window->lastReport().rows_written);
     QVERIFY(static_cast<int>(rows->size()) >= scene.site.Count(first.row, first.kind));
     if (confirm) {
-      // No message at the end.
-      QCOMPARE(scene.desktop.events, std::vector<QString>{Box(kCancelText)});
-      QCOMPARE(scene.window->RunCode, int(korvel::app::kCancelled));
-      QVERIFY(scene.window->LastRunReport.stopped);
+      // The end says how many rows were kept and that the run can go on.
+      const QString kept = QStringLiteral("取得を中断しました。\n保存済みの%1件はファイルに残っています。").arg(rows->size());
+      QCOMPARE(scene.desktop.events, (std::vector<QString>{Box(kCancelText), Box(kept)}));
+      QVERIFY(scene.desktop.boxes.back().details.contains(QStringLiteral("続きから取得できます")));
+      QVERIFY(Ui(*scene.window).statusLabel->text().startsWith(QStringLiteral("中断：%1件を保存済み").arg(rows->size())));
+      QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Cancelled));
+      QVERIFY(scene.window->lastReport().stopped);
     } else {
       QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
       QCOMPARE(static_cast<int>(rows->size()),
@@ -266,7 +277,7 @@ class RunEndTest : public QObject {
   }
 
   void closingDuringARun() {
-    RunScene scene;
+    RunScene scene(Paced());
     const auto [first, second] = FindTwoRowsOfOneKind(scene.site);
     QVERIFY(second.row >= 0);
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
@@ -276,24 +287,30 @@ class RunEndTest : public QObject {
     QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
     bool stayed_open = false;
     AtProgressStep(*scene.window, 1, [&] {
+      // No keeps the run going; Yes stops it, and the window stays, locked,
+      // until the worker has stopped.
+      scene.desktop.Answer(MsgResult::No);
+      const bool closed_on_no = scene.window->close();
+      const bool running_on = !scene.window->closingAfterRun() && !scene.window->controller().stopRequested();
       scene.desktop.Answer(MsgResult::Yes);
       const bool closed = scene.window->close();
-      // The window stays, locked, until the worker has stopped.
-      stayed_open = !closed && scene.window->isVisible() && scene.window->btnCancel->isEnabled() &&
-                    scene.window->RunCode == korvel::app::kClosing && scene.window->Worker != nullptr;
+      stayed_open = !closed_on_no && running_on && !closed && scene.window->isVisible() &&
+                    Ui(*scene.window).cancelButton->isEnabled() && scene.window->closingAfterRun() &&
+                    scene.window->runInProgress();
     });
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kRunTimeoutMs);
 
     QVERIFY(stayed_open);
     QVERIFY(RunEnded(*scene.window));
-    // One question, and the settings written once the worker stopped.
-    QCOMPARE(scene.desktop.events, std::vector<QString>{Box(kCloseText)});
+    // The question, twice, and the settings written once the worker stopped.
+    QCOMPARE(scene.desktop.events, (std::vector<QString>{Box(kCloseText), Box(kCloseText)}));
+    VerifyQuestion(scene.desktop.boxes.front(), kCloseText, QStringLiteral("終了確認"), MsgResult::Yes);
     const std::string settings = scene.folder.ReadSettings();
     QVERIFY(settings.find("Area=13") != std::string::npos);
-    QVERIFY(!scene.window->btnCancel->isEnabled());
-    QVERIFY(!scene.window->btnAction->isEnabled());
+    QVERIFY(!Ui(*scene.window).cancelButton->isEnabled());
+    QVERIFY(!Ui(*scene.window).startButton->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(CompleteRows(path.toStdString()).has_value());
     QVERIFY(!std::filesystem::exists(scene.PageFile()));
@@ -305,54 +322,54 @@ class RunEndTest : public QObject {
   void stopRequestPending_data() {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QStringList>("questions");
-    QTest::addColumn<int>("outcome");
-    QTest::newRow("cancel, cancel") << QStringList{"cancel", "cancel"} << QStringList{kCancelText}
-                                    << int(korvel::app::kCancelled);
-    QTest::newRow("close, cancel") << QStringList{"close", "cancel"} << QStringList{kCloseText}
-                                   << int(korvel::app::kClosing);
-    QTest::newRow("cancel, close") << QStringList{"cancel", "close"} << QStringList{kCancelText, kCloseText}
-                                   << int(korvel::app::kClosing);
-    QTest::newRow("close, close") << QStringList{"close", "close"} << QStringList{kCloseText, kCloseText}
-                                  << int(korvel::app::kClosing);
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("cancel, cancel") << QStringList{"cancel", "cancel"} << QStringList{kCancelText} << false;
+    QTest::newRow("close, cancel") << QStringList{"close", "cancel"} << QStringList{kCloseText} << true;
+    QTest::newRow("cancel, close") << QStringList{"cancel", "close"} << QStringList{kCancelText, kCloseText} << true;
+    QTest::newRow("close, close") << QStringList{"close", "close"} << QStringList{kCloseText, kCloseText} << true;
   }
   void stopRequestPending() {
     QFETCH(QStringList, actions);
     QFETCH(QStringList, questions);
-    QFETCH(int, outcome);
-    RunScene scene;
+    QFETCH(bool, closing);
+    RunScene scene(Paced());
     const auto [first, second] = FindTwoRowsOfOneKind(scene.site);
     QVERIFY(second.row >= 0);
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("pending.csv")));
     QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
-    korvel::HarvestWorker* worker = nullptr;
+    bool reached = false;
     bool kept_running = true;
     AtProgressStep(*scene.window, 1, [&] {
-      worker = scene.window->Worker.get();
+      reached = true;
       for (const QString& action : actions) {
         scene.desktop.Answer(MsgResult::Yes);
         if (action == QStringLiteral("cancel")) {
-          scene.window->btnCancel->click();
+          Ui(*scene.window).cancelButton->click();
         } else {
           scene.window->close();
         }
-        kept_running = kept_running && scene.window->Worker.get() == worker && scene.window->btnCancel->isEnabled() &&
-                       !scene.window->btnAction->isEnabled();
+        kept_running = kept_running && scene.window->runInProgress() && Ui(*scene.window).cancelButton->isEnabled() &&
+                       !Ui(*scene.window).startButton->isEnabled();
       }
     });
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
-    QVERIFY(worker != nullptr);
+    QVERIFY(reached);
     QVERIFY(kept_running);
     QStringList asked;
-    for (const MessageBoxRequest& box : scene.desktop.boxes) asked << box.text;
+    for (const MessageBoxRequest& box : scene.desktop.boxes)
+      if (box.buttons == MsgButtons::YesNo) asked << box.text;
     QCOMPARE(asked, questions);
-    QCOMPARE(scene.window->RunCode, outcome);
-    QCOMPARE(ended.count(), outcome == korvel::app::kClosing ? 1 : 0);
-    if (outcome == korvel::app::kCancelled) VerifyIdleAfterRun(*scene.window);
+    QCOMPARE(scene.window->closingAfterRun(), closing);
+    QCOMPARE(ended.count(), closing ? 1 : 0);
+    if (!closing) {
+      QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Cancelled));
+      VerifyIdleAfterRun(*scene.window);
+    }
     QVERIFY(QApplication::overrideCursor() == nullptr);
     VerifyWorkerJoined(*scene.window);
   }
@@ -369,7 +386,7 @@ class RunEndTest : public QObject {
   void runEndsWhileAQuestionIsOpen() {
     QFETCH(QString, action);
     QFETCH(QString, question);
-    RunScene scene;
+    RunScene scene(Paced());
     const Pair pair = FindPair(scene.site, [](int count) { return count >= 1 && count <= 20; });
     QVERIFY(pair.row >= 0);
     SelectTokyo(*scene.window, {pair.row}, {pair.kind});
@@ -387,7 +404,7 @@ class RunEndTest : public QObject {
           scene.window.get(),
           [&] {
             if (action == QStringLiteral("cancel")) {
-              scene.window->btnCancel->click();
+              Ui(*scene.window).cancelButton->click();
             } else {
               scene.window->close();
             }
@@ -395,13 +412,13 @@ class RunEndTest : public QObject {
           Qt::QueuedConnection);
     });
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.boxes.size() == 2, kRunTimeoutMs);
 
     QCOMPARE(scene.desktop.boxes.front().text, question);
     QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
-    QCOMPARE(scene.window->RunCode, int(action == QStringLiteral("cancel") ? korvel::app::kCompleted
-                                                                             : korvel::app::kCloseRequested));
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
+    QCOMPARE(scene.window->closingAfterRun(), action == QStringLiteral("close"));
     QCOMPARE(ended.count(), action == QStringLiteral("cancel") ? 0 : 1);
     QCOMPARE(std::filesystem::exists(scene.folder.SettingsFile()), action == QStringLiteral("close"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -416,21 +433,27 @@ class RunEndTest : public QObject {
     QVERIFY(closed_port > 0);
     korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(closed_port) + "/");
     SelectTokyo(*scene.window, {pair.row}, {pair.kind});
+    korvel::RunOptions options = scene.window->runOptions();
+    options.wait_for_site_minutes = 0;  // end at once instead of waiting for the site
+    scene.window->setRunOptions(options);
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("unreachable.csv")));
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
     QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
     VerifyNotice(scene.desktop.boxes.front(),
                  QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
-                 QStringLiteral("Error"));
-    QCOMPARE(scene.window->RunCode, int(korvel::app::kSiteUnreachable));
+                 QStringLiteral("Error"), MsgIcon::Warning);
+    // It names the address it tried.
+    const QString tried = QStringLiteral("127.0.0.1:%1/").arg(closed_port);
+    QVERIFY2(scene.desktop.boxes.front().details.contains(tried), qPrintable(scene.desktop.boxes.front().details));
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Unreachable));
     VerifyIdleAfterRun(*scene.window);
     // Not a failed page: the run ends and a resume fetches it; the report names it.
-    QCOMPARE(scene.window->LastRunReport.failed_pages, 0);
-    QVERIFY(!scene.window->LastRunReport.unreachable_address.empty());
+    QCOMPARE(scene.window->lastReport().failed_pages, 0);
+    QVERIFY(!scene.window->lastReport().unreachable_address.empty());
     VerifyWorkerJoined(*scene.window);
   }
 
@@ -443,18 +466,18 @@ class RunEndTest : public QObject {
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("errors.csv")));
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
-    const int failed = scene.window->LastRunReport.failed_pages;
+    const int failed = scene.window->lastReport().failed_pages;
     QVERIFY(failed > 0);
     QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
     VerifyNotice(scene.desktop.boxes.front(),
                  QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：%1件\n"
                                 "しばらく時間を置いてから再度実行してください。")
                      .arg(failed),
-                 QStringLiteral("Error"));
-    QCOMPARE(scene.window->RunCode, int(korvel::app::kFailedPages));
+                 QStringLiteral("Error"), MsgIcon::Warning);
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::FailedPages));
     VerifyIdleAfterRun(*scene.window);
     VerifyWorkerJoined(*scene.window);
   }
@@ -467,14 +490,14 @@ class RunEndTest : public QObject {
     QTemporaryDir out;
     ChosenFile chosen(out.filePath(QStringLiteral("missing folder/result.csv")));
 
-    scene.window->btnAction->click();
+    Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
     QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
     VerifyNotice(scene.desktop.boxes.front(),
                  QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-                 QStringLiteral("Error"));
-    QCOMPARE(scene.window->RunCode, int(kResultFileFailed));
+                 QStringLiteral("Error"), MsgIcon::Warning);
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::FileError));
     VerifyIdleAfterRun(*scene.window);
     VerifyWorkerJoined(*scene.window);
   }

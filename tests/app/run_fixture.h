@@ -75,7 +75,10 @@ class Desktop {
       events.push_back(QStringLiteral("flash"));
       flashed = window;
     };
-    actions.open_with_associated_program = [this](const QString& path) { events.push_back("open " + path); };
+    actions.open_with_associated_program = [this](const QString& path) {
+      events.push_back("open " + path);
+      return opens;
+    };
     SetDesktopActions(std::move(actions));
   }
   ~Desktop() {
@@ -90,6 +93,7 @@ class Desktop {
   std::vector<QString> events;
   std::deque<std::function<MsgResult(const MessageBoxRequest&)>> answers;
   QWidget* flashed = nullptr;
+  bool opens = true;  // a program is set for the file's type
 };
 
 // The save dialog answers with one path, or with one answer per showing (and
@@ -112,6 +116,14 @@ class ChosenFile {
   std::vector<SaveDialogRequest> asked;
 };
 
+// A site that answers each page after a while, so a run lasts past a few of
+// the window's progress draws and a cancel at a given pair lands before its end.
+inline demo::ServerOptions Paced(int latency_ms = 50) {
+  demo::ServerOptions options;
+  options.latency_ms = latency_ms;
+  return options;
+}
+
 // A program folder, the demo site over its database, and the window, with no
 // pause between pages.
 struct RunScene {
@@ -123,6 +135,8 @@ struct RunScene {
     SetPauseMs(0);
     SetRetryBaseMs(1);
     window = OpenWindow();
+    // Drawn at once, so an action at a given pair lands while that pair is read.
+    window->controller().setDrawInterval(1);
   }
   std::filesystem::path PageFile() const { return folder.Folder() / "db" / "tmp.dat"; }
 
@@ -134,25 +148,25 @@ struct RunScene {
 
 // Tokyo with the given rows and kinds (the site's kind indices) checked.
 inline void SelectTokyo(MainWindow& window, const std::vector<int>& rows, const std::vector<int>& kinds) {
-  window.cmbArea->setCurrentIndex(kTokyo);
-  window.cmbAreaClick();
-  for (int row : rows) window.lstArea->item(row)->setCheckState(Qt::Checked);
-  for (int kind : kinds) window.SetNodeChecked(Node(window, kKindNodes.at(static_cast<std::size_t>(kind))), true);
+  PickPrefecture(window, kTokyo);
+  for (int row : rows) Ui(window).areaList->item(row)->setCheckState(Qt::Checked);
+  for (int kind : kinds) Toggle(Node(window, kKindNodes.at(static_cast<std::size_t>(kind))), true);
 }
 
-// Runs action on the window's thread when the bar reaches step, while the
-// worker waits for that step to be shown; once.
+// Runs action on the window's thread once the bar has reached step (the bar
+// is drawn a few times a second, so it may pass a step without showing it); once.
 inline void AtProgressStep(MainWindow& window, int step, std::function<void()> action) {
+  QProgressBar* bar = Ui(window).progressBar;
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(window.prgBar, &QProgressBar::valueChanged, window.prgBar,
+  *connection = QObject::connect(bar, &QProgressBar::valueChanged, bar,
                                  [connection, step, action = std::move(action)](int value) {
-                                   if (value != step) return;
+                                   if (value < step) return;
                                    QObject::disconnect(*connection);
                                    action();
                                  });
 }
 
-inline bool RunEnded(const MainWindow& window) { return window.Worker == nullptr; }
+inline bool RunEnded(const MainWindow& window) { return !window.runInProgress(); }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/category_tree_view.h"
+#include "app/main_window.h"
 #include "app/result_file_name.h"
 #include "run_fixture.h"
 
@@ -25,10 +25,10 @@ namespace {
 
 // Nothing of a run began: no worker, idle controls, no busy cursor.
 void VerifyIdle(const MainWindow& window) {
-  QVERIFY(window.Worker == nullptr);
-  QVERIFY(window.btnAction->isEnabled());
-  QVERIFY(!window.btnCancel->isEnabled());
-  QVERIFY(window.lstArea->isEnabled());
+  QVERIFY(!window.runInProgress());
+  QVERIFY(Ui(window).startButton->isEnabled());
+  QVERIFY(!Ui(window).cancelButton->isEnabled());
+  QVERIFY(Ui(window).areaList->isEnabled());
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
@@ -51,8 +51,8 @@ class RunStartTest : public QObject {
     QTest::addColumn<QList<int>>("nodes");
     QTest::addColumn<QString>("message");
     QTest::newRow("no area row") << false << QList<int>{1, 4} << "取得する地域を１つ以上選択してください。";
-    // A genre without kinds, and a genre checked alone.
-    QTest::newRow("only genres") << true << QList<int>{0, 7} << "取得する業種を１つ以上選択してください。";
+    // A genre without kinds checked alone.
+    QTest::newRow("only a genre without kinds") << true << QList<int>{7} << "取得する業種を１つ以上選択してください。";
   }
   void selectionErrors() {
     QFETCH(bool, areaRow);
@@ -62,10 +62,10 @@ class RunStartTest : public QObject {
     Desktop desktop;
     ChosenFile chosen(QDir::temp().filePath(QStringLiteral("never.csv")));
     auto window = OpenWindow();
-    if (areaRow) window->lstArea->item(12)->setCheckState(Qt::Checked);
-    for (int node : nodes) window->SetNodeChecked(Node(*window, node), true);
+    if (areaRow) Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
+    for (int node : nodes) Toggle(Node(*window, node), true);
 
-    window->btnAction->click();
+    Ui(*window).startButton->click();
 
     QCOMPARE(desktop.boxes.size(), std::size_t{1});
     VerifyErrorNotice(desktop.boxes.front(), message);
@@ -86,23 +86,21 @@ class RunStartTest : public QObject {
     Desktop desktop;
     ChosenFile cancelled(std::nullopt);
     auto window = OpenWindow();
-    window->cmbArea->setCurrentIndex(prefecture);
-    window->cmbAreaClick();
-    window->lstArea->item(0)->setCheckState(Qt::Checked);
-    window->SetNodeChecked(Node(*window, 2), true);
+    PickPrefecture(*window, prefecture);
+    Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+    Toggle(Node(*window, 2), true);
 
-    window->btnAction->click();
+    Ui(*window).startButton->click();
 
     QCOMPARE(cancelled.asked.size(), std::size_t{1});
     const SaveDialogRequest& asked = cancelled.asked.front();
     QCOMPARE(asked.file_name, proposed);
     QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
     QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
-    QVERIFY(asked.overwrite_prompt);
     // The run is to look for the one checked kind, node 2.
-    const std::vector<korvel::CategoryNode> kinds = window->CheckedKinds();
+    const std::vector<korvel::CategoryNode> kinds = window->checkedKinds();
     QCOMPARE(kinds.size(), std::size_t{1});
-    QCOMPARE(QByteArray::fromStdString(kinds[0].code), Node(*window, 2)->data(0, kCategoryCodeRole).toByteArray());
+    QCOMPARE(QByteArray::fromStdString(kinds[0].code), Node(*window, 2)->data(0, kCodeRole).toByteArray());
     // Cancelling the dialog stops without a message.
     QVERIFY(desktop.boxes.empty());
     VerifyIdle(*window);
@@ -136,14 +134,16 @@ class RunStartTest : public QObject {
     ChosenFile chosen(std::vector<std::optional<QString>>{out.filePath(QStringLiteral("run1"))});
     desktop.Answer(MsgResult::No);
     auto window = OpenWindow();
-    window->lstArea->item(0)->setCheckState(Qt::Checked);
-    window->SetNodeChecked(Node(*window, 1), true);
+    Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+    Toggle(Node(*window, 1), true);
 
-    window->btnAction->click();
+    Ui(*window).startButton->click();
 
     QCOMPARE(chosen.asked.size(), std::size_t{2});
     QCOMPARE(chosen.asked.front().default_suffix, QStringLiteral("csv"));
     QCOMPARE(chosen.asked.back().file_name, existing);
+    // The dialog comes back in the folder just chosen.
+    QCOMPARE(chosen.asked.back().folder, out.path());
     QCOMPARE(desktop.boxes.size(), std::size_t{1});
     const MessageBoxRequest& box = desktop.boxes.front();
     QCOMPARE(box.text, QStringLiteral("run1.csv already exists.\nDo you want to replace it?"));
@@ -179,12 +179,12 @@ class RunStartTest : public QObject {
     // The name chosen gains ".csv" before the old file is looked for.
     ChosenFile chosen(out.filePath(QStringLiteral("held.txt")));
     auto window = OpenWindow();
-    window->lstArea->item(0)->setCheckState(Qt::Checked);
-    window->SetNodeChecked(Node(*window, 1), true);
+    Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+    Toggle(Node(*window, 1), true);
 
-    window->btnAction->click();
+    Ui(*window).startButton->click();
 
-    QCOMPARE(window->CsvPath, held.string());
+    QCOMPARE(window->resultPath(), held.string());
     // Yes to replacing it, then the notice.
     QCOMPARE(desktop.boxes.size(), std::size_t{2});
     QCOMPARE(desktop.boxes.front().icon, MsgIcon::Warning);
@@ -194,6 +194,43 @@ class RunStartTest : public QObject {
     QVERIFY(std::filesystem::exists(held));
     std::filesystem::permissions(out.path().toStdString(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
+  }
+
+  // The file dialog opens in the folder last used, also after a restart.
+  void fileDialogStartsInTheFolderLastUsed() {
+    ProgramFolder folder;
+    Desktop desktop;
+    QTemporaryDir out;
+    {
+      ChosenFile chosen(std::vector<std::optional<QString>>{out.filePath(QStringLiteral("a.csv"))});
+      auto window = OpenWindow();
+      Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+      Toggle(Node(*window, 1), true);
+      std::ofstream(out.filePath(QStringLiteral("a.csv")).toStdString()) << "old\n";
+      desktop.Answer(MsgResult::No);  // keep the old file: back to the dialog, which is cancelled
+      Ui(*window).startButton->click();
+      QCOMPARE(chosen.asked.front().folder, QString());
+      QVERIFY(window->close());
+    }
+    ChosenFile cancelled(std::nullopt);
+    auto window = OpenWindow();
+    Ui(*window).startButton->click();
+    QCOMPARE(cancelled.asked.size(), std::size_t{1});
+    QCOMPARE(cancelled.asked.front().folder, out.path());
+  }
+
+  // Enter on the focused button presses it, as on Windows.
+  void enterPressesTheFocusedButton() {
+    ProgramFolder folder;
+    Desktop desktop;
+    desktop.Answer(MsgResult::No);
+    auto window = OpenWindow();
+    QApplication::setActiveWindow(window.get());
+    Ui(*window).clearButton->setFocus();
+    QTRY_VERIFY(Ui(*window).clearButton->hasFocus());
+    QTest::keyClick(Ui(*window).clearButton, Qt::Key_Return);
+    QCOMPARE(desktop.boxes.size(), std::size_t{1});
+    QCOMPARE(desktop.boxes.front().caption, QStringLiteral("変更確認"));
   }
 
   void clearWithTokyoSelected_data() {
@@ -210,13 +247,12 @@ class RunStartTest : public QObject {
     desktop.Answer(yes ? MsgResult::Yes : MsgResult::No);
     auto window = OpenWindow();
     QApplication::setActiveWindow(window.get());
-    window->chkArea->setChecked(true);
-    window->chkAllKinds->setChecked(true);
-    window->TreeView->expandAll();
-    window->HighlightNode(Node(*window, 6));
-    window->SetStatusText(QStringLiteral("取得できなかったページ：3件"));
+    Ui(*window).allAreasBox->setChecked(true);
+    Ui(*window).allKindsBox->setChecked(true);
+    Ui(*window).kindTree->expandAll();
+    Ui(*window).kindTree->setCurrentItem(Node(*window, 6));
 
-    window->btnClear->click();
+    Ui(*window).clearButton->click();
 
     QCOMPARE(desktop.boxes.size(), std::size_t{1});
     const MessageBoxRequest& asked = desktop.boxes.front();
@@ -227,26 +263,26 @@ class RunStartTest : public QObject {
     QVERIFY(asked.topmost);
     QCOMPARE(folder.ReadSettings(), settings);
     if (!yes) {
-      QCOMPARE(window->cmbArea->currentIndex(), 13);
+      QCOMPARE(Ui(*window).prefectureBox->currentIndex(), 13);
       QCOMPARE(AreaMarks(*window), QStringLiteral("1111"));
       QCOMPARE(NodeMarks(*window), QStringLiteral("11111111"));
       return;
     }
-    QCOMPARE(window->cmbArea->currentIndex(), 0);
-    QCOMPARE(window->lstArea->count(), 47);
-    QCOMPARE(window->lstArea->item(12)->text().trimmed(), QStringLiteral("東京都"));
+    QCOMPARE(Ui(*window).prefectureBox->currentIndex(), 0);
+    QCOMPARE(Ui(*window).areaList->count(), 47);
+    QCOMPARE(Ui(*window).areaList->item(12)->text().trimmed(), QStringLiteral("東京都"));
     QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('0')));
     QCOMPARE(NodeMarks(*window), QStringLiteral("00000000"));
-    QVERIFY(!window->chkArea->isChecked());
-    QVERIFY(!window->chkAllKinds->isChecked());
-    QVERIFY(window->lblStatus->text().isEmpty());
-    for (int genre = 0; genre < window->TreeView->topLevelItemCount(); ++genre) {
-      QVERIFY(!window->TreeView->topLevelItem(genre)->isExpanded());
+    QVERIFY(!Ui(*window).allAreasBox->isChecked());
+    QVERIFY(!Ui(*window).allKindsBox->isChecked());
+    QVERIFY(Ui(*window).statusLabel->text().isEmpty());
+    for (int genre = 0; genre < Ui(*window).kindTree->topLevelItemCount(); ++genre) {
+      QVERIFY(!Ui(*window).kindTree->topLevelItem(genre)->isExpanded());
     }
     QCOMPARE(CurrentNodeIndex(*window), 0);
-    QCOMPARE(window->TreeView->itemAt(1, 1), Node(*window, 0));
-    QCOMPARE(window->lstArea->currentRow(), 0);
-    QVERIFY(window->lstArea->hasFocus());
+    QCOMPARE(Ui(*window).kindTree->itemAt(1, 1), Node(*window, 0));
+    QCOMPARE(Ui(*window).areaList->currentRow(), 0);
+    QVERIFY(Ui(*window).areaList->hasFocus());
   }
 };
 

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/category_tree_view.h"
+#include "app/main_window.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -18,12 +18,19 @@ namespace {
 const QString kNoFile = QStringLiteral("<no file>");
 const QString k47Unchecked(47, QLatin1Char('0'));
 // The run options' own section, written after the selections.
-const std::string kDefaultOptions = "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=0\r\n";
+const std::string kDefaultOptions =
+    "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\n"
+    "CsvGuard=0\r\nPaceFromStart=0\r\nWaitForSiteMinutes=60\r\n";
+// The keys that follow the marks in [Config]: the same selections by code, the
+// folder last used and the run to offer at the next start.
+std::string CodeKeys(const std::string& areas, const std::string& kinds) {
+  return "SelAreaCodes=" + areas + "\r\nCategoryCodes=" + kinds + "\r\nLastFolder=\r\nInterruptedRun=\r\n";
+}
 
 QString ExpandedGenres(const MainWindow& window) {
   QString genres;
-  for (int i = 0; i < window.TreeView->topLevelItemCount(); ++i) {
-    if (window.TreeView->topLevelItem(i)->isExpanded()) genres += QString::number(i);
+  for (int i = 0; i < Ui(window).kindTree->topLevelItemCount(); ++i) {
+    if (Ui(window).kindTree->topLevelItem(i)->isExpanded()) genres += QString::number(i);
   }
   return genres;
 }
@@ -81,6 +88,14 @@ class SettingsTest : public QObject {
                                                    << false << 0 << "10000000" << false << 0 << "";
     QTest::newRow("long Category") << "[Config]\nSelArea=0\nCategory=0100000011\n" << 0 << k47Unchecked << false << 0
                                    << "01000000" << false << 1 << "0";
+    // Codes name the rows and nodes, whatever positions a rebuilt table gives them.
+    QTest::newRow("codes before marks") << "[Config]\nArea=13\nSelArea=1000\nSelAreaCodes=13103\n"
+                                           "Category=11\nCategoryCodes=0022\n"
+                                        << 13 << "0010" << false << 2 << "00000100" << false << 5 << "1";
+    QTest::newRow("codes of every row") << "[Config]\nArea=13\nSelArea=0\nSelAreaCodes=13101,13102,13103,13104\n"
+                                        << 13 << "1111" << true << 0 << none << false << -1 << "";
+    QTest::newRow("empty codes") << "[Config]\nArea=13\nSelArea=1111\nSelAreaCodes=\nCategory=1\nCategoryCodes=\n"
+                                 << 13 << "0000" << false << 0 << none << false << 0 << "";
   }
   void restoresSelections() {
     QFETCH(QString, ini);
@@ -96,12 +111,12 @@ class SettingsTest : public QObject {
     if (ini != kNoFile) folder.WriteSettings(ini.toStdString());
     MessageBoxes boxes;
     auto window = OpenWindow();
-    QCOMPARE(window->cmbArea->currentIndex(), area);
+    QCOMPARE(Ui(*window).prefectureBox->currentIndex(), area);
     QCOMPARE(AreaMarks(*window), rows);
-    QCOMPARE(window->chkArea->isChecked(), chkArea);
-    QCOMPARE(window->lstArea->currentRow(), row);
+    QCOMPARE(Ui(*window).allAreasBox->isChecked(), chkArea);
+    QCOMPARE(Ui(*window).areaList->currentRow(), row);
     QCOMPARE(NodeMarks(*window), nodes);
-    QCOMPARE(window->chkAllKinds->isChecked(), chkAllKinds);
+    QCOMPARE(Ui(*window).allKindsBox->isChecked(), chkAllKinds);
     QCOMPARE(CurrentNodeIndex(*window), node);
     QCOMPARE(ExpandedGenres(*window), expanded);
     QVERIFY(boxes.shown.empty());
@@ -113,7 +128,7 @@ class SettingsTest : public QObject {
     auto window = OpenWindow();
     QVERIFY(window->close());
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + k47Unchecked.toStdString() +
-                                        "\r\nCategory=00000000\r\n" + kDefaultOptions);
+                                        "\r\nCategory=00000000\r\n" + CodeKeys("", "") + kDefaultOptions);
   }
 
   void closingStoresTheSelectionAndKeepsOtherLines() {
@@ -121,12 +136,13 @@ class SettingsTest : public QObject {
     folder.WriteSettings("; kept\n[Other]\nArea=5\n\n[Config]\nArea=13\nSelArea=0110\nExtra=x\n");
     MessageBoxes boxes;
     auto window = OpenWindow();
-    window->HighlightNode(Node(*window, 3));
-    QTest::keyClick(window->TreeView, Qt::Key_Space);
+    Ui(*window).kindTree->setCurrentItem(Node(*window, 3));
+    QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
     QVERIFY(window->close());
     QCOMPARE(folder.ReadSettings(),
              std::string("; kept\r\n[Other]\r\nArea=5\r\n\r\n[Config]\r\nArea=13\r\nSelArea=0110\r\nExtra=x\r\n"
-             "Category=00011110\r\n") + kDefaultOptions);
+                         "Category=00011110\r\n") +
+                 CodeKeys("13102,13103", "002,0021,0022,0023") + kDefaultOptions);
   }
 
   void missingSettingsFolderAtCloseSavesNothing() {
@@ -137,39 +153,6 @@ class SettingsTest : public QObject {
     QVERIFY(window->close());
     QVERIFY(!std::filesystem::exists(folder.Folder() / "db"));
     QVERIFY(boxes.shown.empty());
-  }
-
-  void closingDuringARunAsksAndRefuses_data() {
-    QTest::addColumn<int>("outcomeBefore");
-    QTest::addColumn<bool>("yes");
-    QTest::addColumn<int>("outcomeAfter");
-    QTest::newRow("No") << int(korvel::app::kCompleted) << false << int(korvel::app::kCompleted);
-    QTest::newRow("Yes") << int(korvel::app::kCompleted) << true << int(korvel::app::kCloseRequested);
-    QTest::newRow("Yes after a cancel") << int(korvel::app::kCancelled) << true << int(korvel::app::kCloseRequested);
-    QTest::newRow("Yes again") << int(korvel::app::kCloseRequested) << true << int(korvel::app::kClosing);
-  }
-  void closingDuringARunAsksAndRefuses() {
-    QFETCH(int, outcomeBefore);
-    QFETCH(bool, yes);
-    QFETCH(int, outcomeAfter);
-    ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
-    window->btnCancel->setEnabled(true);  // a run exists
-    window->RunCode = outcomeBefore;
-    boxes.answers.push_back(yes ? MsgResult::Yes : MsgResult::No);
-    QVERIFY(!window->close());
-    QVERIFY(window->isVisible());
-    QCOMPARE(window->RunCode, outcomeAfter);
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
-    const MessageBoxRequest& asked = boxes.shown.front();
-    QCOMPARE(asked.text, QStringLiteral("取得処理の実行中ですが終了しますか？"));
-    QCOMPARE(asked.caption, QStringLiteral("終了確認"));
-    QCOMPARE(asked.icon, MsgIcon::Question);
-    QCOMPARE(asked.buttons, MsgButtons::YesNo);
-    QCOMPARE(asked.default_button, MsgResult::Yes);
-    QVERIFY(asked.topmost);
-    QVERIFY(!std::filesystem::exists(folder.SettingsFile()));
   }
 };
 

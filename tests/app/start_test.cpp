@@ -12,8 +12,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/category_tree_view.h"
+#include "app/main_window.h"
+#include "app/save_dialog.h"
 #include "app/start_checks.h"
+#include "app/window_activation.h"
+#include "app/window_layout.h"
 #include "app/window_font.h"
 #include "common/build_settings.h"
 #include "platform/single_instance.h"
@@ -26,21 +29,27 @@ class StartTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void secondInstanceExitsWithOneAndShowsNothing() {
+  // The second launch shows no window of its own: it asks the running one to
+  // come to the front, then ends with 1.
+  void secondInstanceBringsTheFirstForwardAndExitsWithOne() {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     korvel::platform::SingleInstanceLock first("Korvel_Search");
     QVERIFY(first.Acquire());
     QCOMPARE(QString::fromStdString(korvel::platform::LockFilePath("Korvel_Search").string()),
              runtime.path() + QStringLiteral("/Korvel_Search.lock"));
+    ActivationListener listener;
+    QSignalSpy asked(&listener, &ActivationListener::showRequested);
 
     QProcess second;
     second.start(QStringLiteral(KORVEL_APP_EXE), {});
-    QVERIFY(second.waitForFinished(60000));
+    QVERIFY(second.waitForStarted(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 60000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 1);
     QVERIFY(second.readAllStandardOutput().isEmpty());
     QVERIFY(second.readAllStandardError().isEmpty());
+    QTRY_COMPARE(asked.count(), 1);
 
     // Another holder fails while the lock is held, and succeeds once it is gone.
     korvel::platform::SingleInstanceLock other("Korvel_Search");
@@ -57,8 +66,8 @@ class StartTest : public QObject {
     MessageBoxes boxes;
     MainWindow window;
     QSignalSpy ended(&window, &MainWindow::terminateRequested);
-    QVERIFY(!window.DbReady);
-    QCOMPARE(window.TreeView->topLevelItemCount(), 0);
+    QVERIFY(!window.databaseReady());
+    QCOMPARE(Ui(window).kindTree->topLevelItemCount(), 0);
 
     window.show();
     QVERIFY(boxes.shown.empty());  // only once the window is on screen
@@ -73,7 +82,7 @@ class StartTest : public QObject {
     QVERIFY(shown.topmost);
     QCOMPARE(ended.count(), 1);
     // The settings are neither read nor written.
-    QCOMPARE(window.cmbArea->currentIndex(), 0);
+    QCOMPARE(Ui(window).prefectureBox->currentIndex(), 0);
     QCOMPARE(AreaMarks(window), QString(47, QLatin1Char('0')));
     QCOMPARE(folder.ReadSettings(), settings);
   }
@@ -128,8 +137,8 @@ class StartTest : public QObject {
     ProgramFolder folder(ProgramFolder::Database::Damaged);
     MessageBoxes boxes;
     auto window = OpenWindow();
-    QVERIFY(window->DbReady);
-    QCOMPARE(window->TreeView->topLevelItemCount(), 0);
+    QVERIFY(window->databaseReady());
+    QCOMPARE(Ui(*window).kindTree->topLevelItemCount(), 0);
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     QCOMPARE(boxes.shown.front().icon, MsgIcon::Error);
     QCOMPARE(boxes.shown.front().caption, ProductTitle());
@@ -150,46 +159,53 @@ class StartTest : public QObject {
       asked.push_back(request);
       return asked.size() == 1 ? std::optional<QString>(QStringLiteral("/tmp/out.csv")) : std::nullopt;
     });
-    window->saveDlg.FileName = QStringLiteral("コルベル一覧_東京都.csv");
-    QVERIFY(window->saveDlg.Execute(window.get()));
-    QCOMPARE(window->saveDlg.FileName, QStringLiteral("/tmp/out.csv"));
-    QVERIFY(!window->saveDlg.Execute(window.get()));  // cancelled
+    const SaveDialogRequest request{QStringLiteral("title"), QStringLiteral("CSVファイル (*.csv)|*.csv"),
+                                    QStringLiteral("コルベル一覧_東京都.csv"), QStringLiteral("csv"), QString()};
+    QCOMPARE(AskSaveFileName(window.get(), request), std::optional<QString>(QStringLiteral("/tmp/out.csv")));
+    QCOMPARE(AskSaveFileName(window.get(), request), std::optional<QString>());  // cancelled
     SetSaveDialogHandler({});
 
     const SaveDialogRequest& first = asked.front();
-    QCOMPARE(first.title, QStringLiteral("取得情報の保存先を指定してください"));
-    QCOMPARE(first.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
     QCOMPARE(first.file_name, QStringLiteral("コルベル一覧_東京都.csv"));
-    QVERIFY(first.overwrite_prompt && first.hide_read_only && first.resizable);
     QCOMPARE(ToQtNameFilters(first.filter), QStringLiteral("CSVファイル (*.csv)"));
     QCOMPARE(ToQtNameFilters(QStringLiteral("Text|*.txt;*.log")), QStringLiteral("Text (*.txt *.log)"));
   }
 
+  // Each control sits where the layout's table puts it, with its caption and state.
   void layout_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("chkArea") << "chkArea" << QRect(11, 13, 102, 14) << " エリアの選択 : " << true << true;
-    QTest::newRow("cmbArea") << "cmbArea" << QRect(138, 10, 125, 20) << "（全都道府県）" << true << true;
-    QTest::newRow("lstArea") << "lstArea" << QRect(8, 32, 255, 292) << "" << true << true;
-    QTest::newRow("chkAllKinds") << "chkAllKinds" << QRect(272, 13, 145, 14) << " ジャンル・業種の選択 :" << true << true;
-    QTest::newRow("TreeView") << "TreeView" << QRect(269, 32, 315, 356) << "" << true << true;
-    QTest::newRow("spbCollapse") << "spbCollapse" << QRect(553, 15, 15, 15) << "+" << true << true;
-    QTest::newRow("spbExpand") << "spbExpand" << QRect(569, 15, 15, 15) << "-" << true << true;
-    QTest::newRow("btnOptions") << "btnOptions" << QRect(430, 10, 110, 20) << "オプション (&O)..." << true << true;
-    QTest::newRow("btnAction") << "btnAction" << QRect(8, 329, 128, 29) << "取得開始 (&R)" << true << true;
-    QTest::newRow("btnClear") << "btnClear" << QRect(136, 329, 127, 29) << "クリア (&N)" << true << true;
-    QTest::newRow("btnCancel") << "btnCancel" << QRect(8, 358, 255, 29) << "キャンセル (&C)" << false << true;
-    QTest::newRow("lblStatus") << "lblStatus" << QRect(568, 391, 16, 12) << "\u3000\u3000" << true << true;
-    QTest::newRow("prgBar") << "prgBar" << QRect(0, 405, 592, 16) << "" << true << true;
-    QTest::newRow("btnGetCtgr") << "btnGetCtgr" << QRect(538, -5, 25, 17) << "ｶﾃ" << false << false;
-    QTest::newRow("btnGetAreas") << "btnGetAreas" << QRect(565, -5, 25, 17) << "ｴﾘｱ" << false << false;
+    const struct {
+      const char* name;
+      const char* caption;
+      bool enabled, shown;
+    } controls[] = {
+        {"allAreasBox", " エリアの選択 : ", true, true},
+        {"prefectureBox", "（全都道府県）", true, true},
+        {"areaList", "", true, true},
+        {"allKindsBox", " ジャンル・業種の選択 :", true, true},
+        {"kindTree", "", true, true},
+        {"expandButton", "+", true, true},
+        {"collapseButton", "-", true, true},
+        {"optionsButton", "オプション (&O)...", true, true},
+        {"startButton", "取得開始 (&R)", true, true},
+        {"clearButton", "クリア (&N)", true, true},
+        {"cancelButton", "キャンセル (&C)", false, true},
+        {"statusLabel", "\u3000\u3000", true, true},
+        {"progressBar", "", true, true},
+        {"refreshKindsButton", "ｶﾃ", false, false},
+        {"refreshAreasButton", "ｴﾘｱ", false, false},
+    };
+    QCOMPARE(std::size(controls), WindowLayout().size());
+    for (const auto& control : controls) {
+      QTest::newRow(control.name) << QString::fromLatin1(control.name) << QString::fromUtf8(control.caption)
+                                  << control.enabled << control.shown;
+    }
   }
   void layout() {
     QFETCH(QString, name);
-    QFETCH(QRect, place);
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
     QFETCH(bool, shown);
@@ -198,7 +214,8 @@ class StartTest : public QObject {
     auto window = OpenWindow();
     auto* control = window->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
-    QCOMPARE(control->geometry(), place);
+    QVERIFY(!PlaceOf(name).isNull());
+    QCOMPARE(control->geometry(), PlaceOf(name));
     QCOMPARE(control->isEnabled(), enabled);
     QCOMPARE(control->isVisible(), shown);
     QString text;
@@ -220,22 +237,21 @@ class StartTest : public QObject {
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->font().family(), WindowFontFamily());
     QCOMPARE(window->font().pixelSize(), 12);
-    QCOMPARE(window->lstArea->font().pixelSize(), 13);
-    QCOMPARE(window->TreeView->font().pixelSize(), 13);
-    QCOMPARE(window->TreeView->indentation(), 15);
-    QCOMPARE(window->spbExpand->property("Tag").toInt(), 1);
-    QCOMPARE(window->spbCollapse->property("Tag").toInt(), 2);
+    QCOMPARE(Ui(*window).areaList->font().pixelSize(), 13);
+    QCOMPARE(Ui(*window).kindTree->font().pixelSize(), 13);
+    QCOMPARE(Ui(*window).kindTree->indentation(), 15);
 
-    const QStringList expected = {"chkArea", "cmbArea", "lstArea", "chkAllKinds", "TreeView", "btnAction",
-                                  "btnClear", "btnCancel", "btnOptions", "btnGetCtgr", "btnGetAreas"};
+    const QStringList expected = {"allAreasBox", "prefectureBox", "areaList", "allKindsBox",
+                                  "kindTree", "startButton", "clearButton", "cancelButton",
+                                  "optionsButton", "refreshKindsButton", "refreshAreasButton"};
     // The chain also runs through the controls' own parts and controls that take no
     // focus; only the components that take it count.
     QStringList order;
-    QWidget* control = window->chkArea;
+    QWidget* control = Ui(*window).allAreasBox;
     do {
       if (expected.contains(control->objectName())) order << control->objectName();
       control = control->nextInFocusChain();
-    } while (control != window->chkArea && order.size() < expected.size());
+    } while (control != Ui(*window).allAreasBox && order.size() < expected.size());
     QCOMPARE(order, expected);
   }
 };

@@ -1,6 +1,5 @@
 // The controls as a user meets them: the wheel over the prefecture box, the
-// drop-down's rows, the retry status, the
-// icon and the colour of the failed-pages note.
+// drop-down's rows, the icon and the focus shown by the list and the tree.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -40,15 +40,17 @@ int VisiblePopupRows(QComboBox* box) {
   return rows;
 }
 
-bool DrawsInRed(QWidget* widget) {
-  const QImage image = widget->grab().toImage();
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      if (pixel.red() > 180 && pixel.green() < 80 && pixel.blue() < 80) return true;
-    }
-  }
-  return false;
+// The control looks different with the focus than without it.
+bool ShowsFocus(QWidget* view) {
+  QApplication::setActiveWindow(view->window());
+  QPushButton* elsewhere = Ui(*qobject_cast<MainWindow*>(view->window())).startButton;
+  elsewhere->setFocus();
+  if (!QTest::qWaitFor([elsewhere] { return elsewhere->hasFocus(); })) return false;
+  const QImage without = view->grab().toImage();
+  view->setFocus();
+  if (!QTest::qWaitFor([view] { return view->hasFocus(); })) return false;
+  const QImage with = view->grab().toImage();
+  return without != with;
 }
 
 }  // namespace
@@ -62,20 +64,25 @@ class WindowControlsTest : public QObject {
     MessageBoxes boxes;
     const auto window = OpenWindow();
     QApplication::setActiveWindow(window.get());
-    window->chkArea->setChecked(true);
-    window->lstArea->setFocus();
-    QTRY_VERIFY(window->lstArea->hasFocus());
+    Ui(*window).allAreasBox->setChecked(true);
+    Ui(*window).areaList->setFocus();
+    QTRY_VERIFY(Ui(*window).areaList->hasFocus());
 
-    WheelNotchOver(window->cmbArea);
-    QCOMPARE(window->cmbArea->currentIndex(), 0);
+    WheelNotchOver(Ui(*window).prefectureBox);
+    QCOMPARE(Ui(*window).prefectureBox->currentIndex(), 0);
     QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('1')));
 
-    // With the focus the notch picks the next prefecture, as a click would.
-    window->cmbArea->setFocus();
-    QTRY_VERIFY(window->cmbArea->hasFocus());
-    WheelNotchOver(window->cmbArea);
-    QCOMPARE(window->cmbArea->currentIndex(), 1);
-    QCOMPARE(window->lstArea->count(), 0);  // 北海道 has no municipalities here
+    // With the focus the notch picks the next prefecture, as a click would,
+    // and the focus stays on the box for the next notch.
+    Ui(*window).prefectureBox->setFocus();
+    QTRY_VERIFY(Ui(*window).prefectureBox->hasFocus());
+    WheelNotchOver(Ui(*window).prefectureBox);
+    QCOMPARE(Ui(*window).prefectureBox->currentIndex(), 1);
+    QCOMPARE(Ui(*window).areaList->count(), 0);  // 北海道 has no municipalities here
+    QVERIFY(Ui(*window).prefectureBox->hasFocus());
+    // Back at all prefectures, the rows checked before are checked again.
+    QTest::keyClick(Ui(*window).prefectureBox, Qt::Key_Home);
+    QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('1')));
   }
 
   void SmallVisibleDetails() {
@@ -83,27 +90,18 @@ class WindowControlsTest : public QObject {
     MessageBoxes boxes;
     const auto window = OpenWindow();
     MainWindow& w = *window;
+    QApplication::setActiveWindow(window.get());
     const struct {
       const char* what;
       std::function<bool()> holds;
     } checks[] = {
-        {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(w.cmbArea) == 20; }},
-        {"the retry status names the try and stays off the bar",
-         [&w] {
-           w.ShowWait(korvel::WaitNotice{korvel::WaitReason::Retry, 4, 0, 3});  // called on the worker's thread: it reaches the window as an event
-           QCoreApplication::processEvents();
-           return w.lblStatus->text() == QStringLiteral("再試行中... (3回目)") &&
-                  w.lblStatus->geometry().bottom() < w.prgBar->y() &&
-                  w.lblStatus->geometry().right() == 583;
-         }},
+        {"the prefecture drop-down shows 20 rows", [&w] { return VisiblePopupRows(Ui(w).prefectureBox) == 20; }},
         {"the window carries the program's icon",
          [&w] { return w.windowIcon().availableSizes().size() >= 4 && !w.windowIcon().pixmap(32, 32).isNull(); }},
-        {"the failed-pages note is red",
-         [&w] {
-           w.LastRunReport.failed_pages = 2;
-           w.FinishHarvest(korvel::app::kCancelled);
-           return !w.lblStatus->text().isEmpty() && DrawsInRed(w.lblStatus);
-         }},
+        {"the area list shows that it has the focus",
+         [&w] { return ShowsFocus(Ui(w).areaList); }},
+        {"the kinds tree shows that it has the focus",
+         [&w] { return ShowsFocus(Ui(w).kindTree); }},
     };
     for (const auto& check : checks) QVERIFY2(check.holds(), check.what);
   }

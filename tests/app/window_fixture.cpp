@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -9,7 +10,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/category_tree_view.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include "app/prefectures.h"
 #include "common/program_paths.h"
 
@@ -115,32 +122,80 @@ std::unique_ptr<MainWindow> OpenWindow() {
   return window;
 }
 
+template <class Control>
+Control* Child(const MainWindow& window, const char* name) {
+  auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("no control named %s", name);
+  return control;
+}
+
+Controls::Controls(const MainWindow& window)
+    : statusLabel(Child<QLabel>(window, "statusLabel")),
+      startButton(Child<QPushButton>(window, "startButton")),
+      cancelButton(Child<QPushButton>(window, "cancelButton")),
+      clearButton(Child<QPushButton>(window, "clearButton")),
+      optionsButton(Child<QPushButton>(window, "optionsButton")),
+      refreshKindsButton(Child<QPushButton>(window, "refreshKindsButton")),
+      refreshAreasButton(Child<QPushButton>(window, "refreshAreasButton")),
+      prefectureBox(Child<QComboBox>(window, "prefectureBox")),
+      allAreasBox(Child<QCheckBox>(window, "allAreasBox")),
+      allKindsBox(Child<QCheckBox>(window, "allKindsBox")),
+      areaList(Child<QListWidget>(window, "areaList")),
+      kindTree(Child<QTreeWidget>(window, "kindTree")),
+      expandButton(Child<QToolButton>(window, "expandButton")),
+      collapseButton(Child<QToolButton>(window, "collapseButton")),
+      progressBar(Child<QProgressBar>(window, "progressBar")) {}
+
+void PickPrefecture(const MainWindow& window, int index) {
+  QComboBox* box = Ui(window).prefectureBox;
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+}
+
+std::vector<QTreeWidgetItem*> Nodes(const MainWindow& window) {
+  std::vector<QTreeWidgetItem*> nodes;
+  for (QTreeWidgetItemIterator it(Ui(window).kindTree); *it != nullptr; ++it) nodes.push_back(*it);
+  return nodes;
+}
+
+bool Checked(const QTreeWidgetItem* node) { return node->checkState(0) != Qt::Unchecked; }
+
+void Toggle(QTreeWidgetItem* node, bool checked) { node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked); }
+
 QString AreaMarks(const MainWindow& window) {
   QString marks;
-  for (int row = 0; row < window.lstArea->count(); ++row) {
-    marks += window.lstArea->item(row)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+  QListWidget* list = Ui(window).areaList;
+  for (int row = 0; row < list->count(); ++row) {
+    marks += list->item(row)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
   }
   return marks;
 }
 
 QString NodeMarks(const MainWindow& window) {
   QString marks;
-  for (QTreeWidgetItem* node : window.NodesInTreeOrder()) {
-    marks += window.GetNodeChecked(node) ? QLatin1Char('1') : QLatin1Char('0');
-  }
+  for (QTreeWidgetItem* node : Nodes(window)) marks += Checked(node) ? QLatin1Char('1') : QLatin1Char('0');
   return marks;
 }
 
 int CurrentNodeIndex(const MainWindow& window) {
-  const std::vector<QTreeWidgetItem*> nodes = window.NodesInTreeOrder();
+  const std::vector<QTreeWidgetItem*> nodes = Nodes(window);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i] == window.TreeView->currentItem()) return static_cast<int>(i);
+    if (nodes[i] == Ui(window).kindTree->currentItem()) return static_cast<int>(i);
   }
   return -1;
 }
 
-QTreeWidgetItem* Node(const MainWindow& window, int index) {
-  return window.NodesInTreeOrder().at(static_cast<std::size_t>(index));
+QTreeWidgetItem* Node(const MainWindow& window, int index) { return Nodes(window).at(static_cast<std::size_t>(index)); }
+
+bool DrawsInRed(QWidget* widget) {
+  const QImage image = widget->grab().toImage();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel.red() > 180 && pixel.green() < 80 && pixel.blue() < 80) return true;
+    }
+  }
+  return false;
 }
 
 QPoint CheckBoxPoint(QTreeWidget* tree, QTreeWidgetItem* node) {

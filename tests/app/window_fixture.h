@@ -13,6 +13,13 @@
 #include "app/message_box.h"
 #include "app/main_window.h"
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -58,12 +65,44 @@ class MessageBoxes {
 // Creates the window and shows it, then lets its deferred start run.
 std::unique_ptr<MainWindow> OpenWindow();
 
+// The window's controls, found by their object names as a user's tool would.
+struct Controls {
+  explicit Controls(const MainWindow& window);
+  QLabel* statusLabel;
+  QPushButton* startButton;
+  QPushButton* cancelButton;
+  QPushButton* clearButton;
+  QPushButton* optionsButton;
+  QPushButton* refreshKindsButton;
+  QPushButton* refreshAreasButton;
+  QComboBox* prefectureBox;
+  QCheckBox* allAreasBox;
+  QCheckBox* allKindsBox;
+  QListWidget* areaList;
+  QTreeWidget* kindTree;
+  QToolButton* expandButton;
+  QToolButton* collapseButton;
+  QProgressBar* progressBar;
+};
+inline Controls Ui(const MainWindow& window) { return Controls(window); }
+
+// Picks a prefecture as the user does (the box's activated signal).
+void PickPrefecture(const MainWindow& window, int index);
+// Every node of the kinds tree in tree order.
+std::vector<QTreeWidgetItem*> Nodes(const MainWindow& window);
+bool Checked(const QTreeWidgetItem* node);
+// Sets a node's check box as a click on it does (the tree's itemChanged follows).
+void Toggle(QTreeWidgetItem* node, bool checked);
+
 // "1"/"0" per area row and per tree node, in order.
 QString AreaMarks(const MainWindow& window);
 QString NodeMarks(const MainWindow& window);
 // Index of the highlighted node in tree order, -1 when none.
 int CurrentNodeIndex(const MainWindow& window);
 QTreeWidgetItem* Node(const MainWindow& window, int index);
+
+// Some of the widget's pixels, as it draws itself now, are red.
+bool DrawsInRed(QWidget* widget);
 
 // Where a press lands on a node's check box, or on its label.
 QPoint CheckBoxPoint(QTreeWidget* tree, QTreeWidgetItem* node);

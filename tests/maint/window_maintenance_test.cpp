@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -77,14 +78,15 @@ class WindowMaintenanceTest : public QObject {
       setenv("KORVEL_MAINTENANCE", value.constData(), 1);
     ProgramFolder folder;
     auto window = OpenWindow();
-    for (QPushButton* button : {window->btnGetCtgr, window->btnGetAreas}) {
+    for (QPushButton* button : {Ui(*window).refreshKindsButton, Ui(*window).refreshAreasButton}) {
       QCOMPARE(button->isVisible(), shown);
       QCOMPARE(button->isEnabled(), shown);
     }
   }
 
-  // While the category command runs, pending events run between pages: the
-  // other command, the start button and closing the window are all held off.
+  // The rebuild runs on the controller's thread: meanwhile the window answers,
+  // keeps the other command, the start button and closing the window off, and
+  // says at the end that the new lists show after a restart.
   void categoryCommandRebuildsTheTableAndSaysDone() {
     ProgramFolder folder;
     FixtureSite site;
@@ -92,44 +94,65 @@ class WindowMaintenanceTest : public QObject {
     korvel::SetSiteRoot(site.Root());
     MessageBoxes boxes;
     auto window = OpenWindow();
-    bool start_enabled_during = true, closed_during = true;
-    QTimer::singleShot(0, window.get(), [&] {
-      start_enabled_during = window->btnAction->isEnabled();
-      window->btnGetAreasClick();
-      closed_during = window->close();
-    });
 
-    window->btnGetCtgr->click();
+    Ui(*window).refreshKindsButton->click();
+    QVERIFY(window->controller().refreshInProgress());
+    QVERIFY(!Ui(*window).startButton->isEnabled());
+    QVERIFY(!Ui(*window).refreshAreasButton->isEnabled());
+    QVERIFY(Ui(*window).cancelButton->isEnabled());
+    QVERIFY(!window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
 
-    QVERIFY(!start_enabled_during);
-    QVERIFY(!closed_during);
     QVERIFY(window->isVisible());
     QVERIFY(!HasAddressRequest(site.Requests()));
     QCOMPARE(Rows(folder, kCategories), QStringList({"g1|G1", "k1a|K1A", "g2|G2", "k2a|K2A"}));
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     QCOMPARE(boxes.shown[0].text, QStringLiteral("完了"));
     QCOMPARE(boxes.shown[0].caption, ProductTitle());
-    QCOMPARE(window->lblStatus->text(), QString());
-    QVERIFY(window->btnAction->isEnabled());
-    QVERIFY(window->btnGetCtgr->isEnabled() && window->btnGetAreas->isEnabled());
+    QVERIFY2(boxes.shown[0].details.contains(QStringLiteral("再起動")), qPrintable(boxes.shown[0].details));
+    QVERIFY(Ui(*window).startButton->isEnabled());
+    QVERIFY(Ui(*window).refreshKindsButton->isEnabled() && Ui(*window).refreshAreasButton->isEnabled());
+    QVERIFY(!Ui(*window).cancelButton->isEnabled());
   }
 
-  void noCommandStartsWhileARunExists() {
+  // The cancel button ends a rebuild between pages; the table stays as it was.
+  void cancelEndsTheRebuildAndKeepsTheTable() {
+    ProgramFolder folder;
+    FixtureSite site;
+    for (int n = 1; n <= 47; ++n)
+      site.SetPage("/address/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/", "");
+    korvel::SetSiteRoot(site.Root());
+    korvel::SetAreaRefreshPauseMs(100);
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    const QStringList before = Rows(folder, kCities);
+
+    Ui(*window).refreshAreasButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(site.Requests().size() >= 2, 30000);
+    Ui(*window).cancelButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
+
+    QVERIFY(site.Requests().size() < 47);
+    QCOMPARE(Rows(folder, kCities), before);
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(Ui(*window).statusLabel->text(), QStringLiteral("更新を取り消しました。表は元のままです。"));
+    QVERIFY(Ui(*window).startButton->isEnabled());
+  }
+
+  void noCommandStartsWhileAnotherRuns() {
     ProgramFolder folder;
     FixtureSite site;
     ServeTwoGenres(site);
     korvel::SetSiteRoot(site.Root());
     MessageBoxes boxes;
     auto window = OpenWindow();
-    const QStringList before = Rows(folder, kCategories);
-    window->btnCancel->setEnabled(true);  // a run exists
 
-    window->btnGetCtgr->click();
-    window->btnGetAreas->click();
+    Ui(*window).refreshKindsButton->click();
+    Ui(*window).refreshAreasButton->click();  // disabled while the first runs
+    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
 
-    QVERIFY(site.Requests().empty());
-    QVERIFY(boxes.shown.empty());
-    QCOMPARE(Rows(folder, kCategories), before);
+    QVERIFY(!HasAddressRequest(site.Requests()));
+    QCOMPARE(boxes.shown.size(), std::size_t{1});
   }
 
   void failedPageKeepsTheTableAndNamesThePage() {
@@ -143,15 +166,15 @@ class WindowMaintenanceTest : public QObject {
     auto window = OpenWindow();
     const QStringList before = Rows(folder, kCities);
 
-    window->btnGetAreas->click();
+    Ui(*window).refreshAreasButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
 
     QCOMPARE(Rows(folder, kCities), before);
     QCOMPARE(boxes.shown.size(), std::size_t{1});
     QCOMPARE(boxes.shown[0].icon, MsgIcon::Warning);
     QVERIFY2(boxes.shown[0].text.contains(QString::fromStdString(site.Root() + "address/02/")),
              qPrintable(boxes.shown[0].text));
-    QCOMPARE(window->lblStatus->text(), QStringLiteral("1/47 取得中..."));
-    QVERIFY(window->btnAction->isEnabled());
+    QVERIFY(Ui(*window).startButton->isEnabled());
   }
 };
 

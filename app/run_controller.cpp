@@ -1,0 +1,228 @@
+#include "app/run_controller.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/text_edge.h"
+#include "refdb/area_refresh.h"
+#include "refdb/category_refresh.h"
+#include "refdb/refdb.h"
+
+namespace korvel::app {
+namespace {
+
+// Thrown from the refresh's between-pages hook to end it; its transaction rolls back.
+struct RefreshCancelled {};
+
+// The pace is measured once this many seconds of the run have passed.
+constexpr qint64 kPaceSettleMs = 2000;
+
+}  // namespace
+
+RunController::RunController(QObject* parent) : QObject(parent) {
+  qRegisterMetaType<korvel::RunReport>();
+  qRegisterMetaType<RunStatus>();
+  qRegisterMetaType<RefreshOutcome>();
+  draw_timer_.setInterval(kDrawIntervalMs);
+  connect(&draw_timer_, &QTimer::timeout, this, &RunController::drawProgress);
+}
+
+RunController::~RunController() {
+  stop_requested_ = true;
+  if (worker_) {
+    worker_->Terminate();
+    worker_.reset();  // joins; its queued end goes with this object
+  }
+  if (refresh_thread_.joinable()) refresh_thread_.join();
+}
+
+void RunController::startRun(korvel::RunInputs inputs, std::vector<korvel::WorkItem> work_list) {
+  if (busy()) return;
+  work_list_ = std::move(work_list);
+  progress_done_ = 0;
+  progress_total_ = 0;
+  stop_requested_ = false;
+  drawn_done_ = drawn_total_ = -1;
+  pace_first_done_ = -1;
+  {
+    std::lock_guard lock(news_mutex_);
+    listing_line_.clear();
+    wait_.reset();
+    news_ = false;
+  }
+  run_clock_.start();
+  korvel::RunHost& host = *this;
+  worker_ = std::make_unique<korvel::HarvestWorker>(host, std::move(inputs));
+  try {
+    worker_->Start();
+  } catch (...) {
+    worker_.reset();  // no thread: nothing runs
+    throw;
+  }
+  draw_timer_.start();
+}
+
+void RunController::requestStop() {
+  stop_requested_ = true;
+  if (worker_) worker_->Terminate();
+}
+
+// The window reads the work list before the run starts, so the worker never waits for it.
+std::vector<korvel::WorkItem> RunController::BuildWorkList() { return work_list_; }
+
+void RunController::ResetProgress(int progress_max) {
+  progress_total_ = progress_max;
+  progress_done_ = 0;
+}
+
+void RunController::StepProgress() { ++progress_done_; }
+
+void RunController::ShowListingStatus(const std::string& status_line) {
+  std::lock_guard lock(news_mutex_);
+  listing_line_ = status_line;
+  wait_.reset();
+  news_ = true;
+}
+
+void RunController::ShowWait(const korvel::WaitNotice& wait) {
+  std::lock_guard lock(news_mutex_);
+  wait_ = wait;
+  news_ = true;
+}
+
+void RunController::NotifyRunEnd(const korvel::RunReport& report) {
+  {
+    std::lock_guard lock(news_mutex_);
+    report_ = report;
+  }
+  QMetaObject::invokeMethod(this, &RunController::finishRun, Qt::QueuedConnection);
+}
+
+int RunController::secondsLeft(int done, int total) {
+  // A pair is begun when counted, so done - 1 are read; resumed pairs count at
+  // once, so the pace starts from the first count seen after the run settled.
+  const qint64 now = run_clock_.elapsed();
+  if (pace_first_done_ < 0) {
+    if (now < kPaceSettleMs || done <= 0) return -1;
+    pace_first_done_ = done;
+    pace_first_ms_ = now;
+    return -1;
+  }
+  const int read = done - pace_first_done_;
+  if (read <= 0 || total <= done) return -1;
+  const double ms_per_pair = static_cast<double>(now - pace_first_ms_) / read;
+  return static_cast<int>(ms_per_pair * (total - done + 1) / 1000.0);
+}
+
+void RunController::drawProgress() {
+  const int done = progress_done_;
+  const int total = progress_total_;
+  if (done != drawn_done_ || total != drawn_total_) {
+    drawn_done_ = done;
+    drawn_total_ = total;
+    emit progressChanged(done, total);
+  }
+  RunStatus status;
+  {
+    std::lock_guard lock(news_mutex_);
+    if (refreshInProgress()) {
+      if (!news_) return;
+      news_ = false;
+      emit refreshStatusChanged(FromCp932(refresh_status_));
+      return;
+    }
+    status.listing_line = FromCp932(listing_line_);
+    status.wait = wait_;
+    // A wait counts down every second, and the time left moves with the run.
+    news_ = false;
+  }
+  status.pairs_done = done;
+  status.pairs_total = total;
+  status.seconds_left = secondsLeft(done, total);
+  if (status.listing_line.isEmpty() && !status.wait) return;
+  emit statusChanged(status);
+}
+
+void RunController::finishRun() {
+  if (!worker_) return;
+  draw_timer_.stop();
+  drawProgress();
+  // The worker returns right after its last call.
+  worker_->WaitFor();
+  worker_.reset();
+  korvel::RunReport report;
+  {
+    std::lock_guard lock(news_mutex_);
+    report = report_;
+  }
+  emit runEnded(report);
+}
+
+void RunController::startRefresh(RefreshTable table, std::filesystem::path database_path, std::string site_root,
+                                 int pause_ms) {
+  if (busy()) return;
+  stop_requested_ = false;
+  refresh_outcome_ = RefreshOutcome{};
+  refresh_outcome_.table = table;
+  {
+    std::lock_guard lock(news_mutex_);
+    refresh_status_.clear();
+    news_ = false;
+  }
+  refresh_thread_ = std::thread([this, table, database_path = std::move(database_path),
+                                 site_root = std::move(site_root), pause_ms] {
+    // A connection of its own: the window's stays on the window's thread.
+    korvel::Database database;
+    RefreshOutcome outcome;
+    outcome.table = table;
+    try {
+      if (!database.SetUp(database_path)) throw korvel::DbError("", "the database file is missing");
+      korvel::Query query(database);
+      korvel::RefreshContext ctx(query);
+      ctx.site_root = site_root;
+      ctx.pause_ms = pause_ms;
+      ctx.hooks.show_status = [this](const std::string& text) {
+        std::lock_guard lock(news_mutex_);
+        refresh_status_ = text;
+        news_ = true;
+      };
+      ctx.hooks.process_events = [this] {
+        if (stop_requested_) throw RefreshCancelled{};
+      };
+      const korvel::RefreshResult result =
+          table == RefreshTable::Categories ? korvel::RefreshCategories(ctx) : korvel::RefreshAreas(ctx);
+      outcome.committed = result.committed;
+      if (!result.committed) outcome.message = korvel::RefreshFailureMessage(result);
+    } catch (const RefreshCancelled&) {
+      outcome.cancelled = true;
+    } catch (const std::exception& error) {
+      outcome.message = error.what();
+    }
+    {
+      std::lock_guard lock(news_mutex_);
+      refresh_outcome_ = outcome;
+    }
+    QMetaObject::invokeMethod(this, &RunController::finishRefresh, Qt::QueuedConnection);
+  });
+  draw_timer_.start();
+}
+
+void RunController::finishRefresh() {
+  if (!refresh_thread_.joinable()) return;
+  refresh_thread_.join();
+  draw_timer_.stop();
+  RefreshOutcome outcome;
+  std::optional<QString> last_status;
+  {
+    std::lock_guard lock(news_mutex_);
+    outcome = refresh_outcome_;
+    if (news_) last_status = FromCp932(refresh_status_);
+    news_ = false;
+  }
+  if (last_status) emit refreshStatusChanged(*last_status);
+  emit refreshEnded(outcome);
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,103 @@
+// A run as it goes and as it ends: progress, the status line with its waits
+// and time left, the one message at the end, and the window back to idle.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <filesystem>
+#include <system_error>
+
+#include "app/desktop_actions.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/run_controller.h"
+#include "app/run_messages.h"
+#include "app/text_edge.h"
+#include "app/window_layout.h"
+#include "harvest/run_journal.h"
+#include "platform/path_text.h"
+#include "platform/taskbar.h"
+
+namespace korvel::app {
+namespace {
+
+// The file is there with a journal a resume can go on from.
+bool CanGoOn(const std::string& result_path) {
+  const std::filesystem::path csv_path = platform::PathFromUtf8(result_path);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(csv_path, error)) return false;
+  const std::optional<JournalState> journal = ReadJournal(JournalPathFor(csv_path));
+  return journal && journal->Resumable();
+}
+
+}  // namespace
+
+void MainWindow::onRunProgress(int done, int total) {
+  // A bar whose maximum is 0 would show "busy" instead of an empty bar.
+  progressBar->setRange(0, std::max(total, 1));
+  progressBar->setValue(std::min(done, std::max(total, 1)));
+  if (taskbar_progress_ && total > 0)
+    platform::SetTaskbarProgressValue(static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(total));
+}
+
+void MainWindow::onRunStatus(const RunStatus& status) {
+  // Where the run is, then how far along and the time left; the pair's label
+  // gives way first when the line is too long for the window.
+  QString progress = QStringLiteral("（%1/%2組").arg(status.pairs_done).arg(status.pairs_total);
+  if (status.seconds_left >= 0) progress += QStringLiteral("・") + TimeLeftText(status.seconds_left);
+  progress += QStringLiteral("）");
+  const QString news = status.wait ? WaitText(*status.wait) : status.listing_line;
+  const QFontMetrics metrics(statusLabel->font());
+  const int room = kStatusRightEdge - 8 - metrics.horizontalAdvance(progress);
+  setStatusText(metrics.elidedText(news, Qt::ElideLeft, room) + progress, status.wait.has_value());
+}
+
+void MainWindow::onRunEnded(const RunReport& report) {
+  guarded([this, &report] { finishRun(report); });
+}
+
+void MainWindow::finishRun(const RunReport& report) {
+  last_report_ = report;
+  if (busy_cursor_) QApplication::restoreOverrideCursor();
+  busy_cursor_ = false;
+  if (!CanGoOn(result_path_)) settings_.interrupted_run.clear();
+  // A close confirmed during the run: the settings are kept and the program ends.
+  if (close_after_run_) return endProgram();
+  last_outcome_ = report.outcome;
+
+  if (report.workbook_error) {
+    ShowMessageBox(this, {QStringLiteral("Excelブックを保存できませんでした。"), QStringLiteral("Error"),
+                          MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, FromCp932(*report.workbook_error)});
+  }
+  const MessageBoxRequest message = EndOfRunMessage(report);
+  const bool asks_to_open = message.buttons == MsgButtons::YesNo;
+  if (asks_to_open) {
+    PlayQuestionSound();
+    FlashUntilForeground(this);
+  }
+  if (ShowMessageBox(this, message) == MsgResult::Yes && asks_to_open) openResultFile();
+
+  // Back to idle; the status line keeps the summary until the next run.
+  if (taskbar_progress_) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
+  progressBar->setValue(0);
+  setLocked(false);
+  const RunSummary summary = SummaryOf(report);
+  setStatusText(summary.text, summary.alert);
+}
+
+void MainWindow::openResultFile() {
+  std::error_code error;
+  const QString path = QString::fromStdString(result_path_);
+  if (!std::filesystem::is_regular_file(platform::PathFromUtf8(result_path_), error)) {
+    ShowMessageBox(this, {QStringLiteral("該当するファイルが見つかりませんでした。"), QStringLiteral("Error"),
+                          MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false});
+    return;
+  }
+  if (!OpenWithAssociatedProgram(path)) {
+    ShowMessageBox(this, {QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"),
+                          QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
+  }
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,176 @@
+#include "app/run_messages.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "app/text_edge.h"
+
+namespace korvel::app {
+namespace {
+
+// How many failed pages a message names before it only counts the rest.
+constexpr int kFailedPagesNamed = 3;
+
+QString PageKindText(korvel::PageKind kind) {
+  switch (kind) {
+    case korvel::PageKind::Category: return QStringLiteral("件数ページ");
+    case korvel::PageKind::Listing: return QStringLiteral("一覧ページ");
+    case korvel::PageKind::Detail: break;
+  }
+  return QStringLiteral("詳細ページ");
+}
+
+// "取得できなかったページ：3件" and the first few, each with its pair and reason.
+QString FailedPagesText(const korvel::RunReport& report) {
+  QStringList lines{QStringLiteral("取得できなかったページ：%1件").arg(report.failed_pages)};
+  const int named = std::min<int>(kFailedPagesNamed, static_cast<int>(report.failed_page_list.size()));
+  for (int i = 0; i < named; ++i) {
+    const korvel::FailedPage& page = report.failed_page_list[static_cast<std::size_t>(i)];
+    lines << QStringLiteral("・%1（%2、%3）").arg(FromCp932(page.pair_label), PageKindText(page.kind), FromCp932(page.reason));
+  }
+  if (static_cast<int>(report.failed_page_list.size()) > named)
+    lines << QStringLiteral("ほか%1件").arg(static_cast<int>(report.failed_page_list.size()) - named);
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString RowsLine(const korvel::RunReport& report) {
+  QString line = QStringLiteral("保存した件数：%1件").arg(RowsInFile(report));
+  if (report.rows_in_file > report.rows_written)
+    line += QStringLiteral("（今回 %1件）").arg(report.rows_written);
+  return line;
+}
+
+QString KnownLine(const korvel::RunReport& report) {
+  return QStringLiteral("取得済みとして除いた施設：%1件、新しく見つかった施設：%2件")
+      .arg(report.skipped_known)
+      .arg(report.rows_written);
+}
+
+QString TimeLine(const korvel::RunReport& report) {
+  return QStringLiteral("所要時間：%1").arg(DurationText(report.seconds_taken));
+}
+
+// The address the run tried last and why it failed.
+QString UnreachableDetails(const korvel::RunReport& report) {
+  // The page that found the site away; else the last page that failed.
+  std::string address = report.unreachable_address;
+  if (address.empty() && !report.failed_page_list.empty()) address = report.failed_page_list.back().address;
+  QStringList lines;
+  if (!address.empty()) lines << QStringLiteral("接続先：%1").arg(FromCp932(address));
+  if (!report.last_failure_reason.empty()) lines << QStringLiteral("理由：%1").arg(FromCp932(report.last_failure_reason));
+  return lines.join(QLatin1Char('\n'));
+}
+
+MessageBoxRequest Warning(const QString& text, const QString& details) {
+  return {text, QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
+}
+
+}  // namespace
+
+int RowsInFile(const korvel::RunReport& report) { return std::max(report.rows_in_file, report.rows_written); }
+
+MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
+  const QString resume_hint = QStringLiteral("同じ保存先で「取得開始」を押すと、続きから取得できます。");
+  switch (report.outcome) {
+    case korvel::RunOutcome::Completed: {
+      QStringList details{RowsLine(report)};
+      if (report.skipped_known > 0) details << KnownLine(report);
+      details << TimeLine(report);
+      return {QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), QStringLiteral("処理確認"),
+              MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, true, details.join(QLatin1Char('\n'))};
+    }
+    case korvel::RunOutcome::Incomplete:
+      return {QStringLiteral("取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"),
+              QStringLiteral("処理確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, true,
+              QStringList{RowsLine(report), FailedPagesText(report),
+                          QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。"),
+                          TimeLine(report)}
+                  .join(QLatin1Char('\n'))};
+    case korvel::RunOutcome::NothingFound: {
+      QStringList details;
+      if (report.skipped_known > 0) details << KnownLine(report);
+      details << TimeLine(report);
+      return {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"), MsgIcon::Information,
+              MsgButtons::Ok, MsgResult::Ok, true, details.join(QLatin1Char('\n'))};
+    }
+    case korvel::RunOutcome::Cancelled:
+      return {QStringLiteral("取得を中断しました。\n保存済みの%1件はファイルに残っています。").arg(RowsInFile(report)),
+              QStringLiteral("中断"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true, resume_hint};
+    case korvel::RunOutcome::FailedPages:
+      // Not "nothing found": the site answered with errors, so the area may well have businesses.
+      return Warning(QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n"
+                                    "取得できなかったページ：%1件\n"
+                                    "しばらく時間を置いてから再度実行してください。")
+                         .arg(report.failed_pages),
+                     FailedPagesText(report));
+    case korvel::RunOutcome::Unreachable:
+      return Warning(QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
+                     UnreachableDetails(report));
+    case korvel::RunOutcome::FileError:
+      return Warning(
+          QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
+          FromCp932(report.file_error.value_or("")));
+    case korvel::RunOutcome::Failed:
+      break;
+  }
+  return {FromCp932(report.run_error.value_or("")), QStringLiteral("Error"), MsgIcon::Error, MsgButtons::Ok,
+          MsgResult::Ok, true, {}};
+}
+
+RunSummary SummaryOf(const korvel::RunReport& report) {
+  const int rows = RowsInFile(report);
+  const QString took = DurationText(report.seconds_taken);
+  switch (report.outcome) {
+    case korvel::RunOutcome::Completed:
+      if (report.skipped_known > 0)
+        return {QStringLiteral("完了：新しい施設 %1件を保存（取得済み %2件を除外、%3）").arg(report.rows_written).arg(report.skipped_known).arg(took)};
+      return {QStringLiteral("完了：%1件を保存しました（%2）").arg(rows).arg(took)};
+    case korvel::RunOutcome::Incomplete:
+      return {QStringLiteral("%1件を保存、取得できなかったページ：%2件（取得開始で取得し直せます）").arg(rows).arg(report.failed_pages), true};
+    case korvel::RunOutcome::NothingFound:
+      return {QStringLiteral("該当なし（%1）").arg(took)};
+    case korvel::RunOutcome::Cancelled:
+      return {QStringLiteral("中断：%1件を保存済み（取得開始で続きから取得できます）").arg(rows)};
+    case korvel::RunOutcome::FailedPages:
+    case korvel::RunOutcome::Unreachable:
+      return {QStringLiteral("取得できなかったページ：%1件").arg(report.failed_pages), true};
+    case korvel::RunOutcome::FileError:
+      return {QStringLiteral("ファイルに保存できませんでした"), true};
+    case korvel::RunOutcome::Failed:
+      break;
+  }
+  return {QStringLiteral("取得を続けられませんでした"), true};
+}
+
+QString WaitText(const korvel::WaitNotice& wait) {
+  switch (wait.reason) {
+    case korvel::WaitReason::SiteAway:
+      return QStringLiteral("サイトが応答しません。再接続を待っています（%1経過、次の確認まで%2秒）")
+          .arg(wait.seconds_waited < 60 ? QStringLiteral("%1秒").arg(wait.seconds_waited)
+                                        : QStringLiteral("%1分").arg(wait.seconds_waited / 60))
+          .arg(wait.seconds_left);
+    case korvel::WaitReason::RetryAfter:
+      return QStringLiteral("サイトの指示で待機しています。再開まで %1").arg(DurationText(wait.seconds_left));
+    case korvel::WaitReason::Retry:
+      break;
+  }
+  return QStringLiteral("再試行まで %1（%2回目）").arg(DurationText(wait.seconds_left)).arg(wait.try_number);
+}
+
+QString TimeLeftText(int seconds) {
+  if (seconds < 60) return QStringLiteral("残り1分未満");
+  const int minutes = (seconds + 59) / 60;
+  if (minutes < 60) return QStringLiteral("残り約%1分").arg(minutes);
+  return QStringLiteral("残り約%1時間%2分").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString DurationText(double seconds) {
+  const long long total = std::llround(std::max(seconds, 0.0));
+  const long long hours = total / 3600, minutes = total / 60 % 60, rest = total % 60;
+  if (hours > 0) return QStringLiteral("%1時間%2分").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'));
+  if (minutes > 0) return QStringLiteral("%1分%2秒").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1秒").arg(rest);
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,245 @@
+// Starting a run: the checks, the result file and the one question its name
+// calls for, locking the window, and the buttons beside the start button.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "app/main_window.h"
+#include "app/maintenance_commands.h"
+#include "app/message_box.h"
+#include "app/options_dialog.h"
+#include "app/result_file_name.h"
+#include "app/run_controller.h"
+#include "app/save_dialog.h"
+#include "common/build_settings.h"
+#include "harvest/run_journal.h"
+#include "platform/path_text.h"
+
+namespace korvel::app {
+namespace {
+
+MessageBoxRequest ErrorNotice(const QString& text) {
+  return {text, QStringLiteral("Error"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true};
+}
+
+std::vector<std::string> CodesOf(const std::vector<CategoryNode>& kinds) {
+  std::vector<std::string> codes;
+  for (const CategoryNode& kind : kinds) codes.push_back(kind.code);
+  return codes;
+}
+
+// True when the result file is there with the journal of an interrupted run of
+// this very selection; any other journal is not to be continued.
+bool InterruptedRunOf(const std::filesystem::path& csv_path, const std::string& selection_key) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(csv_path, error)) return false;
+  const std::optional<JournalState> journal = ReadJournal(JournalPathFor(csv_path));
+  return journal && journal->Resumable() && journal->selection_key == selection_key;
+}
+
+// The file dialog's own question about an existing file, in Qt's words.
+bool ReplaceConfirmed(QWidget* window, const std::filesystem::path& csv_path, const QString& title) {
+  const QString question =
+      QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+          .arg(QString::fromStdString(platform::PathToUtf8(csv_path.filename())));
+  return ShowMessageBox(window, {question, title, MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, false}) ==
+         MsgResult::Yes;
+}
+
+// True when nothing is left at path. A file or link there is deleted; a folder
+// of that name is never removed and counts as a file that cannot be deleted.
+bool RemoveOldResultFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (!std::filesystem::exists(status)) return true;
+  if (std::filesystem::is_directory(status)) return false;
+  std::filesystem::remove(path, error);
+  return !error;
+}
+
+}  // namespace
+
+void MainWindow::onStartClicked() {
+  guarded([this] {
+    if (controller_->busy()) return;
+    if (checkedAreaCodes().empty()) {
+      ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する地域を１つ以上選択してください。")));
+      return;
+    }
+    std::vector<CategoryNode> kinds = checkedKinds();
+    if (kinds.empty()) {
+      ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
+      return;
+    }
+    const std::string selection_key = SelectionKey(currentAreaSelection(), CodesOf(kinds), settings_.options);
+    const std::optional<bool> resume = chooseResultFile(selection_key);
+    if (!resume) return;
+    const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
+    for (const std::filesystem::path& known : settings_.options.skip_known) {
+      std::error_code ignored;
+      if (std::filesystem::equivalent(known, csv_path, ignored)) {
+        ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                                 "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
+        return;
+      }
+    }
+    const std::filesystem::path journal_path = JournalPathFor(csv_path);
+    // A new run replaces an old file of that name, and its journal with it.
+    if (!*resume) {
+      if (!RemoveOldResultFile(csv_path)) {
+        ShowMessageBox(this, ErrorNotice(QStringLiteral(
+                                 "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+        return;
+      }
+      std::error_code ignored;  // one that stays is replaced when the run starts its own
+      std::filesystem::remove(journal_path, ignored);
+    }
+    RunInputs inputs;
+    inputs.csv_path = csv_path;
+    inputs.kinds = std::move(kinds);
+    inputs.options = settings_.options;
+    inputs.journal_path = journal_path;
+    inputs.selection_key = selection_key;
+    inputs.resume = *resume;
+    // The work list is read here, on the window's thread, so the worker never waits for it.
+    std::vector<WorkItem> work_list;
+    if (!inputs.resume) work_list = ReadWorkList(query_, currentAreaSelection());
+    startRun(std::move(inputs), std::move(work_list));
+  });
+}
+
+// The file: an interrupted run of this selection into it offers three ways on;
+// any other existing file is replaced only after a question, whose No goes back
+// to the dialog. True to resume, false for a new run, nothing when cancelled.
+std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_key) {
+  SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), QStringLiteral("CSVファイル (*.csv)|*.csv"),
+                            DefaultResultFileName(prefectureBox->currentIndex(), prefectureBox->currentText()),
+                            QStringLiteral("csv"), QString::fromStdString(settings_.last_folder)};
+  for (;;) {
+    const std::optional<QString> chosen = AskSaveFileName(this, request);
+    if (!chosen) return std::nullopt;
+    const QString path = WithCsvExtension(*chosen);
+    settings_.last_folder = QFileInfo(path).absolutePath().toStdString();
+    request.folder = QString::fromStdString(settings_.last_folder);
+    request.file_name = path;
+    result_path_ = path.toStdString();
+    const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
+    if (InterruptedRunOf(csv_path, selection_key)) {
+      const MsgResult answer = ShowMessageBox(
+          this, {QStringLiteral("前回中断した取得処理を途中から再開しますか？"), QStringLiteral("再開確認"),
+                 MsgIcon::Question, MsgButtons::ResumeRestartCancel, MsgResult::Resume, true,
+                 QStringLiteral("「最初から取得」を選ぶと、保存済みの行は新しい取得で置き換えられます。")});
+      if (answer == MsgResult::Cancel) return std::nullopt;
+      if (answer == MsgResult::Resume) return true;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(csv_path, error)) ||
+        ReplaceConfirmed(this, csv_path, request.title)) {
+      return false;
+    }
+  }
+}
+
+void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
+  inputs.site_root = SiteRoot();
+  inputs.pause_ms = PauseMs();
+  last_report_ = RunReport{};
+  cancel_requested_ = false;
+  // Until it ends well, this is the run to offer at the next start.
+  settings_.interrupted_run = result_path_;
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  busy_cursor_ = true;
+  setLocked(true);
+  progressBar->setRange(0, 1);
+  progressBar->setValue(0);
+  // The window's thread stays free during the run, so the text is drawn as usual.
+  setStatusText(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+  try {
+    controller_->startRun(std::move(inputs), std::move(work_list));
+  } catch (...) {
+    // No thread: nothing runs, so the window goes back to idle.
+    QApplication::restoreOverrideCursor();
+    busy_cursor_ = false;
+    setStatusText(QString());
+    setLocked(false);
+    throw;
+  }
+}
+
+// Idle: the selections and the start button; locked (a run or a refresh exists): the cancel button.
+void MainWindow::setLocked(bool locked) {
+  startButton->setEnabled(!locked);
+  cancelButton->setEnabled(locked);
+  for (QWidget* control : std::initializer_list<QWidget*>{clearButton, prefectureBox, allAreasBox, allKindsBox, areaList,
+                                                          kindTree, expandButton, collapseButton, optionsButton}) {
+    control->setEnabled(!locked);
+  }
+  const bool maintenance = !locked && MaintenanceModeRequested();
+  refreshKindsButton->setEnabled(maintenance);
+  refreshAreasButton->setEnabled(maintenance);
+}
+
+void MainWindow::onOptionsClicked() {
+  // The options belong to the next run; a running one keeps its own.
+  if (controller_->busy()) return;
+  EditRunOptions(this, settings_.options);
+}
+
+void MainWindow::onCancelClicked() {
+  guarded([this] {
+    if (controller_->refreshInProgress()) {
+      controller_->requestStop();
+      return;
+    }
+    // A stop request already pending: the run's end finishes it, once.
+    if (!controller_->runInProgress() || controller_->stopRequested()) return;
+    const MsgResult answer = ShowMessageBox(this, {QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                                   QStringLiteral("中断確認"), MsgIcon::Question, MsgButtons::YesNo,
+                                                   MsgResult::Yes, true});
+    // The run may have ended while the question was open.
+    if (answer != MsgResult::Yes || !controller_->runInProgress()) return;
+    cancel_requested_ = true;
+    controller_->requestStop();
+  });
+}
+
+void MainWindow::onClearClicked() {
+  guarded([this] {
+    const MsgResult answer = ShowMessageBox(this, {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
+                                                   QStringLiteral("変更確認"), MsgIcon::Question, MsgButtons::YesNo,
+                                                   MsgResult::Yes, true});
+    if (answer != MsgResult::Yes) return;
+    setStatusText(QString());
+    allKindsBox->setChecked(false);
+    allAreasBox->setChecked(false);
+    kept_area_checks_.clear();
+    if (prefectureBox->currentIndex() != 0) {
+      prefectureBox->setCurrentIndex(0);
+      loadAreaList();
+    }
+    for (int row = 0; row < areaList->count(); ++row) areaList->item(row)->setCheckState(Qt::Unchecked);
+    propagating_checks_ = true;
+    for (QTreeWidgetItem* node : nodesInTreeOrder()) node->setCheckState(0, Qt::Unchecked);
+    propagating_checks_ = false;
+    kindTree->collapseAll();
+    if (kindTree->topLevelItemCount() > 0) {
+      highlightNode(kindTree->topLevelItem(0));
+      kindTree->scrollToItem(kindTree->topLevelItem(0), QAbstractItemView::PositionAtTop);
+    }
+    if (areaList->count() > 0) highlightAreaRow(0);
+    areaList->setFocus();
+  });
+}
+
+}  // namespace korvel::app

@@ -1,0 +1,127 @@
+// What the window says at the end of a run, for each way a run can end, and
+// how it words a wait and the time left.
+#include <QTest>
+
+#include "app/run_messages.h"
+#include "common/encoding.h"
+
+using namespace korvel::app;
+
+namespace {
+
+korvel::RunReport Report(korvel::RunOutcome outcome) {
+  korvel::RunReport report;
+  report.outcome = outcome;
+  report.rows_written = 12;
+  report.rows_in_file = 20;  // 8 from the session before a resume
+  report.seconds_taken = 65;
+  return report;
+}
+
+korvel::FailedPage Failed(const char* pair, korvel::PageKind kind, const char* reason) {
+  return {"http://127.0.0.1:1/phonebook/x/", kind, korvel::Utf8ToCp932(pair), reason};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(korvel::RunOutcome)
+Q_DECLARE_METATYPE(korvel::app::MsgIcon)
+Q_DECLARE_METATYPE(korvel::app::MsgButtons)
+
+class RunMessagesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Completed only when nothing failed; an incomplete run says what is missing
+  // and that 取得開始 with the same file fetches it.
+  void endOfRunMessage_data() {
+    QTest::addColumn<korvel::RunOutcome>("outcome");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MsgIcon>("icon");
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<QStringList>("details");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<bool>("alert");
+    QTest::newRow("completed") << korvel::RunOutcome::Completed
+                               << "情報の取得が完了しました。\n保存したファイルを開きますか？" << MsgIcon::Question
+                               << MsgButtons::YesNo << QStringList{"保存した件数：20件（今回 12件）", "所要時間：1分05秒"}
+                               << "完了：20件を保存しました（1分05秒）" << false;
+    QTest::newRow("incomplete") << korvel::RunOutcome::Incomplete
+                                << "取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"
+                                << MsgIcon::Warning << MsgButtons::YesNo
+                                << QStringList{"保存した件数：20件", "取得できなかったページ：2件",
+                                               "・千代田区 / ラーメン（一覧ページ、HTTP 500）",
+                                               "・港区 / 寿司（詳細ページ、timeout）", "取得できなかったページだけを取得し直します"}
+                                << "20件を保存、取得できなかったページ：2件（取得開始で取得し直せます）" << true;
+    QTest::newRow("nothing found") << korvel::RunOutcome::NothingFound << "該当する情報は見つかりませんでした。"
+                                   << MsgIcon::Information << MsgButtons::Ok << QStringList{"所要時間：1分05秒"}
+                                   << "該当なし（1分05秒）" << false;
+    QTest::newRow("cancelled") << korvel::RunOutcome::Cancelled
+                               << "取得を中断しました。\n保存済みの20件はファイルに残っています。" << MsgIcon::Information
+                               << MsgButtons::Ok << QStringList{"続きから取得できます"}
+                               << "中断：20件を保存済み（取得開始で続きから取得できます）" << false;
+    QTest::newRow("failed pages") << korvel::RunOutcome::FailedPages
+                                  << "サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：2件\n"
+                                     "しばらく時間を置いてから再度実行してください。"
+                                  << MsgIcon::Warning << MsgButtons::Ok << QStringList{"・千代田区 / ラーメン"}
+                                  << "取得できなかったページ：2件" << true;
+    QTest::newRow("unreachable") << korvel::RunOutcome::Unreachable
+                                 << "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"
+                                 << MsgIcon::Warning << MsgButtons::Ok
+                                 << QStringList{"接続先：http://127.0.0.1:1/phonebook/x/", "理由：Couldn't connect"}
+                                 << "取得できなかったページ：2件" << true;
+  }
+  void endOfRunMessage() {
+    QFETCH(korvel::RunOutcome, outcome);
+    QFETCH(QString, text);
+    QFETCH(MsgIcon, icon);
+    QFETCH(MsgButtons, buttons);
+    QFETCH(QStringList, details);
+    QFETCH(QString, summary);
+    QFETCH(bool, alert);
+    korvel::RunReport report = Report(outcome);
+    if (outcome != korvel::RunOutcome::Completed && outcome != korvel::RunOutcome::Cancelled &&
+        outcome != korvel::RunOutcome::NothingFound) {
+      report.failed_pages = 2;
+      report.failed_page_list = {Failed("千代田区 / ラーメン", korvel::PageKind::Listing, "HTTP 500"),
+                                 Failed("港区 / 寿司", korvel::PageKind::Detail, "timeout")};
+      report.last_failure_reason = "Couldn't connect";
+    }
+    if (outcome == korvel::RunOutcome::Incomplete) report.rows_in_file = report.rows_written = 20;
+
+    const MessageBoxRequest message = EndOfRunMessage(report);
+    QCOMPARE(message.text, text);
+    QCOMPARE(message.icon, icon);
+    QCOMPARE(message.buttons, buttons);
+    if (buttons == MsgButtons::YesNo) QCOMPARE(message.default_button, MsgResult::No);
+    QVERIFY(message.topmost);
+    for (const QString& part : details) QVERIFY2(message.details.contains(part), qPrintable(message.details));
+    const RunSummary shown = SummaryOf(report);
+    QCOMPARE(shown.text, summary);
+    QCOMPARE(shown.alert, alert);
+  }
+
+  // A run that skipped known businesses says how many were skipped and how many are new.
+  void skippedKnownBusinesses() {
+    korvel::RunReport report = Report(korvel::RunOutcome::Completed);
+    report.skipped_known = 30;
+    QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("取得済みとして除いた施設：30件、新しく見つかった施設：12件")));
+    report.outcome = korvel::RunOutcome::NothingFound;
+    report.rows_written = report.rows_in_file = 0;
+    QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("取得済みとして除いた施設：30件、新しく見つかった施設：0件")));
+  }
+
+  void waitsAndTimeLeft() {
+    QCOMPARE(WaitText({korvel::WaitReason::SiteAway, 40, 180, 0}),
+             QStringLiteral("サイトが応答しません。再接続を待っています（3分経過、次の確認まで40秒）"));
+    QCOMPARE(WaitText({korvel::WaitReason::Retry, 5, 0, 2}), QStringLiteral("再試行まで 5秒（2回目）"));
+    QCOMPARE(WaitText({korvel::WaitReason::RetryAfter, 90, 30, 0}), QStringLiteral("サイトの指示で待機しています。再開まで 1分30秒"));
+    QCOMPARE(TimeLeftText(30), QStringLiteral("残り1分未満"));
+    QCOMPARE(TimeLeftText(11 * 60 + 10), QStringLiteral("残り約12分"));
+    QCOMPARE(TimeLeftText(65 * 60), QStringLiteral("残り約1時間5分"));
+    QCOMPARE(DurationText(3725), QStringLiteral("1時間02分"));
+  }
+};
+
+QTEST_MAIN(RunMessagesTest)
+#include "run_messages_test.moc"
