@@ -43,6 +43,7 @@ void RunController::startRun(korvel::RunInputs inputs, std::vector<korvel::WorkI
   work_list_ = std::move(work_list);
   progress_done_ = 0;
   progress_total_ = 0;
+  rows_in_file_ = 0;
   stop_requested_ = false;
   drawn_done_ = drawn_total_ = -1;
   pace_first_done_ = -1;
@@ -78,6 +79,8 @@ void RunController::ResetProgress(int progress_max) {
 }
 
 void RunController::StepProgress() { ++progress_done_; }
+
+void RunController::ShowRowsWritten(int rows_in_file) { rows_in_file_ = rows_in_file; }
 
 void RunController::ShowListingStatus(const std::string& status_line) {
   std::lock_guard lock(news_mutex_);
@@ -140,6 +143,7 @@ void RunController::drawProgress() {
   }
   status.pairs_done = done;
   status.pairs_total = total;
+  status.rows_in_file = rows_in_file_;
   status.seconds_left = secondsLeft(done, total);
   if (status.listing_line.isEmpty() && !status.wait) return;
   emit statusChanged(status);

@@ -39,6 +39,7 @@ struct RunStatus {
   std::optional<korvel::WaitNotice> wait;  // a wait in progress, newer than the line
   int pairs_done = 0;                   // pairs begun (the progress bar's position)
   int pairs_total = 0;
+  int rows_in_file = 0;                 // rows written so far, a resumed run's earlier rows included
   int seconds_left = -1;                // from the pace so far; -1 while unknown
 };
 
@@ -87,6 +88,7 @@ class RunController : public QObject, private korvel::RunHost {
   std::vector<korvel::WorkItem> BuildWorkList() override;
   void ResetProgress(int progress_max) override;
   void StepProgress() override;
+  void ShowRowsWritten(int rows_in_file) override;
   void ShowListingStatus(const std::string& status_line) override;
   void ShowWait(const korvel::WaitNotice& wait) override;
   void NotifyRunEnd(const korvel::RunReport& report) override;
@@ -100,6 +102,7 @@ class RunController : public QObject, private korvel::RunHost {
   std::vector<korvel::WorkItem> work_list_;
   std::atomic<int> progress_done_{0};
   std::atomic<int> progress_total_{0};
+  std::atomic<int> rows_in_file_{0};
   std::atomic<bool> stop_requested_{false};
   QTimer draw_timer_;
   int drawn_done_ = -1;

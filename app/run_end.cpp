@@ -44,7 +44,7 @@ void MainWindow::onRunProgress(int done, int total) {
 void MainWindow::onRunStatus(const RunStatus& status) {
   // Where the run is, then how far along and the time left; the pair's label
   // gives way first when the line is too long for the window.
-  QString progress = QStringLiteral("（%1/%2組").arg(status.pairs_done).arg(status.pairs_total);
+  QString progress = QStringLiteral("（%1/%2組・%3件取得").arg(status.pairs_done).arg(status.pairs_total).arg(status.rows_in_file);
   if (status.seconds_left >= 0) progress += QStringLiteral("・") + TimeLeftText(status.seconds_left);
   progress += QStringLiteral("）");
   const QString news = status.wait ? WaitText(*status.wait) : status.listing_line;

@@ -90,6 +90,8 @@ class RunHost {
   virtual void ResetProgress(int progress_max) = 0;
   virtual void StepProgress() = 0;
   virtual void ShowListingStatus(const std::string& status_line) = 0;  // cp932
+  // A row was written; rows_in_file counts the sessions before a resume too.
+  virtual void ShowRowsWritten(int rows_in_file) { (void)rows_in_file; }
   // A wait longer than the pause is in progress (called about once a second).
   virtual void ShowWait(const WaitNotice& wait) { (void)wait; }
   // The run's last call; the host may join the worker once it has returned.

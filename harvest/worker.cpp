@@ -217,6 +217,7 @@ void HarvestWorker::RunHarvest() {
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
   ctx_.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
+    host_.ShowRowsWritten(rows_before_ + ctx_.rows_written);
     // A file deleted or replaced under the run (its folder removed) loses every
     // row from then on: say so now, not at the end.
     if (auto moved = result_lock_.CheckStillInPlace(); moved && !ctx_.write_failed) {
