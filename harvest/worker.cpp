@@ -195,7 +195,7 @@ void HarvestWorker::RunHarvest() {
   ctx_.known = known.empty() ? nullptr : &known;
   ctx_.show_listing_status = [this] {
     host_.ShowListingStatus(FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
-                                                ctx_.count_is_approximate));
+                                                ctx_.count_is_approximate, !ctx_.options.all_pages));
   };
   ctx_.on_wait = [this](const WaitNotice& wait) { host_.ShowWait(wait); };
 

@@ -81,7 +81,7 @@ TEST_F(WorkerTest, WritesRowsAndEndsWithTheMarkerSet) {
   const std::string csv = Cp932ToUtf8(ReadBytes(scratch_ / "out.csv"));
   EXPECT_NE(csv.find("\"一\",\"\""), std::string::npos);
   EXPECT_NE(csv.find("\"二\",\"\""), std::string::npos);
-  EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "Status 東京都千代田区 - 飲食 > ラーメン : 2/2件 取得中..."),
+  EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "Status 東京都千代田区 - 飲食 > ラーメン : 2件目 取得中（掲載2件・1ページ目のみ）..."),
             host.calls.end());
 }
 
