@@ -1,9 +1,17 @@
 #include "app/window_activation.h"
 
+#ifdef KORVEL_WITH_QT_NETWORK
 #include <QLocalServer>
 #include <QLocalSocket>
+#else
+#include "app/main_window.h"
+#include "platform/window_front.h"
+#endif
 
 namespace korvel::app {
+
+#ifdef KORVEL_WITH_QT_NETWORK
+
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
@@ -38,5 +46,16 @@ ActivationListener::ActivationListener(QObject* parent) : QObject(parent), serve
     }
   });
 }
+
+#else
+
+// Without Qt's local sockets, the running window is found by its title.
+QString ActivationSocketName() { return {}; }
+
+bool AskRunningWindowToShow() { return platform::BringWindowTitledToFront(ProductTitle().toStdString()); }
+
+ActivationListener::ActivationListener(QObject* parent) : QObject(parent) {}
+
+#endif
 
 }  // namespace korvel::app

@@ -1,5 +1,6 @@
 // A second launch asks the running window to come to the front, through a
-// local socket named per user.
+// local socket named per user (where Qt has none, the Windows build, by the
+// window's title through platform/).
 #pragma once
 
 #include <QObject>

@@ -42,7 +42,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/windows/wine-run
 # beside the program, as in the zip.
 if(KORVEL_BUILD_GUI)
   set(KORVEL_QT_DLLS)
-  foreach(module Core Gui Widgets Network)
+  foreach(module Core Gui Widgets)
     find_file(KORVEL_QT_${module}_DLL Qt6${module}.dll PATH_SUFFIXES bin REQUIRED)
     list(APPEND KORVEL_QT_DLLS ${KORVEL_QT_${module}_DLL})
   endforeach()
