@@ -116,17 +116,22 @@ std::optional<std::string> DemoServer::DamagedOnce(const std::string& path) {
   return empty ? std::string() : std::string(4096, '\0');
 }
 
+// Resets the request's connection before any answer, logged as it goes; false
+// when its socket cannot be found.
+bool DemoServer::ResetConnection(const httplib::Request& req) {
+  const int fd = platform::FindConnectionSocket(req.local_port, req.remote_port);
+  if (fd < 0) return false;
+  log_.Write(req.path, 0, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
+  t_logged = true;
+  platform::ResetConnection(fd);
+  return true;
+}
+
 // The connection closes with no answer; where the socket cannot be found
 // (Windows), the answer is cut short instead, which a client also sees as no answer.
 void DemoServer::CloseUnanswered(const httplib::Request& req, httplib::Response& res) {
   t_fault = "outage";
-  const int fd = platform::FindConnectionSocket(req.local_port, req.remote_port);
-  if (fd >= 0) {
-    log_.Write(req.path, 0, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
-    t_logged = true;
-    platform::ResetConnection(fd);
-    return;
-  }
+  if (ResetConnection(req)) return;
   res.set_content_provider(1000, kHtml, [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
@@ -153,16 +158,8 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
     res.set_content(routes_.pages().ErrorPage(res.status), kHtml);
     return;
   }
-  if (fault == FailKind::Reset) {
-    const int fd = platform::FindConnectionSocket(req.local_port, req.remote_port);
-    if (fd >= 0) {
-      log_.Write(req.path, 0, req.get_header_value("User-Agent"), MicrosSince(t_started), t_fault);
-      t_logged = true;
-      platform::ResetConnection(fd);
-      return;
-    }
-    // Socket not found: the answer is cut short instead, below.
-  }
+  // Socket not found: the answer is cut short instead, below.
+  if (fault == FailKind::Reset && ResetConnection(req)) return;
 
   demo::Answer answer = routes_.Get(req.path);
   res.status = answer.status;

@@ -71,6 +71,7 @@ class DemoServer {
   // The body of a damaged answer due for path, once.
   std::optional<std::string> DamagedOnce(const std::string& path);
   void CloseUnanswered(const httplib::Request& req, httplib::Response& res);
+  bool ResetConnection(const httplib::Request& req);
 
   SiteData data_;
   ServerOptions options_;
