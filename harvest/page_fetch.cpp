@@ -84,6 +84,12 @@ void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind
   ctx.failed_pages.push_back({address, kind, ctx.pair_label, reason});
 }
 
+void MarkUnreachable(RunContext& ctx, const std::string& address, const std::string& reason) {
+  ctx.site_unreachable = true;
+  ctx.last_failure_reason = reason;
+  ctx.unreachable_address = address;
+}
+
 // The tries of one page, up to kMaxTries within kPageDeadlineS.
 Try TryPage(RunContext& ctx, const std::string& address, ErrorStatus error_status, std::string& body) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kPageDeadlineS);
@@ -173,22 +179,14 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
       RememberGoodPage(ctx, address);
       return PageLines(std::move(body));
     }
-    // A page that never came: the page is bad, or the site is away.
-    const bool transport = ctx.last_download.transport_failure();
+    // A page that never came: the page is bad, or the site is away (nothing
+    // answered yet, or a page that answered before does not answer now).
     if (attempt.result == TryResult::Transient) {
-      if (!ctx.site_answered) {
-        if (transport) {  // nothing answered yet: the site is not there
-          ctx.site_unreachable = true;
-          ctx.last_failure_reason = attempt.reason;
-          ctx.unreachable_address = address;
-          return {};
-        }
-      } else if (!SiteAnswers(ctx, address)) {
-        if (WaitForSite(ctx, address)) continue;  // back: the page gets its tries afresh
-        if (ctx.StopRequested()) return {};
-        ctx.site_unreachable = true;  // the wait's limit passed: the run ends, its journal kept
-        ctx.last_failure_reason = attempt.reason;
-        ctx.unreachable_address = address;
+      const bool away = ctx.site_answered ? !SiteAnswers(ctx, address) : ctx.last_download.transport_failure();
+      if (away && ctx.site_answered && WaitForSite(ctx, address)) continue;  // back: the page's tries afresh
+      if (away) {
+        // Never there, or the wait's limit passed: the run ends, its journal kept.
+        if (!ctx.StopRequested()) MarkUnreachable(ctx, address, attempt.reason);
         return {};
       }
     }

@@ -38,6 +38,17 @@ RunOutcome DecideOutcome(const RunReport& report, bool site_unreachable) {
   return RunOutcome::NothingFound;
 }
 
+namespace {
+
+// Whether path names anything, a dangling link included: what a lock would
+// create is removed again only when it was not there before.
+bool NamesSomething(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
 HarvestWorker::HarvestWorker(RunHost& host, RunInputs inputs) : host_(host), inputs_(std::move(inputs)) {}
 
 HarvestWorker::~HarvestWorker() { WaitFor(); }
@@ -95,7 +106,7 @@ void HarvestWorker::Report() {
   report_.last_failure_reason = ctx_.last_failure_reason;
   report_.unreachable_address = ctx_.unreachable_address;
   report_.rows_written = ctx_.rows_written;
-  report_.rows_in_file = rows_before_ + ctx_.rows_written;
+  report_.rows_in_file = RowsInFile();
   report_.skipped_known = ctx_.skipped_known;
   report_.requests = ctx_.requests;
   report_.damaged_values = ctx_.damaged_values;
@@ -120,8 +131,7 @@ void HarvestWorker::RunHarvest() {
   // A file-size limit is a write error like a full disk.
   platform::IgnoreFileSizeLimitSignal();
   // Nothing of the file or its journal is touched before the file is this run's.
-  std::error_code ec;
-  const bool result_existed = std::filesystem::exists(std::filesystem::symlink_status(inputs_.csv_path, ec));
+  const bool result_existed = NamesSomething(inputs_.csv_path);
   if (auto err = result_lock_.Acquire(inputs_.csv_path, inputs_.resume ? platform::FileLock::Open::Existing
                                                                         : platform::FileLock::Open::CreateIfMissing)) {
     report_.file_error = *err;
@@ -130,14 +140,15 @@ void HarvestWorker::RunHarvest() {
   // The journal is held before anything is written, so a journal that cannot
   // be (a link, a name too long) stops the run before its first request.
   if (!inputs_.journal_path.empty()) {
-    const bool existed = std::filesystem::exists(std::filesystem::symlink_status(inputs_.journal_path, ec));
+    const bool existed = NamesSomething(inputs_.journal_path);
     if (auto err = journal_lock_.Acquire(inputs_.journal_path, inputs_.resume ? platform::FileLock::Open::Existing
                                                                               : platform::FileLock::Open::CreateIfMissing)) {
       report_.file_error = *err;
       // The empty file the lock made is not left behind.
       if (!result_existed) {
         result_lock_.Release();
-        std::filesystem::remove(inputs_.csv_path, ec);
+        std::error_code ignored;
+        std::filesystem::remove(inputs_.csv_path, ignored);
       }
       return;
     }
@@ -217,7 +228,7 @@ void HarvestWorker::RunHarvest() {
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
   ctx_.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
-    host_.ShowRowsWritten(rows_before_ + ctx_.rows_written);
+    host_.ShowRowsWritten(RowsInFile());
     // A file deleted or replaced under the run (its folder removed) loses every
     // row from then on: say so now, not at the end.
     if (auto moved = result_lock_.CheckStillInPlace(); moved && !ctx_.write_failed) {
@@ -239,7 +250,7 @@ void HarvestWorker::RunHarvest() {
 // The CSV stays the run's own file; the workbook is made from it once it is
 // closed, and only when it holds rows.
 void HarvestWorker::SaveWorkbook() {
-  if (rows_before_ + ctx_.rows_written == 0) return;
+  if (RowsInFile() == 0) return;
   // Row by row, so the workbook costs the same memory whatever the rows.
   const auto error = ExportWorkbook(inputs_.csv_path, WorkbookPathFor(inputs_.csv_path), nullptr,
                                     [this](const CutCell&) { ++report_.workbook_cells_cut; });

@@ -59,6 +59,7 @@ class HarvestWorker {
   static std::vector<std::string> RowsOfOpenPair(const JournalState& resumed, int pair);
   void Journal(const std::optional<std::string>& error);
   void Report();
+  int RowsInFile() const { return rows_before_ + ctx_.rows_written; }
   void RemoveUnwrittenJournal();
 
   RunHost& host_;
