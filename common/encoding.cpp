@@ -148,6 +148,34 @@ char32_t KeptCharacter(unsigned char lead, unsigned char trail) {
 
 namespace {
 
+// The length of the well-formed multi-byte UTF-8 form at s[i] (a byte of 0x80
+// or above) and its code point; 0 for a continuation byte, an invalid lead
+// byte, a cut-off form, an overlong form, a surrogate or a code point past
+// U+10FFFF.
+size_t DecodeUtf8Form(std::string_view s, size_t i, char32_t& cp) {
+  const unsigned char c = s[i];
+  size_t len = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  }
+  if (len == 0 || i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char cc = s[i + k];
+    if (!IsContinuation(cc)) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if ((len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+    return 0;
+  return len;
+}
+
 // What to do with a malformed UTF-8 form.
 enum class OnMalformed { EmptyAll, MarkByte };
 
@@ -163,29 +191,9 @@ std::string ConvertUtf8ToCp932(std::string_view utf8, OnMalformed on_malformed) 
       ++i;
       continue;
     }
-    size_t len = 0;
     char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    }
-    bool malformed = len == 0 || i + len > n;  // a continuation byte, an invalid lead byte, cut off
-    for (size_t k = 1; !malformed && k < len; ++k) {
-      const unsigned char cc = utf8[i + k];
-      if (!IsContinuation(cc)) malformed = true;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are malformed.
-    if (!malformed && ((len == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-                       (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      malformed = true;
-    if (malformed) {
+    const size_t len = DecodeUtf8Form(utf8, i, cp);
+    if (len == 0) {
       if (on_malformed == OnMalformed::EmptyAll) return {};
       out += kDamagedByte;  // the next byte starts afresh
       ++i;
@@ -205,6 +213,12 @@ std::string ConvertUtf8ToCp932(std::string_view utf8, OnMalformed on_malformed) 
 }  // namespace
 
 std::string Utf8ToCp932(std::string_view utf8) { return ConvertUtf8ToCp932(utf8, OnMalformed::EmptyAll); }
+
+size_t Utf8FormLength(std::string_view utf8, size_t i) {
+  if (static_cast<unsigned char>(utf8[i]) < 0x80) return 1;
+  char32_t cp = 0;
+  return DecodeUtf8Form(utf8, i, cp);
+}
 
 std::string Utf8ToCp932Marked(std::string_view utf8) { return ConvertUtf8ToCp932(utf8, OnMalformed::MarkByte); }
 

@@ -1,6 +1,7 @@
 // Conversion between UTF-8 (pages, database, terminal, Qt) and cp932 (the engine).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ constexpr char kDamagedByte = '\x7F';
 // Like Utf8ToCp932, but a malformed or cut-off UTF-8 form becomes one
 // kDamagedByte per byte and the rest of the text is kept.
 std::string Utf8ToCp932Marked(std::string_view utf8);
+
+// The length of the well-formed UTF-8 form at utf8[i] (1 for ASCII), or 0
+// when it is malformed or cut off: the rule Utf8ToCp932 reads by.
+size_t Utf8FormLength(std::string_view utf8, size_t i);
 
 // Whether a converted text shows damage: kDamagedByte or a zero byte.
 bool HasDamage(std::string_view cp932);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "common/encoding.h"
+
 namespace korvel {
 
 namespace {
@@ -13,19 +15,6 @@ bool ContainsNoCase(std::string_view text, std::string_view needle) {
     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
   });
   return it != text.end();
-}
-
-// Length of the well-formed UTF-8 character at s[i], or 0.
-size_t Utf8Length(std::string_view s, size_t i) {
-  const unsigned char c = s[i];
-  size_t len = 0;
-  if (c >= 0xC2 && c <= 0xDF) len = 2;
-  else if (c >= 0xE0 && c <= 0xEF) len = 3;
-  else if (c >= 0xF0 && c <= 0xF4) len = 4;
-  if (len == 0 || i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  return len;
 }
 
 // A page in another encoding is damaged on most of its lines that are not
@@ -43,7 +32,7 @@ bool LooksLikeOtherEncoding(std::string_view body) {
     }
     if (static_cast<unsigned char>(body[i]) < 0x80) continue;
     non_ascii = true;
-    const size_t len = Utf8Length(body, i);
+    const size_t len = Utf8FormLength(body, i);
     if (len == 0) {
       damaged = true;
     } else {
