@@ -45,12 +45,8 @@ class DownloadTest : public ::testing::Test {
       std::lock_guard lock(mu_);
       hops_.push_back(std::chrono::steady_clock::now());
     });
-    // Arrives, is recorded, answers after 200 ms.
-    server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      {
-        std::lock_guard lock(mu_);
-        hops_.push_back(std::chrono::steady_clock::now());
-      }
+    // Answers after 200 ms.
+    server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       res.set_content("<html>\r\nslow\r\n", "text/html");
     });
@@ -199,15 +195,22 @@ TEST_F(DownloadTest, EveryRedirectHopWaitsTheGap) {
 // The gap follows the previous answer by default; counted from starts, a
 // request may start while the answer's time is still part of the gap.
 TEST_F(DownloadTest, TheGapCountsFromTheAnswerOrFromTheStart) {
+  // Timed on our side, where the waits are kept: the server's clock may see
+  // two requests closer together on a loaded machine.
+  using Clock = std::chrono::steady_clock;
   for (const bool from_start : {false, true}) {
-    hops_.clear();
     downloader_->SetMinimumGap(std::chrono::milliseconds(300), from_start);
     std::string body;
+    const auto first = Clock::now();
     ASSERT_TRUE(Get(Url("/slow"), body).ok());
+    const auto second = Clock::now();
     ASSERT_TRUE(Get(Url("/slow"), body).ok());
-    ASSERT_EQ(hops_.size(), 2u);
-    const auto between = hops_[1] - hops_[0];
-    EXPECT_GE(between, std::chrono::milliseconds(from_start ? 300 : 500)) << from_start;
+    const auto end = Clock::now();
+    if (from_start) {
+      EXPECT_GE(end - first, std::chrono::milliseconds(300 + 200));  // the second began 300 ms after the first
+    } else {
+      EXPECT_GE(end - second, std::chrono::milliseconds(300 + 200));  // the gap, then the answer's time
+    }
   }
 }
 
