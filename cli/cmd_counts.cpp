@@ -100,10 +100,8 @@ std::optional<std::string> WriteCsv(const std::string& path, const std::vector<s
   for (const auto& row : table) {
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
-      std::string value = Utf8ToCp932(row[c]);
-      line += "\"";
-      for (char ch : value) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-      line += c + 1 < row.size() ? "\"," : "\"";
+      AppendCsvQuoted(line, Utf8ToCp932(row[c]));
+      if (c + 1 < row.size()) line += ',';
     }
     out << line << "\r\n";
   }

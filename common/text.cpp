@@ -114,18 +114,29 @@ std::string StripTags(std::string_view s) {
   return out;
 }
 
-void SplitText(std::string_view source, std::string_view delimiter, std::vector<std::string>& list) {
-  size_t start = 0;
-  while (start < source.size()) {
-    const std::string_view rest = source.substr(start);
-    const size_t p = Pos(delimiter, rest);
-    if (p == 0) {
-      list.emplace_back(rest);
-      return;
-    }
-    if (p > 1) list.emplace_back(rest.substr(0, p - 1));
-    start += p - 1 + delimiter.size();
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::optional<std::string> LinkAfterFirstSlash(std::string_view line) {
+  const size_t slash = Pos("/", line);
+  if (slash == 0) return std::nullopt;
+  const std::string_view rest = line.substr(slash - 1);
+  const size_t quote = Pos("\"", rest);
+  if (quote == 0) return std::nullopt;
+  return std::string(rest.substr(0, quote - 1));
+}
+
+void AppendCsvQuoted(std::string& out, std::string_view value) {
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
   }
+  out += '"';
 }
 
 std::string ToHalfWidth(std::string_view s) {

@@ -3,9 +3,9 @@
 // double-byte character.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvel {
 
@@ -32,7 +32,7 @@ std::string CopyWhole(std::string_view s, size_t max_bytes);
 // cp932 character has 0x7F as its second byte, so none is split.
 std::string RemoveControls(std::string_view s);
 
-// Bytes after position pos (from 1) to the end.
+// Bytes from position pos (from 1) to the end.
 std::string CopyFrom(std::string_view s, long long pos);
 
 // Replaces every occurrence of from, left to right, ignoring ASCII letter case.
@@ -50,8 +50,15 @@ inline bool Contains(std::string_view hay, std::string_view needle) { return Pos
 // Removes every "<...>" tag; everything else stays byte for byte.
 std::string StripTags(std::string_view s);
 
-// Appends the non-empty pieces of source, cut at delimiter, to list.
-void SplitText(std::string_view source, std::string_view delimiter, std::vector<std::string>& list);
+// True when a and b are equal but for ASCII letter case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// The link of a page line: from its first "/" (kept) up to the next double
+// quote; nothing when either is missing.
+std::optional<std::string> LinkAfterFirstSlash(std::string_view line);
+
+// Appends value in double quotes, a double quote inside doubled, as CSV readers expect.
+void AppendCsvQuoted(std::string& out, std::string_view value);
 
 // Rewrites full-width spaces, hyphens, brackets, digits and "?" of an address.
 std::string ToHalfWidth(std::string_view s);

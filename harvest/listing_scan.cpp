@@ -56,22 +56,15 @@ std::optional<int> CountInBrackets(const std::string& converted) {
 // next double quote.
 std::optional<std::string> EntryLink(std::string_view raw_line) {
   // A damaged byte is marked and later removed, so the rest of the link stays.
-  const std::string line = Utf8ToCp932Marked(Trim(raw_line));
-  const size_t slash = Pos("/", line);
-  if (slash == 0) return std::nullopt;
-  const std::string kept = CopyFrom(line, slash + 1);
-  const size_t quote = Pos("\"", kept);
-  if (quote == 0) return std::nullopt;
-  return Copy(kept, 1, quote - 1);
+  std::optional<std::string> link = LinkAfterFirstSlash(Utf8ToCp932Marked(Trim(raw_line)));
+  if (link) link->erase(0, 1);  // the address is relative to the site's root
+  return link;
 }
 
-}  // namespace
-
+// The "/" + category code + "/" + municipality code + "/" of a pair.
 std::string PairMarker(const std::string& city_id, const std::string& cat_code) {
   return "/" + cat_code + "/" + city_id + "/";
 }
-
-namespace {
 
 // What a line of a prefecture's category page is to the count scan.
 enum class CountLineKind {
@@ -111,8 +104,9 @@ void ForEachPairMarker(const std::string& converted, const std::string& cat_code
 
 }  // namespace
 
-ListingCountScan ScanListingCount(const PageLines& lines, const std::string& pair_marker,
+ListingCountScan ScanListingCount(const PageLines& lines, const std::string& city_id, const std::string& cat_code,
                                   const std::atomic<bool>* stop) {
+  const std::string pair_marker = PairMarker(city_id, cat_code);
   ListingCountScan result;
   for (const std::string_view line : lines) {
     const std::string trimmed = Trim(line);

@@ -46,13 +46,9 @@ const std::string& AreaStatusSuffix() {
 }  // namespace
 
 std::string CutCityCode(const std::string& converted) {
-  const size_t slash = Pos("/", converted);
-  if (slash == 0) return {};
-  const std::string from_slash = CopyFrom(converted, slash);
-  const size_t quote = Pos("\"", from_slash);
-  if (quote == 0) return {};
-  std::string code = Copy(from_slash, 1, quote - 1);
-  code = ReplaceAll(code, "/address/", "");
+  const std::optional<std::string> link = LinkAfterFirstSlash(converted);
+  if (!link) return {};
+  std::string code = ReplaceAll(*link, "/address/", "");
   code = ReplaceAll(code, "/", "");
   return Trim(code);
 }

@@ -50,13 +50,9 @@ const std::string& GenreStatusSuffix() {
 }  // namespace
 
 std::string CutCategoryCode(const std::string& converted) {
-  const size_t slash = Pos("/", converted);
-  if (slash == 0) return {};
-  const std::string after_slash = CopyFrom(converted, slash + 1);
-  const size_t quote = Pos("\"", after_slash);
-  if (quote == 0) return {};
-  std::string code = Copy(after_slash, 1, quote - 1);
-  code = ReplaceAll(code, "phonebook", "");
+  const std::optional<std::string> link = LinkAfterFirstSlash(converted);
+  if (!link) return {};
+  std::string code = ReplaceAll(*link, "phonebook", "");
   code = ReplaceAll(code, "/", "");
   return Trim(code);
 }

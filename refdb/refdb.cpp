@@ -3,9 +3,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-#include <strings.h>
 
 #include "common/encoding.h"
+#include "common/text.h"
 #include "platform/path_text.h"
 
 namespace korvel {
@@ -150,11 +150,10 @@ void Query::Close() {
 // Column names match without regard to ASCII case, as field names do.
 int Query::ColumnIndex(std::string_view column) const {
   if (Eof()) throw DbError(sql_.Display(), "no current row");
-  const std::string name(column);
   for (int i = 0; i < stmt_->getColumnCount(); ++i) {
-    if (strcasecmp(stmt_->getColumnName(i), name.c_str()) == 0) return i;
+    if (EqualsIgnoringCase(stmt_->getColumnName(i), column)) return i;
   }
-  throw DbError(sql_.Display(), "no column named " + name);
+  throw DbError(sql_.Display(), "no column named " + std::string(column));
 }
 
 std::string Query::FieldAsString(std::string_view column) const {

@@ -1,3 +1,6 @@
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "common/text.h"
@@ -69,24 +72,26 @@ TEST(TextTest, StripTags) {
   for (const auto& c : cases) EXPECT_EQ(StripTags(c.in), c.out) << c.in;
 }
 
-TEST(TextTest, SplitText) {
-  struct Case { std::string src, delim; std::vector<std::string> pieces; };
+TEST(TextTest, LinkAfterFirstSlash) {
+  struct Case { std::string line; std::optional<std::string> link; };
   const Case cases[] = {
-      {"4,5,17,", ",", {"4", "5", "17"}},
-      {",4,,5", ",", {"4", "5"}},
-      {"abc", ",", {"abc"}},
-      {"", ",", {}},
-      {"a,b", "", {"a,b"}},
-      {"a::b::", "::", {"a", "b"}},
-      {kHyo + "\\x", "\\", {kHyo, "x"}},
+      {"<a href=\"/spot/1/\">x</a>", "/spot/1/"},
+      {"<a href=\"/\">", "/"},
+      {"<h2>no link</h2>", std::nullopt},  // the first "/" has no quote after it
+      {"no slash \"at all\"", std::nullopt},
+      {kHyo + "/" + kHyo + "\"", "/" + kHyo},  // double-byte characters stay whole
   };
-  for (const auto& c : cases) {
-    std::vector<std::string> list{"kept"};
-    SplitText(c.src, c.delim, list);
-    std::vector<std::string> expected{"kept"};
-    expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
-    EXPECT_EQ(list, expected) << c.src;
-  }
+  for (const auto& c : cases) EXPECT_EQ(LinkAfterFirstSlash(c.line), c.link) << c.line;
+}
+
+TEST(TextTest, CaseAndQuoting) {
+  EXPECT_TRUE(EqualsIgnoringCase("CityID", "cityid"));
+  EXPECT_FALSE(EqualsIgnoringCase("CityID", "CityI"));
+  EXPECT_FALSE(EqualsIgnoringCase("\x82\x60", "\x82\x81"));  // full-width letters are not folded
+  std::string out = "x";
+  AppendCsvQuoted(out, "a\"b");
+  AppendCsvQuoted(out, "");
+  EXPECT_EQ(out, "x\"a\"\"b\"\"\"");
 }
 
 TEST(TextTest, ToHalfWidth) {
