@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int wanted = data[0] + 1;  // the run never walks a pair whose count is 0
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const auto lines = korvel::SplitPageLines(bytes);
+  const auto lines = korvel::PageLines(std::string(bytes));
   const std::vector<std::string> cities{"13101", "13102", "1"};
   const auto counts = korvel::ScanListingCounts(lines, "ramen", cities);
   for (const auto& city : cities) {
-    const auto one = korvel::ScanListingCount(lines, korvel::PairMarker(city, "ramen"));
+    const auto one = korvel::ScanListingCount(lines, city, "ramen");
     const auto& many = counts->at(city);
     if (one.count != many.count || one.approximate != many.approximate) std::abort();
   }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   size_t total = 0;
-  for (const auto& line : korvel::SplitPageLines(bytes)) {
+  for (const auto& line : korvel::PageLines(std::string(bytes))) {
     if (line.find_first_of("\r\n") != std::string::npos) std::abort();
     total += line.size();
   }

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  for (const auto& raw : korvel::SplitPageLines(bytes)) {
+  for (const auto& raw : korvel::PageLines(std::string(bytes))) {
     const std::string line = korvel::Utf8ToCp932(korvel::Trim(raw));
     for (const std::string& cut :
          {korvel::CutCategoryCode(line), korvel::CutCityCode(line), korvel::CutCityName(line)}) {

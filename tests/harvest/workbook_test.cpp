@@ -1,5 +1,6 @@
 // korvel-cli export: the workbook read back with Python's zipfile and the sheet XML.
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,8 @@ TEST_F(WorkbookTest, ColumnWidthsFollowTheContent) {
   // ("やまだしょうてん"); 電話番号: nineteen digits in row 2; 経度: its header's
   // nine full-width characters.
   std::vector<std::string> widths;
-  SplitText(sheet[7].substr(sheet[7].find('\t') + 1), " ", widths);
+  std::istringstream width_list(sheet[7].substr(sheet[7].find('\t') + 1));
+  for (std::string width; width_list >> width;) widths.push_back(width);
   ASSERT_EQ(widths.size(), 13u);
   for (const auto& [column, digits] : std::vector<std::pair<int, double>>{{1, 18}, {5, 21}, {10, 20}}) {
     EXPECT_GE(std::stod(widths[column]), digits) << column;
