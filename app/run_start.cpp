@@ -82,7 +82,9 @@ void MainWindow::onStartClicked() {
       ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
       return;
     }
-    const std::string selection_key = SelectionKey(currentAreaSelection(), CodesOf(kinds), settings_.options);
+    // The work list is read here, on the window's thread, so the worker never waits for it.
+    std::vector<WorkItem> work_list = ReadWorkList(query_, currentAreaSelection());
+    const std::string selection_key = SelectionKey(work_list, CodesOf(kinds), settings_.options);
     const std::optional<bool> resume = chooseResultFile(selection_key);
     if (!resume) return;
     const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
@@ -112,9 +114,7 @@ void MainWindow::onStartClicked() {
     inputs.journal_path = journal_path;
     inputs.selection_key = selection_key;
     inputs.resume = *resume;
-    // The work list is read here, on the window's thread, so the worker never waits for it.
-    std::vector<WorkItem> work_list;
-    if (!inputs.resume) work_list = ReadWorkList(query_, currentAreaSelection());
+    if (inputs.resume) work_list.clear();  // the journal's own list goes on
     startRun(std::move(inputs), std::move(work_list));
   });
 }

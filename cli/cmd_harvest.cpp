@@ -337,9 +337,9 @@ int RunHarvestCommand(const HarvestOptions& o) {
       if (auto err = ReadSelection(o.selection, *query, selection)) return UsageError(*err);
       std::vector<std::string> codes;
       for (const CategoryNode& kind : selection.kinds) codes.push_back(kind.code);
-      inputs.selection_key = SelectionKey(selection.areas, codes, inputs.options);
-      inputs.kinds = std::move(selection.kinds);
       work_list = ReadWorkList(*query, selection.areas);
+      inputs.selection_key = SelectionKey(work_list, codes, inputs.options);
+      inputs.kinds = std::move(selection.kinds);
     } catch (const DbError& e) {
       return UsageError(DatabaseProblem(e, db_path));
     }

@@ -3,20 +3,17 @@
 #include <string_view>
 
 #include "common/encoding.h"
+#include "common/text.h"
 #include "platform/path_text.h"
 
 namespace korvel {
 
 namespace {
 
-// Quotes a value; a double quote inside is doubled so readers get the value back.
-void AppendQuoted(std::string& out, const std::string& value) {
-  out += '"';
-  for (char c : value) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += "\",";
+// Every value is quoted and followed by a comma, the last one too.
+void AppendValue(std::string& out, const std::string& value, CsvEncoding encoding) {
+  AppendCsvQuoted(out, encoding == CsvEncoding::Utf8 ? Cp932ToUtf8Lossless(value) : value);
+  out += ',';
 }
 
 }  // namespace
@@ -36,11 +33,22 @@ const std::string& ResultFile::HeaderLine() {
   return header;
 }
 
+std::string ResultFile::HeaderBytes(CsvEncoding encoding) {
+  return (encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(HeaderLine()) : HeaderLine()) + "\r\n";
+}
+
 std::string ResultFile::FormatRow(const ResultRow& values, CsvEncoding encoding) {
   std::string row;
-  for (const auto& v : values) AppendQuoted(row, encoding == CsvEncoding::Utf8 ? Cp932ToUtf8Lossless(v) : v);
+  for (const auto& v : values) AppendValue(row, v, encoding);
   row += "\r\n";
   return row;
+}
+
+std::string ResultFile::FormatRowEnd(const std::string& last_value, CsvEncoding encoding) {
+  std::string end;
+  AppendValue(end, last_value, encoding);
+  end += "\r\n";
+  return end;
 }
 
 std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, CsvEncoding encoding) {
@@ -48,9 +56,7 @@ std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, C
   size_ = 0;
   encoding_ = encoding;
   if (auto err = file_.Create(path)) return err;
-  const std::string header =
-      encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(HeaderLine()) : HeaderLine();
-  if (auto err = WriteAll(header + "\r\n")) {
+  if (auto err = WriteAll(HeaderBytes(encoding))) {
     file_.Close();
     return err;
   }

@@ -54,8 +54,12 @@ class ResultFile {
 
   // The header line (145 bytes in cp932) without its line end.
   static const std::string& HeaderLine();
+  // The header as the file begins: byte-order mark (UTF-8 only), header line, line end.
+  static std::string HeaderBytes(CsvEncoding encoding);
   // One row with its line end, as AppendRow writes it.
   static std::string FormatRow(const ResultRow& values, CsvEncoding encoding = CsvEncoding::Cp932);
+  // How a row whose last value (the page address) is last_value ends.
+  static std::string FormatRowEnd(const std::string& last_value, CsvEncoding encoding);
 
  private:
   std::optional<std::string> WriteAll(const std::string& bytes);

@@ -1,261 +1,14 @@
 #include "harvest/run_journal.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
-#include "common/encoding.h"
-#include "common/text.h"
-#include "harvest/result_file.h"
+#include "common/file_bytes.h"
 #include "platform/path_text.h"
 
 namespace korvel {
-
-namespace {
-
-constexpr char kMagic[] = "KRVJOB1";
-
-// Texts go into records as hex, so no byte of a name can break a line.
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2 + 1);
-  out += 'x';  // an empty text stays one non-empty field
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-std::optional<std::string> Unhex(const std::string& field) {
-  if (field.empty() || field[0] != 'x' || field.size() % 2 != 1) return std::nullopt;
-  std::string out;
-  for (size_t i = 1; i < field.size(); i += 2) {
-    auto value = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      return -1;
-    };
-    const int hi = value(field[i]), lo = value(field[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-  }
-  return out;
-}
-
-std::optional<long long> Number(const std::string& field) {
-  if (field.empty() || field.size() > 18) return std::nullopt;
-  long long n = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string f; in >> f;) fields.push_back(f);
-  return fields;
-}
-
-// The options line, then one line per earlier result file to skip the businesses of.
-// The formula guard's field follows only when it is on, so that journals and
-// selection keys of runs without it stay as they were before it existed.
-std::string OptionsRecord(const RunOptions& o) {
-  std::string records = "O " + std::to_string(o.all_pages) + " " + std::to_string(o.page_cap) + " " +
-                        std::to_string(o.no_duplicates) + " " + std::to_string(o.encoding == CsvEncoding::Utf8);
-  if (o.csv_guard) records += " 1";
-  for (const auto& file : o.skip_known) records += "\nK " + Hex(platform::PathToUtf8(std::filesystem::absolute(file)));
-  return records;
-}
-
-// Applies one record to state; false when the record is damaged.
-bool Apply(JournalState& s, const std::vector<std::string>& f) {
-  if (f.empty()) return false;
-  const std::string& kind = f[0];
-  if (kind == "S" && f.size() == 2) {
-    auto key = Unhex(f[1]);
-    if (!key) return false;
-    s.selection_key = *key;
-  } else if (kind == "U" && f.size() == 2) {
-    auto root = Unhex(f[1]);
-    if (!root) return false;
-    s.site_root = *root;
-  } else if (kind == "O" && (f.size() == 5 || f.size() == 6)) {
-    auto all = Number(f[1]), cap = Number(f[2]), dup = Number(f[3]), utf8 = Number(f[4]);
-    auto guard = f.size() == 6 ? Number(f[5]) : std::optional<long long>(0);
-    if (!all || !cap || !dup || !utf8 || !guard) return false;
-    s.options.all_pages = *all != 0;
-    s.options.page_cap = static_cast<int>(*cap);
-    s.options.no_duplicates = *dup != 0;
-    s.options.encoding = *utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
-    s.options.csv_guard = *guard != 0;
-  } else if (kind == "K" && f.size() == 2) {
-    auto file = Unhex(f[1]);
-    if (!file) return false;
-    s.options.skip_known.push_back(platform::PathFromUtf8(*file));
-  } else if (kind == "C" && f.size() == 5) {
-    auto level = Number(f[1]);
-    auto parent = Unhex(f[2]), text = Unhex(f[3]), code = Unhex(f[4]);
-    if (!level || !parent || !text || !code) return false;
-    s.categories.push_back({static_cast<int>(*level), *parent, *text, *code});
-  } else if (kind == "W" && f.size() == 2) {
-    auto entry = Unhex(f[1]);
-    if (!entry) return false;
-    // Recorded as "code,label"; an entry without a comma keeps its place with no code.
-    const std::size_t comma = entry->find(',');
-    if (comma == std::string::npos) {
-      s.work_list.push_back({"", *entry});
-    } else {
-      s.work_list.push_back({entry->substr(0, comma), entry->substr(comma + 1)});
-    }
-  } else if (kind == "H" && f.size() == 2) {
-    auto size = Number(f[1]);
-    if (!size) return false;
-    s.header_size = s.result_size = *size;
-  } else if (kind == "B" && f.size() == 2) {
-    auto pair = Number(f[1]);
-    if (!pair) return false;
-    // A pair begun again by a resumed run keeps the rows it had.
-    s.pair_in_progress = static_cast<int>(*pair);
-  } else if (kind == "P" && f.size() == 2) {
-    auto pair = Number(f[1]);
-    if (!pair) return false;
-    s.completed_pairs.insert(static_cast<int>(*pair));
-    s.rows_of_open_pairs.erase(static_cast<int>(*pair));
-    if (s.pair_in_progress == *pair) s.pair_in_progress = -1;
-  } else if (kind == "R" && f.size() == 3) {
-    auto size = Number(f[1]);
-    auto address = Unhex(f[2]);
-    if (!size || !address) return false;
-    s.result_size = *size;
-    if (s.pair_in_progress >= 0) s.rows_of_open_pairs[s.pair_in_progress].push_back(*address);
-    s.all_rows.push_back(*address);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// The bytes of the journal's complete records.
-long long CompleteLength(const std::string& bytes, JournalState* state) {
-  long long length = 0;
-  size_t start = 0;
-  bool first = true;
-  JournalState s;
-  for (size_t nl; (nl = bytes.find('\n', start)) != std::string::npos; start = nl + 1) {
-    const std::string line = bytes.substr(start, nl - start);
-    if (first) {
-      if (line != kMagic) return -1;
-      first = false;
-    } else if (!Apply(s, Fields(line))) {
-      break;
-    }
-    length = static_cast<long long>(nl + 1);
-  }
-  if (first) return -1;
-  if (state) *state = std::move(s);
-  return length;
-}
-
-// The page address cell at the end of a row, as the result file writes it.
-std::string LastCellAsWritten(const std::string& address, CsvEncoding encoding) {
-  ResultRow row;
-  row.back() = address;
-  const std::string empty_row = ResultFile::FormatRow(ResultRow{}, encoding);
-  const std::string written = ResultFile::FormatRow(row, encoding);
-  // The empty cells before it are written alike in both.
-  return written.substr(empty_row.size() - std::string_view("\"\",\r\n").size());
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 std::filesystem::path JournalPathFor(const std::filesystem::path& result_file) {
   std::filesystem::path p = result_file;
   p += ".krvjob";
   return p;
-}
-
-std::string SelectionKey(const AreaSelection& areas, const std::vector<std::string>& category_codes,
-                         const RunOptions& options) {
-  std::string key = "areas ";
-  auto add = [&key](const std::string& field) {
-    key += field;
-    key += ' ';
-  };
-  add(std::to_string(areas.prefecture_index));
-  add(Hex(Trim(areas.prefecture_text)));
-  for (const auto& item : areas.items)
-    if (item.checked) add(Hex(Trim(item.text)));
-  add("kinds");
-  for (const auto& code : category_codes) add(Hex(Trim(code)));
-  key += OptionsRecord(options);
-  return key;
-}
-
-std::optional<JournalState> ParseJournal(const std::string& bytes) {
-  JournalState state;
-  if (CompleteLength(bytes, &state) < 0) return std::nullopt;
-  return state;
-}
-
-std::optional<JournalState> ReadJournal(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  return ParseJournal(ReadAll(path));
-}
-
-std::optional<std::string> CheckResume(const JournalState& journal, const std::filesystem::path& result_file,
-                                       const std::string& site_root) {
-  const std::string name = platform::PathToUtf8(result_file);
-  if (!journal.Resumable()) return "the journal of " + name + " records no started run";
-  if (journal.site_root != site_root)
-    return "the interrupted run read the site " + Cp932ToUtf8(journal.site_root) + ", this one would read " +
-           Cp932ToUtf8(site_root);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(result_file, ec)) return "the result file " + name + " is missing";
-  const std::string bytes = ReadAll(result_file);
-  const bool utf8 = journal.options.encoding == CsvEncoding::Utf8;
-  const std::string header =
-      (utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(ResultFile::HeaderLine()) : ResultFile::HeaderLine()) + "\r\n";
-  if (bytes.compare(0, header.size(), header) != 0)
-    return name + " does not begin with the " + (utf8 ? "UTF-8" : "cp932") + " header the journal's run wrote";
-  const long long size = journal.result_size;
-  if (journal.header_size != static_cast<long long>(header.size()) || size < journal.header_size)
-    return "the journal of " + name + " does not record where its header ends";
-  if (static_cast<long long>(bytes.size()) < size)
-    return name + " is shorter (" + std::to_string(bytes.size()) + " bytes) than the journal records (" +
-           std::to_string(size) + " bytes)";
-  const std::string_view rows(bytes.data() + header.size(), static_cast<size_t>(size) - header.size());
-  if (!rows.empty() && !rows.ends_with("\r\n"))
-    return "the journal's size of " + name + " (" + std::to_string(size) + " bytes) is not the end of a row";
-  size_t line_ends = 0;
-  for (size_t p = 0; (p = rows.find("\r\n", p)) != std::string_view::npos; p += 2) ++line_ends;
-  if (line_ends != journal.all_rows.size())
-    return name + " holds " + std::to_string(line_ends) + " rows where the journal records " +
-           std::to_string(journal.all_rows.size());
-  // Every row ends with the page address the journal records for it, quoted as
-  // the file writes it: a resume passes over rows by these addresses.
-  size_t row_start = 0;
-  for (size_t i = 0; i < journal.all_rows.size(); ++i) {
-    const size_t row_end = rows.find("\r\n", row_start) + 2;
-    if (!rows.substr(row_start, row_end - row_start).ends_with(LastCellAsWritten(journal.all_rows[i], journal.options.encoding)))
-      return "row " + std::to_string(i + 1) + " of " + name + " is not the row the journal records";
-    row_start = row_end;
-  }
-  const std::string_view tail = std::string_view(bytes).substr(static_cast<size_t>(size));
-  const size_t first_end = tail.find("\r\n");
-  if (first_end != std::string_view::npos && first_end + 2 != tail.size())
-    return name + " holds rows past the journal's last row: it was changed after the run stopped";
-  return std::nullopt;
 }
 
 RunJournal::~RunJournal() { Close(); }
@@ -266,21 +19,17 @@ std::optional<std::string> RunJournal::Create(const std::filesystem::path& path,
   Close();
   path_ = path;
   if (auto err = file_.Create(path)) return err;
-  std::string records = std::string(kMagic) + "\nS " + Hex(selection_key) + "\nU " + Hex(site_root) + "\n" +
-                        OptionsRecord(options) + "\n";
-  for (const auto& c : categories)
-    records += "C " + std::to_string(c.level) + " " + Hex(c.parent_text) + " " + Hex(c.text) + " " + Hex(c.code) + "\n";
-  return Append(records);
+  return Append(RunStartRecords(selection_key, site_root, options, categories));
 }
 
 std::optional<std::string> RunJournal::Reopen(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  const long long length = CompleteLength(ReadAll(path), nullptr);
-  if (length < 0) return "the journal " + platform::PathToUtf8(path) + " cannot be read";
+  const std::optional<long long> length = CompleteJournalLength(ReadFileBytes(path));
+  if (!length) return "the journal " + platform::PathToUtf8(path) + " cannot be read";
   if (auto err = file_.OpenExisting(path)) return err;
   // A damaged last record is dropped before anything is appended.
-  if (!file_.TruncateTo(length)) {
+  if (!file_.TruncateTo(*length)) {
     file_.Close();
     return "cannot repair " + platform::PathToUtf8(path);
   }
@@ -288,17 +37,14 @@ std::optional<std::string> RunJournal::Reopen(const std::filesystem::path& path)
 }
 
 std::optional<std::string> RunJournal::WorkList(const std::vector<WorkItem>& work_list, long long header_size) {
-  std::string records;
-  for (const auto& item : work_list) records += "W " + Hex(item.municipality_code + "," + item.label) + "\n";
-  records += "H " + std::to_string(header_size) + "\n";
-  return Append(records);
+  return Append(WorkListRecords(work_list, header_size));
 }
 
-std::optional<std::string> RunJournal::PairStarted(int pair) { return Append("B " + std::to_string(pair) + "\n"); }
-std::optional<std::string> RunJournal::PairDone(int pair) { return Append("P " + std::to_string(pair) + "\n"); }
+std::optional<std::string> RunJournal::PairStarted(int pair) { return Append(PairStartedRecord(pair)); }
+std::optional<std::string> RunJournal::PairDone(int pair) { return Append(PairDoneRecord(pair)); }
 
 std::optional<std::string> RunJournal::RowWritten(long long result_size, const std::string& address) {
-  return Append("R " + std::to_string(result_size) + " " + Hex(address) + "\n");
+  return Append(RowWrittenRecord(result_size, address));
 }
 
 void RunJournal::Close() {
