@@ -1,8 +1,11 @@
 #include "demo/site_data.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <exception>
+#include <stdexcept>
+
+#include "common/encoding.h"
+#include "refdb/readers.h"
+#include "refdb/refdb.h"
 
 #include "platform/path_text.h"
 
@@ -47,21 +50,19 @@ std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::strin
     return std::nullopt;
   }
   try {
-    SQLite::Database conn(platform::PathToUtf8(db), SQLite::OPEN_READONLY);
+    Database connection;
+    if (!connection.SetUp(db, Database::Access::ReadOnly)) throw std::runtime_error("cannot open it");
+    Query query(connection);
+    const ReferenceTables tables = ReadReferenceTables(query);
+    // The pages are UTF-8; the names came from the database's UTF-8 through cp932.
     SiteData data;
-
-    SQLite::Statement areas(conn, "SELECT AreaID, AreaName FROM T01_AREA ORDER BY AreaID");
-    while (areas.executeStep()) data.areas.push_back({areas.getColumn(0).getInt(), areas.getColumn(1).getString(), {}});
-
-    SQLite::Statement cities(conn, "SELECT AreaID, CityID, CityName FROM T02_CITY ORDER BY AreaID, CityID");
-    while (cities.executeStep())
-      data.cities.push_back({cities.getColumn(0).getInt(), cities.getColumn(1).getString(), cities.getColumn(2).getString()});
-
+    for (const auto& area : tables.areas) data.areas.push_back({area.id, Cp932ToUtf8(area.name), {}});
+    for (const auto& city : tables.cities)
+      data.cities.push_back({city.area_id, Cp932ToUtf8(city.code), Cp932ToUtf8(city.name)});
     // Kinds before the first genre have no genre page to be listed on; they are left out.
-    SQLite::Statement cats(conn, "SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID");
-    while (cats.executeStep()) {
-      std::string code = cats.getColumn(0).getString();
-      std::string name = cats.getColumn(1).getString();
+    for (const auto& category : tables.categories) {
+      std::string code = Cp932ToUtf8(category.code);
+      std::string name = Cp932ToUtf8(category.name);
       if (IsGenreCode(code)) {
         data.genres.push_back({std::move(code), std::move(name), {}});
       } else if (!data.genres.empty()) {
@@ -71,6 +72,9 @@ std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::strin
     }
     data.BuildIndex();
     return data;
+  } catch (const DbError& e) {
+    if (error) *error = "cannot read database " + platform::PathToUtf8(db) + ": " + e.reason();
+    return std::nullopt;
   } catch (const std::exception& e) {
     if (error) *error = "cannot read database " + platform::PathToUtf8(db) + ": " + e.what();
     return std::nullopt;

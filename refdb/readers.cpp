@@ -90,4 +90,19 @@ std::vector<WorkItem> ReadWorkList(Query& query, const AreaSelection& selection)
   return work_list;
 }
 
+ReferenceTables ReadReferenceTables(Query& query) {
+  ReferenceTables tables;
+  ForEachRow(query, sql::SelectAreas(), [&] {
+    tables.areas.push_back({query.FieldAsInteger("AreaID"), query.FieldAsString("AreaName")});
+  });
+  ForEachRow(query, sql::SelectAllCities(), [&] {
+    tables.cities.push_back(
+        {query.FieldAsInteger("AreaID"), query.FieldAsString("CityID"), query.FieldAsString("CityName")});
+  });
+  ForEachRow(query, sql::SelectCategories(), [&] {
+    tables.categories.push_back({query.FieldAsString("CatCode"), query.FieldAsString("CatName")});
+  });
+  return tables;
+}
+
 }  // namespace korvel

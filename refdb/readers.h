@@ -60,4 +60,26 @@ std::vector<CategoryNode> ReadCategoryTree(Query& query);
 // checked rows are municipality names of it.
 std::vector<WorkItem> ReadWorkList(Query& query, const AreaSelection& selection);
 
+// The three tables whole, in their keys' order (cp932 texts): what a stand-in
+// of the site serves.
+struct ReferenceTables {
+  struct Area {
+    int id = 0;  // AreaID
+    std::string name;
+  };
+  struct City {
+    int area_id = 0;
+    std::string code;  // CityID
+    std::string name;
+  };
+  struct Category {
+    std::string code;  // CatCode
+    std::string name;
+  };
+  std::vector<Area> areas;
+  std::vector<City> cities;
+  std::vector<Category> categories;
+};
+ReferenceTables ReadReferenceTables(Query& query);
+
 }  // namespace korvel

@@ -27,6 +27,12 @@ SqlStatement SelectCityNames(int area_id) {
 
 SqlStatement SelectCategories() { return {"SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID;"}; }
 
+SqlStatement SelectAreas() { return {"SELECT AreaID, AreaName FROM T01_AREA ORDER BY AreaID"}; }
+
+SqlStatement SelectAllCities() {
+  return {"SELECT AreaID, CityID, CityName FROM T02_CITY ORDER BY AreaID, CityID"};
+}
+
 SqlStatement SelectCitiesOfAreas(const std::vector<int>& area_ids) {
   std::vector<SqlValue> values;
   const std::string conditions = ConditionsWithOr(area_ids, "T02_CITY.AreaID = ?", values);

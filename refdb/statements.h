@@ -1,4 +1,4 @@
-// The nine statements the system issues, as cp932 text with a "?" for each
+// The statements the system issues, as cp932 text with a "?" for each
 // value; the values travel beside the text and are bound, never spliced in.
 #pragma once
 
@@ -12,6 +12,8 @@ namespace korvel::sql {
 SqlStatement SelectAreaNames();
 SqlStatement SelectCityNames(int area_id);
 SqlStatement SelectCategories();
+SqlStatement SelectAreas();
+SqlStatement SelectAllCities();
 SqlStatement SelectCitiesOfAreas(const std::vector<int>& area_ids);
 SqlStatement SelectCitiesByName(int area_id, const std::vector<std::string>& names);
 SqlStatement DeleteCategories();
