@@ -20,7 +20,6 @@ namespace {
 std::optional<std::string> g_site_root;
 std::optional<int> g_pause_ms;
 std::optional<int> g_area_pause_ms;
-std::optional<int> g_retry_base_ms;
 
 std::optional<std::string> Env(const char* name) {
   const char* v = std::getenv(name);
@@ -102,12 +101,7 @@ void SetAreaRefreshPauseMs(int ms) { g_area_pause_ms = ms; }
 
 int SiteWaitBaseMs() { return EnvInt("KORVEL_SITE_WAIT_MS", 10000); }
 
-int RetryBaseMs() {
-  if (g_retry_base_ms) return *g_retry_base_ms;
-  return EnvInt("KORVEL_RETRY_BASE_MS", 2000);
-}
-
-void SetRetryBaseMs(int ms) { g_retry_base_ms = ms; }
+int RetryBaseMs() { return EnvInt("KORVEL_RETRY_BASE_MS", 2000); }
 
 std::optional<std::string> ValidateSiteRoot(const std::string& root) {
   const std::string shown = ShownRoot(root);

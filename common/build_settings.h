@@ -24,9 +24,8 @@ int AreaRefreshPauseMs();
 void SetAreaRefreshPauseMs(int ms);
 
 // First wait before retrying a failed page, in milliseconds; doubles for each
-// further try. Tests shorten it.
+// further try. Tests shorten it (KORVEL_RETRY_BASE_MS).
 int RetryBaseMs();
-void SetRetryBaseMs(int ms);
 
 // First wait for a site that stopped answering, in milliseconds (10 s); it
 // doubles up to 30 times its size. Tests shorten it (KORVEL_SITE_WAIT_MS).

@@ -172,11 +172,6 @@ void InitDownloads() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-DownloadLimits& CurrentDownloadLimits() {
-  static DownloadLimits limits;
-  return limits;
-}
-
 const char* UserAgentAt(int index) { return kUserAgents[index]; }
 
 int NextUserAgentIndex() {
@@ -247,7 +242,7 @@ void ReleaseIdleConnections() {
   }
 }
 
-Downloader::Downloader() : state_(new State) {
+Downloader::Downloader(const DownloadLimits& limits) : state_(new State), limits_(limits) {
   InitDownloads();
   SetUpHandle(state_);
   std::lock_guard registry(g_downloaders_mutex);
@@ -269,7 +264,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
   std::lock_guard busy(state.busy);
   CURL* curl = state.curl;
   if (!curl) return Failure(DownloadError::LocalError, "cannot create an HTTP client");
-  const DownloadLimits limits = CurrentDownloadLimits();
+  const DownloadLimits& limits = limits_;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.deadline_s);
   const std::optional<Origin> site = OriginOf(address);
   if (!site) return Failure(DownloadError::BadAddress, "address not usable: " + address);

@@ -37,7 +37,7 @@ struct DownloadResult {
   bool transport_failure() const;
 };
 
-// Limits of one download. Tests shorten them.
+// Limits of each download of a Downloader. Tests shorten them.
 struct DownloadLimits {
   long connect_timeout_s = 30;
   long stall_timeout_s = 60;          // no byte received for this long
@@ -45,9 +45,6 @@ struct DownloadLimits {
   std::size_t max_bytes = 32u << 20;  // body size cap
   long max_redirects = 10;
 };
-
-// Process-wide limits used by every download.
-DownloadLimits& CurrentDownloadLimits();
 
 // Sets up the HTTP library; call once at the start of main, before any thread
 // (downloads also call it, for tests and tools that do not).
@@ -64,7 +61,7 @@ void ResetUserAgentSequence();  // for tests: behave like a fresh process
 // threads at once.
 class Downloader {
  public:
-  Downloader();
+  explicit Downloader(const DownloadLimits& limits = {});
   ~Downloader();
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
@@ -87,6 +84,7 @@ class Downloader {
 
  private:
   State* state_;
+  DownloadLimits limits_;
   std::chrono::milliseconds gap_{0};
   bool gap_from_start_ = false;
 };

@@ -60,7 +60,6 @@ void HarvestWorker::WaitFor() {
 }
 
 void HarvestWorker::Execute() {
-  running_ = true;
   report_ = RunReport{};
   const auto started = std::chrono::steady_clock::now();
   // Nobody watches a long run: the computer must not sleep under it.
@@ -94,7 +93,6 @@ void HarvestWorker::Execute() {
   journal_lock_.Release();
   result_lock_.Release();
   report_.seconds_taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  running_ = false;
   host_.NotifyRunEnd(report_);
 }
 
@@ -201,6 +199,7 @@ void HarvestWorker::RunHarvest() {
   ctx_.site_root = inputs_.site_root;
   ctx_.pause_ms = inputs_.pause_ms;
   ctx_.retry_base_ms = inputs_.retry_base_ms;
+  ctx_.download_limits = inputs_.download_limits;
   ctx_.site_wait_base_ms = inputs_.site_wait_base_ms;
   ctx_.options = inputs_.options;
   ctx_.known = known.empty() ? nullptr : &known;
@@ -267,9 +266,8 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
     for (std::size_t c = 0; c < kinds.size() && !ctx_.StopRequested(); ++c) {
       // A pair's number counts every pair before it, so a journal's pairs keep their numbers.
       const int pair = static_cast<int>(w * kinds.size() + c);
-      // An entry of an older journal without a code, or a kind it could not
-      // place (level -1), is passed over.
-      if (item.municipality_code.empty() || kinds[c].level < 0) {
+      // An entry of an older journal without a code is passed over.
+      if (item.municipality_code.empty()) {
         --pairs_left;
         continue;
       }

@@ -27,6 +27,7 @@ struct RunInputs {
   int pause_ms = 500;
   int retry_base_ms = RetryBaseMs();        // first wait before a failed page's next try
   int site_wait_base_ms = SiteWaitBaseMs(); // first wait for a site that is away; scales the limit too
+  DownloadLimits download_limits;           // of each page
   RunOptions options;
   // The run's journal; none when empty. With resume, the run goes on from it
   // and takes its kinds, options and work list from it.
@@ -46,8 +47,6 @@ class HarvestWorker {
 
   void Start();
   void Terminate() { terminated_ = true; }  // the stop request
-  bool Terminated() const { return terminated_; }
-  bool Running() const { return running_; }
   void WaitFor();
 
  private:
@@ -65,7 +64,6 @@ class HarvestWorker {
   RunHost& host_;
   RunInputs inputs_;
   std::atomic<bool> terminated_{false};
-  std::atomic<bool> running_{false};
   ResultFile csv_file_;
   RunJournal journal_;
   platform::FileLock result_lock_;   // held for the run

@@ -133,7 +133,6 @@ struct RunScene {
         site(folder.Folder() / "db" / "krv_data.db", std::move(options)) {
     SetSiteRoot(site.Root());
     SetPauseMs(0);
-    SetRetryBaseMs(1);
     window = OpenWindow();
     // Drawn at once, so an action at a given pair lands while that pair is read.
     window->controller().setDrawInterval(1);

@@ -25,7 +25,6 @@ class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetUserAgentSequence();
-    CurrentDownloadLimits() = DownloadLimits{};
     server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>\r\nok\r\n", "text/html");
     });
@@ -101,6 +100,13 @@ class DownloadTest : public ::testing::Test {
   DownloadResult Get(const std::string& url, std::string& body, const std::atomic<bool>* stop = nullptr) {
     return downloader_->Get(url, body, stop);
   }
+  // The fixture's downloader, made again with one limit changed.
+  template <typename Member, typename Value>
+  void Limit(Member DownloadLimits::*member, Value value) {
+    DownloadLimits limits;
+    limits.*member = static_cast<Member>(value);
+    downloader_ = std::make_unique<Downloader>(limits);
+  }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
   httplib::Server server_;
@@ -149,7 +155,7 @@ TEST_F(DownloadTest, AZeroByteIsKeptWithEveryOtherByte) {
 TEST_F(DownloadTest, FailuresLeaveNoPageAndSayWhy) {
   struct Case { std::string url; DownloadError error; bool transport; };
   const int dead_port = UnusedPort();
-  CurrentDownloadLimits().max_bytes = 1000;
+  Limit(&DownloadLimits::max_bytes, 1000);
   const Case cases[] = {
       {"http://127.0.0.1:" + std::to_string(dead_port) + "/page", DownloadError::Refused, true},
       {"http://name.invalid/", DownloadError::Dns, true},
@@ -215,7 +221,7 @@ TEST_F(DownloadTest, TheGapCountsFromTheAnswerOrFromTheStart) {
 }
 
 TEST_F(DownloadTest, AStalledServerIsAbandonedAtTheStallTimeOut) {
-  CurrentDownloadLimits().stall_timeout_s = 1;
+  Limit(&DownloadLimits::stall_timeout_s, 1);
   std::string body;
   const auto start = std::chrono::steady_clock::now();
   const auto r = Get(Url("/stall"), body);
@@ -226,7 +232,7 @@ TEST_F(DownloadTest, AStalledServerIsAbandonedAtTheStallTimeOut) {
 }
 
 TEST_F(DownloadTest, ADribblingServerIsAbandonedAtTheDeadline) {
-  CurrentDownloadLimits().deadline_s = 1;
+  Limit(&DownloadLimits::deadline_s, 1);
   std::string body;
   const auto r = Get(Url("/dribble"), body);
   EXPECT_EQ(r.error, DownloadError::Timeout) << r.message;

@@ -50,7 +50,9 @@ struct Harvest {
 Harvest HarvestFrom(const Demo& site, const std::filesystem::path& dir) {
   CountingHost host(DemoWorkList());
   Harvest h;
-  h.report = RunToEnd(host, DemoRunInputs(site.Root(), dir));
+  RunInputs inputs = DemoRunInputs(site.Root(), dir);
+  inputs.download_limits.stall_timeout_s = 1;
+  h.report = RunToEnd(host, inputs);
   EXPECT_EQ(host.ends, 1);
   h.csv = ReadBytes(dir / "out.csv");
   for (size_t at; (at = h.csv.find(site.Root())) != std::string::npos;) h.csv.replace(at, site.Root().size(), "ROOT/");
@@ -65,9 +67,6 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class RunFaultTest : public ::testing::TestWithParam<FaultCase> {
  protected:
-  RunFaultTest() : saved_(CurrentDownloadLimits()) { CurrentDownloadLimits().stall_timeout_s = 1; }
-  ~RunFaultTest() override { CurrentDownloadLimits() = saved_; }
-  DownloadLimits saved_;
   ScratchDir dir_;
 };
 

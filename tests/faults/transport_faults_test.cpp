@@ -110,25 +110,25 @@ class FaultSite {
 
 class TransportFaultTest : public ::testing::Test {
  protected:
-  TransportFaultTest() : saved_(CurrentDownloadLimits()) {
-    CurrentDownloadLimits().stall_timeout_s = 1;
-    CurrentDownloadLimits().max_bytes = 1u << 20;
+  TransportFaultTest() {
+    limits_.stall_timeout_s = 1;
+    limits_.max_bytes = 1u << 20;
+    ctx_.download_limits = limits_;
     ctx_.pause_ms = 0;
     ctx_.retry_base_ms = 1;
   }
-  ~TransportFaultTest() override { CurrentDownloadLimits() = saved_; }
 
   // Downloads over an earlier page, which must not survive a failure.
   DownloadResult Download(const std::string& address) {
     std::string body = "<h1>an earlier page</h1>\n";
-    const DownloadResult result = Downloader().Get(address, body);
+    const DownloadResult result = Downloader(limits_).Get(address, body);
     if (!result.ok()) {
       EXPECT_TRUE(body.empty()) << result.message;
     }
     return result;
   }
 
-  DownloadLimits saved_;
+  DownloadLimits limits_;
   ScratchDir dir_;
   RunContext ctx_;
   FaultSite site_;
