@@ -187,6 +187,7 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
       korvel::RefreshContext ctx(query);
       ctx.site_root = site_root;
       ctx.pause_ms = pause_ms;
+      ctx.stop = &stop_requested_;
       ctx.hooks.show_status = [this](const std::string& text) {
         std::lock_guard lock(news_mutex_);
         refresh_status_ = text;
@@ -198,7 +199,8 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
       const korvel::RefreshResult result =
           table == RefreshTable::Categories ? korvel::RefreshCategories(ctx) : korvel::RefreshAreas(ctx);
       outcome.committed = result.committed;
-      if (!result.committed) outcome.message = korvel::RefreshFailureMessage(result);
+      outcome.cancelled = result.cancelled;
+      if (!result.committed && !result.cancelled) outcome.message = korvel::RefreshFailureMessage(result);
     } catch (const RefreshCancelled&) {
       outcome.cancelled = true;
     } catch (const std::exception& error) {

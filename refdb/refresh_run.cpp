@@ -41,7 +41,11 @@ RefreshRun::RefreshRun(RefreshContext& ctx, const SqlStatement& empty_table_stat
 std::optional<PageLines> RefreshRun::Fetch(const std::string& address) {
   downloader_.SetMinimumGap(std::chrono::milliseconds(std::max(ctx_.pause_ms, 0)));
   std::string body;
-  const DownloadResult download = downloader_.Get(Cp932ToUtf8(address), body);
+  const DownloadResult download = downloader_.Get(Cp932ToUtf8(address), body, ctx_.stop);
+  if (download.error == DownloadError::Cancelled) {
+    fetch_failed_ = result_.cancelled = true;
+    return std::nullopt;
+  }
   PauseFor(ctx_.pause_ms);
   if (auto failure = FetchFailure(download)) {
     fetch_failed_ = true;

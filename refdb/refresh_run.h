@@ -2,6 +2,7 @@
 // their inputs, their result, and one rebuild run inside a transaction.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,6 +28,7 @@ struct RefreshContext {
   Query& query;
   std::string site_root;  // "http://host/"
   int pause_ms = 0;       // after each download (and before each redirect hop)
+  const std::atomic<bool>* stop = nullptr;  // a cancel, heard within a second even mid-page; may be null
   RefreshHooks hooks;
 };
 
@@ -35,6 +37,7 @@ struct RefreshResult {
   int failed_inserts = 0;
   int pages_fetched = 0;
   bool committed = false;
+  bool cancelled = false;      // the stop request ended it; rolled back like a failure
   std::string failed_page;     // address of the page that could not be fetched (cp932)
   std::string failure_reason;  // why (cp932)
 };

@@ -9,12 +9,15 @@
 #include <QTest>
 #include <QTimer>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "common/build_settings.h"
 #include "common/download.h"
+#include "local_server.h"
 #include "local_site.h"
 #include "window_fixture.h"
 
@@ -137,6 +140,44 @@ class WindowMaintenanceTest : public QObject {
     QVERIFY(boxes.shown.empty());
     QCOMPARE(Ui(*window).statusLabel->text(), QStringLiteral("更新を取り消しました。表は元のままです。"));
     QVERIFY(Ui(*window).startButton->isEnabled());
+  }
+
+  // A page that stalls does not hold the cancel back: it ends the download.
+  void cancelEndsAStalledPage() {
+    ProgramFolder folder;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false, asked = false;
+    korvel::testing::LocalServer site;
+    site.routes().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex);
+      asked = true;
+      released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+      res.set_content("", "text/html");
+    });
+    site.Start();
+    korvel::SetSiteRoot(site.Root());
+    MessageBoxes boxes;
+    auto window = OpenWindow();
+    const QStringList before = Rows(folder, kCities);
+
+    Ui(*window).refreshAreasButton->click();
+    const auto page_asked = [&] {
+      std::lock_guard lock(mutex);
+      return asked;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(page_asked(), 30000);
+    Ui(*window).cancelButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 10000);  // long before the page's 60 s
+
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+    QCOMPARE(Rows(folder, kCities), before);
+    QVERIFY(boxes.shown.empty());
+    QCOMPARE(Ui(*window).statusLabel->text(), QStringLiteral("更新を取り消しました。表は元のままです。"));
   }
 
   void noCommandStartsWhileAnotherRuns() {
