@@ -38,6 +38,4 @@ bool PageLines::operator==(const std::vector<std::string>& lines) const {
   return true;
 }
 
-PageLines SplitPageLines(std::string_view bytes) { return PageLines(std::string(bytes)); }
-
 }  // namespace korvel

@@ -66,7 +66,4 @@ class PageLines {
   std::vector<Span> spans_;
 };
 
-// The cutting rule of PageLines over bytes that stay the caller's.
-PageLines SplitPageLines(std::string_view bytes);
-
 }  // namespace korvel

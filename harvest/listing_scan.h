@@ -14,12 +14,9 @@
 
 namespace korvel {
 
-// The "/" + category code + "/" + municipality code + "/" of a pair.
-std::string PairMarker(const std::string& city_id, const std::string& cat_code);
-
-// Reads the count from the raw (UTF-8) lines of a category page. pair_marker is
-// cp932. stop, when set, ends the scan after the current line.
-ListingCountScan ScanListingCount(const PageLines& lines, const std::string& pair_marker,
+// Reads the count of one municipality and kind from the raw (UTF-8) lines of a
+// category page. stop, when set, ends the scan after the current line.
+ListingCountScan ScanListingCount(const PageLines& lines, const std::string& city_id, const std::string& cat_code,
                                   const std::atomic<bool>* stop = nullptr);
 
 // The counts of every municipality of city_ids for one kind, read in one pass

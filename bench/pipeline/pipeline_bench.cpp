@@ -40,7 +40,7 @@ double FetchAll(const std::string& root, const std::vector<std::string>& paths, 
     } else if (path.ends_with(".html")) {
       korvel::WalkListingPage(lines, 20, [](const std::string&) { return true; }, [] { return false; });
     } else {
-      korvel::ScanListingCount(lines, "/x/00000/");
+      korvel::ScanListingCount(lines, "00000", "x");
     }
   }
   return double(paths.size()) / SecondsSince(start);

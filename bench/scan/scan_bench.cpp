@@ -34,7 +34,7 @@ std::string ReadBytes(const std::string& path) {
 // Pages of the demo site for a pair whose listing page is full, built once.
 struct DemoPages {
   std::string detail, listing, category;
-  std::string detail_address, pair_marker;
+  std::string detail_address, city_code, kind_code;
   int listing_count = 0;
 
   DemoPages() {
@@ -58,7 +58,8 @@ struct DemoPages {
         detail_address = "http://127.0.0.1/" + b.path;
         listing = pages.ListingPage(city, kind, 1);
         category = pages.CategoryPage(kind, area);
-        pair_marker = korvel::Utf8ToCp932(korvel::PairMarker(data->cities[size_t(city)].code, data->kinds[size_t(kind)].code));
+        city_code = data->cities[size_t(city)].code;
+        kind_code = data->kinds[size_t(kind)].code;
         break;
       }
     }
@@ -75,7 +76,7 @@ const DemoPages& Demo() {
 }
 
 void BM_DetailScanDemoPage(benchmark::State& state) {
-  const auto lines = korvel::SplitPageLines(Demo().detail);
+  const auto lines = korvel::PageLines(std::string(Demo().detail));
   for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, Demo().detail_address));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().detail.size()));
   state.SetLabel(std::to_string(Demo().detail.size()) + " bytes, " + std::to_string(lines.size()) + " lines");
@@ -85,7 +86,7 @@ BENCHMARK(BM_DetailScanDemoPage);
 // The same with the page cut into lines first, as a run reads it back.
 void BM_DetailSplitAndScanDemoPage(benchmark::State& state) {
   for (auto _ : state) {
-    const auto lines = korvel::SplitPageLines(Demo().detail);
+    const auto lines = korvel::PageLines(std::string(Demo().detail));
     benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, Demo().detail_address));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().detail.size()));
@@ -94,7 +95,7 @@ BENCHMARK(BM_DetailSplitAndScanDemoPage);
 
 void BM_DetailScanFixture(benchmark::State& state) {
   const std::string page = ReadBytes(std::string(KORVEL_TEST_DATA) + "/detail_page.html");
-  const auto lines = korvel::SplitPageLines(page);
+  const auto lines = korvel::PageLines(std::string(page));
   for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, "http://127.0.0.1/spot/13101-0042/"));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
   state.SetLabel(std::to_string(page.size()) + " bytes, " + std::to_string(lines.size()) + " lines");
@@ -116,7 +117,7 @@ std::string PlainPageOfSize(size_t size) {
 }
 
 void ScanWholePage(benchmark::State& state, const std::string& page) {
-  const auto lines = korvel::SplitPageLines(page);
+  const auto lines = korvel::PageLines(std::string(page));
   for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanDetailPage(lines, "http://127.0.0.1/spot/1/"));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
   state.SetLabel(std::to_string(page.size()) + " bytes, " + std::to_string(lines.size()) + " lines");
@@ -131,7 +132,7 @@ void BM_DetailScanPlainPageSameSize(benchmark::State& state) {
 BENCHMARK(BM_DetailScanPlainPageSameSize)->Unit(benchmark::kMillisecond);
 
 void BM_ListingWalk(benchmark::State& state) {
-  const auto lines = korvel::SplitPageLines(Demo().listing);
+  const auto lines = korvel::PageLines(std::string(Demo().listing));
   int entries = 0;
   for (auto _ : state) {
     entries = korvel::WalkListingPage(lines, Demo().listing_count,
@@ -147,8 +148,8 @@ void BM_ListingWalk(benchmark::State& state) {
 BENCHMARK(BM_ListingWalk);
 
 void BM_CountScan(benchmark::State& state) {
-  const auto lines = korvel::SplitPageLines(Demo().category);
-  for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanListingCount(lines, Demo().pair_marker));
+  const auto lines = korvel::PageLines(std::string(Demo().category));
+  for (auto _ : state) benchmark::DoNotOptimize(korvel::ScanListingCount(lines, Demo().city_code, Demo().kind_code));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Demo().category.size()));
   state.SetLabel(std::to_string(Demo().category.size()) + " bytes");
 }

@@ -21,7 +21,7 @@ TEST(PageLinesTest, LineEnds) {
       {std::string("ab\0c\nd", 6), V{std::string("ab\0c", 4), "d"}},
       {" x \t\r", V{" x \t"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitPageLines(c.bytes), c.lines);
+  for (const auto& c : cases) EXPECT_EQ(PageLines(std::string(c.bytes)), c.lines);
 }
 
 TEST(PageLinesTest, LinesAreViewsOverTheOwnBytes) {

@@ -80,7 +80,7 @@ TEST_F(DemoSiteTest, CategoryPagesGiveEachPairItsCountAndListingsItsBusinesses) 
       const bool direct = model.ListsSpotsDirectly(area, kind);
       for (int city : data.areas[area].cities) {
         const std::string& city_id = data.cities[city].code;
-        const ListingCountScan scan = ScanListingCount(lines, PairMarker(city_id, cat));
+        const ListingCountScan scan = ScanListingCount(lines, city_id, cat);
         const int count = model.Count(city, kind);
         if (direct) {
           EXPECT_EQ(scan.count, model.PrefectureTotal(area, kind)) << cat << " " << city_id;

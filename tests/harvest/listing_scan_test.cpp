@@ -70,7 +70,7 @@ class ListingCountTest : public ::testing::TestWithParam<CountCase> {};
 TEST_P(ListingCountTest, ReadsTheCount) {
   const CountCase& c = GetParam();
   std::atomic<bool> stop{c.stop};
-  const ListingCountScan scan = ScanListingCount(c.lines, PairMarker("13101", "ramen"), &stop);
+  const ListingCountScan scan = ScanListingCount(c.lines, "13101", "ramen", &stop);
   EXPECT_EQ(scan.count, c.count);
   EXPECT_EQ(scan.approximate, c.approximate);
 }

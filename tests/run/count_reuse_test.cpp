@@ -31,7 +31,7 @@ TEST(CountReuseTest, KeptPagesGiveTheFullScansCountForEveryPair) {
     const char* kinds[] = {"ramen", "sushi", "izakaya", "cafe"};
     for (const std::string& city : cities) {
       for (const std::string kind : kinds) {
-        const auto full = ScanListingCount(site.Lines("phonebook/" + kind + "/" + pref + "/"), PairMarker(city, kind));
+        const auto full = ScanListingCount(site.Lines("phonebook/" + kind + "/" + pref + "/"), city, kind);
         const int count = GetListingCount(ctx, city, kind);
         EXPECT_EQ(count, full.count) << city << " " << kind;
         EXPECT_EQ(ctx.count_is_approximate, full.approximate) << city << " " << kind;
