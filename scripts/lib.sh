@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the variables set here are the sourcing script's
 # Shell helpers shared by the scripts: source it, don't run it.
 #   . "$(dirname "$0")/lib.sh"            (from scripts/windows/: "$(dirname "$0")/../lib.sh")
 # Sets korvel_root to the repository's top folder.
@@ -55,7 +56,8 @@ start_xvfb() {
     [ -s "$1/display" ] && break
     sleep 0.1
   done
-  export DISPLAY=":$(cat "$1/display")"
+  DISPLAY=":$(cat "$1/display")"
+  export DISPLAY
 }
 
 # stop_started: ends what start_demo_site and start_xvfb started, newest first, and waits for it.
