@@ -483,7 +483,7 @@ def main(argv):
         return 0
     unknown = [a for a in argv if a != "--record"]
     if unknown:
-        print(f'scripts/bench: unknown argument "{unknown[0]}" ({usage})', file=sys.stderr)
+        print(f'scripts/bench: unknown argument "{unknown[0]}" (usage: scripts/bench [--record])', file=sys.stderr)
         return 2
     build()
     with tempfile.TemporaryDirectory() as work:
