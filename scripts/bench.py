@@ -98,8 +98,8 @@ class Site:
                 [BIN / "korvel-demo-site", "--port", "0", "--latency-ms", str(latency_ms), "--edition",
                  str(edition), "--log", self.log], stdout=sink, stderr=subprocess.STDOUT)
         for _ in range(100):
-            first = out.read_text().split("\n", 1)[0]
-            if first.isdigit():
+            first, newline, _ = out.read_text().partition("\n")
+            if newline and first.isdigit():
                 self.root = f"http://127.0.0.1:{first}/"
                 return
             time.sleep(0.1)
