@@ -1,0 +1,508 @@
+#!/usr/bin/env python3
+"""Builds in Release (build-bench/), measures the benchmark figures against the local demo site and
+prints them as one table with their targets; exits 1 when a figure misses its target.
+With --record the table, the machine and the date also replace the latest table in bench/README.md.
+Figures are ratios taken within one invocation, because these machines are noisy.
+
+Each figure is one function returning a Figure; runs that several figures read (the harvest at the
+real pause, the runs over all of Tokyo, ...) are made once and kept by the Bench object."""
+
+import csv
+import datetime
+import functools
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = ROOT / "build-bench"
+BIN = BUILD / "bin"
+TARGETS = ["korvel-cli", "korvel-demo-site", "korvel_shipped_db", "korvel-bench-scan",
+           "korvel-bench-window-calls", "korvel-bench-pipeline"]
+README = ROOT / "bench" / "README.md"
+MARKER = "<!-- latest -->"
+
+# Twelve wards of Tokyo and seven kinds of business (84 pairs, about 200 requests).
+WARDS = ["千代田区", "中央区", "港区", "新宿区", "文京区", "台東区", "墨田区", "江東区", "品川区", "目黒区",
+         "大田区", "世田谷区"]
+WARD_KINDS = ["ramen", "konbini", "cafe", "sushi", "drugstore", "izakaya", "yakiniku"]
+# All of Tokyo x 6 kinds: about 1,000 rows.
+SMALL_KINDS = ["ramen", "konbini", "cafe", "sushi", "drugstore", "izakaya"]
+# All of Tokyo x 5 kinds: the run options, repeat harvests and counts.
+TOKYO_FIVE = ["--prefs", "13", "--kind", "ramen", "--kind", "konbini", "--kind", "cafe", "--kind", "sushi",
+              "--kind", "izakaya"]
+
+
+def say(text):
+    print(f"bench: {text}", file=sys.stderr, flush=True)
+
+
+@dataclass
+class Figure:
+    number: int
+    title: str
+    value: str       # as shown, with its unit
+    target: str      # as shown; empty when the figure has none
+    holds: bool | None  # None: no target
+    detail: str
+
+
+@dataclass
+class Measured:
+    """One program run: its exit status, wall time (s), peak RSS (KiB), CPU (s) and standard output."""
+    status: int
+    wall: float
+    peak_kb: int
+    cpu: float
+    output: str
+
+    def line(self, name):
+        """The value of the summary line NAME: ..., or None."""
+        match = re.search(rf"^{re.escape(name)}: *(\S+)", self.output, re.M)
+        return match.group(1) if match else None
+
+    @property
+    def rows(self):
+        return int(self.line("rows") or 0)
+
+
+def measure(command, stdout=None, stderr=None):
+    """Runs COMMAND and takes its own resource use from wait4 (so no /usr/bin/time is needed)."""
+    with tempfile.TemporaryFile() as captured:
+        start = time.monotonic()
+        process = subprocess.Popen([str(c) for c in command], stdout=stdout or captured, stderr=stderr)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        captured.seek(0)
+        output = captured.read().decode("utf-8", "replace")
+    return Measured(process.returncode, wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime, output)
+
+
+class Site:
+    """A korvel-demo-site on a free port, logging its requests to its own file."""
+
+    def __init__(self, work, name, latency_ms, edition=1):
+        self.log = work / f"{name}.log"
+        self.log.touch()
+        out = work / f"{name}.out"
+        with open(out, "wb") as sink:
+            self.process = subprocess.Popen(
+                [BIN / "korvel-demo-site", "--port", "0", "--latency-ms", str(latency_ms), "--edition",
+                 str(edition), "--log", self.log], stdout=sink, stderr=subprocess.STDOUT)
+        for _ in range(100):
+            first, newline, _ = out.read_text().partition("\n")
+            if newline and first.isdigit():
+                self.root = f"http://127.0.0.1:{first}/"
+                return
+            time.sleep(0.1)
+        self.stop()
+        sys.exit("the demo site did not start:\n" + out.read_text())
+
+    def clear_log(self):
+        self.log.write_bytes(b"")  # the site appends, so it goes on at the new end
+
+    def requests(self):
+        """The logged requests as (path, answer time in s)."""
+        lines = self.log.read_text(encoding="utf-8").splitlines()
+        return [(f[0], int(f[3]) / 1e6) for f in (line.split("\t") for line in lines)]
+
+    def paths(self):
+        return [path for path, _ in self.requests()]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def count(paths, pattern):
+    return sum(1 for p in paths if re.search(pattern, p))
+
+
+class Bench:
+    def __init__(self, work):
+        self.work = work
+        self.sites = {}
+
+    def close(self):
+        for site in self.sites.values():
+            site.stop()
+
+    def site(self, name, latency_ms=0, edition=1):
+        """The site NAME, started on first use."""
+        if name not in self.sites:
+            self.sites[name] = Site(self.work, name, latency_ms, edition)
+        return self.sites[name]
+
+    def cli(self, *args, **kwargs):
+        return measure([BIN / "korvel-cli", *args], **kwargs)
+
+    def harvest(self, site, *args, out=None):
+        """One korvel-cli harvest with the site's log emptied first. Exit 1 is a run that found nothing
+        new, which a repeat harvest may well be; any other failure ends the bench."""
+        site.clear_log()
+        run = self.cli("harvest", "--out", out or self.work / "result.csv", *args, "--site", site.root)
+        if run.status not in (0, 1):
+            sys.exit(f"korvel-cli harvest {' '.join(map(str, args))} ended with {run.status}:\n{run.output}")
+        return run
+
+    # The runs that several figures read, each made once.
+
+    @functools.cached_property
+    def wards_at_pause(self):
+        """Figures 1 and 4: 12 wards x 7 kinds at the default pause, against a site taking 20 ms."""
+        say("1/6 harvest at the 500 ms pause, about 200 requests (takes about 2 minutes)")
+        site = self.site("slow", 20)
+        args = ["--pref", "13"] + [a for c in WARDS for a in ("--city", c)] + \
+            [a for k in WARD_KINDS for a in ("--kind", k)]
+        run = self.harvest(site, *args, "--pause", "500")
+        return run, site.requests()
+
+    @functools.cached_property
+    def pipeline(self):
+        """Figures 2 and 5: about 1,000 and about 10,000 rows at pause 0, and curl on the same addresses."""
+        site = self.site("fast", 0)
+        say("2/6 harvest of about 1,000 rows at pause 0")
+        small = self.harvest(site, "--prefs", "13", *[a for k in SMALL_KINDS for a in ("--kind", k)],
+                             "--pause", "0")
+        ours, keep_alive, closing, large = [], [], [], []
+        for round_ in (1, 2, 3):
+            say(f"3/6 harvest of about 10,000 rows at pause 0, then curl on its addresses (round {round_} of 3)")
+            run = self.harvest(site, "--prefs", "13", "14", "27", "--genre", "gou", "--genre", "sho",
+                               "--pause", "0")
+            large.append(run)
+            paths = site.paths()
+            ours.append(len(paths) / run.wall)
+            config = self.work / "curl.cfg"
+            config.write_text("".join(f'url = "{site.root.rstrip("/")}{p}"\noutput = "/dev/null"\n'
+                                      for p in paths))
+            keep_alive.append(len(paths) / measure(["curl", "--silent", "--show-error", "--config", config]).wall)
+            # For reference: curl closing its connection after each page.
+            closing.append(len(paths) / measure(["curl", "--silent", "--show-error", "--header",
+                                                 "Connection: close", "--config", config]).wall)
+        # Where our time goes, on the same addresses: the download routine alone, then with each page
+        # cut into lines, then with the scans.
+        stages = measure([BIN / "korvel-bench-pipeline", "--site", site.root, "--paths", site.log]).output
+        stages = dict(line.split("\t", 1) for line in stages.splitlines() if "\t" in line)
+        return small, large, len(paths), ours, keep_alive, closing, stages
+
+    @functools.cached_property
+    def scans(self):
+        """Figures 3 and 13: Google Benchmark's CSV, by benchmark name."""
+        say("4/6 CPU per page (Google Benchmark)")
+        out = subprocess.run([BIN / "korvel-bench-scan", "--benchmark_format=csv", "--benchmark_min_time=0.3"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True).stdout
+        return {row["name"]: row for row in csv.DictReader(out.splitlines())}
+
+    @functools.cached_property
+    def tokyo(self):
+        """Figures 7 and 8: all of Tokyo x 5 kinds, first listing pages only, then every listing page."""
+        say("extra: requests per row over all of Tokyo, and every listing page")
+        site = self.site("opts", 0)
+        first = self.harvest(site, *TOKYO_FIVE, "--pause", "0")
+        first_paths = site.paths()
+        every = self.harvest(site, *TOKYO_FIVE, "--pause", "0", "--all-pages")
+        return first, first_paths, every, site.paths()
+
+    @functools.cached_property
+    def repeat(self):
+        """Figures 9 and 10: all of Tokyo x 5 kinds into first.csv, then again with --skip-known first.csv
+        on the same edition and on the next."""
+        say("extra: repeat harvests, counts and the workbook export")
+        site = self.site("opts", 0)
+        first = self.harvest(site, *TOKYO_FIVE, "--pause", "0", out=self.first_csv)
+        first_requests = len(site.paths())
+        same = self.harvest(site, *TOKYO_FIVE, "--pause", "0", "--force", "--skip-known", self.first_csv)
+        same_paths = site.paths()
+        following = self.site("next", 0, edition=2)
+        following_run = self.harvest(following, *TOKYO_FIVE, "--pause", "0", "--force", "--skip-known",
+                                     self.first_csv)
+        return first, first_requests, same, same_paths, following_run, following.paths()
+
+    @property
+    def first_csv(self):
+        return self.work / "first.csv"
+
+    def first_rows(self):
+        """The first harvest's header and rows (cp932 bytes, line ends kept)."""
+        self.repeat  # makes the file
+        lines = self.first_csv.read_bytes().split(b"\n")
+        return lines[0] + b"\n", [line + b"\n" for line in lines[1:] if line]
+
+
+def figure_1(bench):
+    run, requests = bench.wards_at_pause
+    served = sum(s for _, s in requests)
+    floor = len(requests) * 0.5 + served
+    ratio = round(run.wall / floor, 4)
+    return Figure(1, "run time / (requests x 0.5 s + server time), pause 500 ms, 20 ms answers",
+                  f"{ratio:.4f}", "<= 1.01", ratio <= 1.01,
+                  f"{run.wall:.1f} s for {len(requests)} requests; floor {floor:.1f} s (server {served:.1f} s)")
+
+
+def figure_2(bench):
+    _, _, pages, ours, keep_alive, closing, stages = bench.pipeline
+    mine, theirs = statistics.median(ours), statistics.median(keep_alive)
+    ratio = round(mine / theirs, 3)
+    return Figure(2, "korvel-cli pages/s / curl pages/s, pause 0", f"{ratio:.3f}", ">= 0.9", ratio >= 0.9,
+                  f"{mine:.0f} pages/s beside curl's {theirs:.0f} ({pages} pages, median of 3; curl closing its "
+                  f"connection after each page {statistics.median(closing):.0f}); stages alone: download "
+                  f"{stages.get('download', '?')}, + cut into lines {stages.get('read back', '?')}, + scans "
+                  f"{stages.get('scan', '?')} pages/s")
+
+
+def cpu_us(bench, name):
+    return float(bench.scans[name]["cpu_time"]) / 1000
+
+
+def mb_s(bench, name):
+    return float(bench.scans[name]["bytes_per_second"]) / 1e6
+
+
+def figure_3(bench):
+    us = round(cpu_us(bench, "BM_DetailScanDemoPage"), 1)
+    return Figure(3, "detail scan, CPU per page (demo site page)", f"{us:.1f} µs", "< 50 µs", us < 50,
+                  f"fixture {cpu_us(bench, 'BM_DetailScanFixture'):.1f} µs, with line split "
+                  f"{cpu_us(bench, 'BM_DetailSplitAndScanDemoPage'):.1f} µs; listing walk "
+                  f"{cpu_us(bench, 'BM_ListingWalk'):.1f} µs, count scan {cpu_us(bench, 'BM_CountScan'):.1f} µs; "
+                  f"UTF-8 to cp932 {mb_s(bench, 'BM_Utf8ToCp932'):.0f} MB/s (iconv "
+                  f"{mb_s(bench, 'BM_IconvUtf8ToCp932'):.0f} MB/s); StripTags {mb_s(bench, 'BM_StripTags'):.0f} MB/s")
+
+
+def figure_4(bench):
+    run, requests = bench.wards_at_pause
+    paths = [p for p, _ in requests]
+    category = count(paths, r"^/phonebook/[^/]+/[0-9][0-9]/$")
+    listing = count(paths, r"^/phonebook/.*/1\.html$")
+    detail = count(paths, r"^/spot/")
+    made = round(len(paths) / run.rows, 2)
+    unreduced = len(WARDS) * len(WARD_KINDS) + listing + detail
+    plain = round(unreduced / run.rows, 2)
+    return Figure(4, "requests per row (12 wards of Tokyo x 7 kinds)", f"{made:.2f}", f"below {plain:.2f}",
+                  made < plain,
+                  f"{len(paths)} requests / {run.rows} rows ({category} category, {listing} listing, {detail} "
+                  f"detail pages); one category page per pair: {unreduced} / {run.rows}")
+
+
+def figure_5(bench):
+    small, large, *_ = bench.pipeline
+    large_kb = max(run.peak_kb for run in large)
+    ratio = round(large_kb / small.peak_kb, 3)
+    return Figure(5, "peak RSS, 10,000-row run / 1,000-row run", f"{ratio:.3f}", "<= 1.10", ratio <= 1.10,
+                  f"{small.peak_kb // 1024} MB for {small.rows} rows, {large_kb // 1024} MB for {large[-1].rows} rows")
+
+
+def figure_6(bench):
+    say("5/6 the window thread during a run and a refresh")
+    out = measure([BIN / "korvel-bench-window-calls"], stderr=subprocess.DEVNULL).output
+    longest = re.search(r"^longest\t([0-9.]+)\t(.*)$", out, re.M)
+    run = re.search(r"^run: .*longest block of the window.s thread ([0-9.]+) ms", out, re.M)
+    refresh = re.search(r"^refresh .*longest block of the window.s thread ([0-9.]+) ms", out, re.M)
+    if not (longest and run and refresh):
+        sys.exit("korvel-bench-window-calls gave no figure:\n" + out)
+    ms = float(longest.group(1))
+    return Figure(6, "longest time the window thread is kept from its events", f"{longest.group(1)} ms", "< 16 ms",
+                  ms < 16,
+                  f"longest during the {longest.group(2)}; run (started by a click, all 47 prefectures x 3 kinds, "
+                  f"cancelled after 300 pairs, pause 0) {run.group(1)} ms; area refresh against a site stalling "
+                  f"each page 30 s, cancelled after 5 s, {refresh.group(1)} ms; the worker never waits for the window")
+
+
+def figure_7(bench):
+    run, paths, *_ = bench.tokyo
+    cities = len(bench.cli("list", "cities", "13").output.splitlines())
+    plain = cities * 5 + count(paths, r"/1\.html$") + count(paths, r"^/spot/")
+    ratio = round((len(paths) / run.rows) / (plain / run.rows), 2)
+    return Figure(7, "requests per row with category pages reused / one category page per pair "
+                     "(all of Tokyo x 5 kinds)", f"{ratio:.2f}", "< 0.6", ratio < 0.6,
+                  f"{len(paths)} requests / {run.rows} rows beside {plain} / {run.rows} with one category page "
+                  f"per pair ({cities} municipalities x 5 kinds)")
+
+
+def figure_8(bench):
+    first, _, every, every_paths = bench.tokyo
+    later = sum(1 for p in every_paths if re.search(r"/[0-9]+\.html$", p) and not p.endswith("/1.html"))
+    ratio = round(every.rows / first.rows, 2)
+    return Figure(8, "rows with every listing page / rows with the first page only (same run)", f"{ratio:.2f}",
+                  "> 1", ratio > 1,
+                  f"{every.rows} rows with every listing page ({later} pages after the first) beside {first.rows} "
+                  f"with the first page only")
+
+
+def figure_9(bench):
+    first, first_requests, same, paths, *_ = bench.repeat
+    ratio = round(len(paths) / first_requests, 3)
+    listing, detail = count(paths, r"\.html$"), count(paths, r"^/spot/")
+    return Figure(9, "requests of a repeat harvest with --skip-known, same edition / the first harvest's "
+                     "(all of Tokyo x 5 kinds)", f"{ratio:.3f}", "<= 0.1", ratio <= 0.1,
+                  f"{len(paths)} requests ({listing} listing, {detail} detail pages, {same.rows} rows) beside "
+                  f"{first_requests} for the first harvest ({first.rows} rows)")
+
+
+def figure_10(bench):
+    *_, run, paths = bench.repeat
+    detail = count(paths, r"^/spot/")
+    return Figure(10, "requests per new row, repeat harvest on the next edition", f"{len(paths) / run.rows:.2f}",
+                  "", None,
+                  f"edition 2: {len(paths)} requests for {run.rows} new rows ({detail} detail pages); "
+                  f"{run.line('skipped known')} known businesses skipped")
+
+
+def figure_11(bench):
+    # Against the first edition's site, whose log is the one counted.
+    bench.repeat
+    site = bench.site("opts")
+    site.clear_log()
+    run = bench.cli("counts", *TOKYO_FIVE, "--site", site.root, "--pause", "0", stderr=subprocess.DEVNULL)
+    if run.status != 0:
+        sys.exit(f"korvel-cli counts ended with {run.status}:\n{run.output}")
+    requests = len(site.paths())
+    lines = run.output.splitlines()
+    return Figure(11, "requests of korvel-cli counts, a prefecture x 5 kinds", str(requests), "5", requests == 5,
+                  f"{len(lines) - 2} municipalities of Tokyo x 5 kinds; {lines[-1].split()[-1]} businesses in all")
+
+
+def figure_12(bench):
+    # 100,000 rows: the first harvest's rows again and again under its header.
+    header, rows = bench.first_rows()
+    big = bench.work / "big.csv"
+    with open(big, "wb") as f:
+        f.write(header)
+        for i in range(100_000):
+            f.write(rows[i % len(rows)])
+    workbook = bench.work / "big.xlsx"
+    run = bench.cli("export", big, "--out", workbook, stdout=subprocess.DEVNULL)
+    if run.status != 0:
+        sys.exit(f"korvel-cli export ended with {run.status}")
+    mb = round(run.peak_kb / 1024, 1)
+    return Figure(12, "peak RSS of korvel-cli export of a 100,000-row file", f"{mb:.1f} MB", "<= 64 MB", mb <= 64,
+                  f"{run.wall:.2f} s, CPU {run.cpu:.2f} s; {big.stat().st_size // 2**20} MB CSV to a "
+                  f"{workbook.stat().st_size // 2**20} MB workbook")
+
+
+def figure_13(bench):
+    markers = round(float(bench.scans["BM_DetailScanGenreMarkers"]["cpu_time"]), 1)
+    plain = round(float(bench.scans["BM_DetailScanPlainPageSameSize"]["cpu_time"]), 1)
+    ratio = round(markers / plain, 2)
+    return Figure(13, "detail scan, 20,000-marker page / plain page of the same size (linear: a constant factor, "
+                      "not thousands)", f"{ratio:.2f}", "< 10", ratio < 10,
+                  f"detail page of 20,000 genre markers {markers:.1f} ms beside a plain page of the same size "
+                  f"{plain:.1f} ms")
+
+
+def figure_14(bench):
+    # An earlier file of 260,000 rows: the first harvest's rows again and again, each with a detail page of
+    # its own; then one small pair harvested with it.
+    say("extra: a repeat harvest with 260,000 known businesses")
+    header, rows = bench.first_rows()
+    known = bench.work / "known.csv"
+    with open(known, "wb") as f:
+        f.write(header)
+        for i in range(260_000):
+            row = rows[i % len(rows)]
+            cut = row.index(b"/spot/") + len(b"/spot/")
+            f.write(row[:cut] + b"known-%d-" % i + row[cut:])
+    run = bench.harvest(bench.site("opts"), "--pref", "13", "--city", "千代田区", "--kind", "ramen", "--pause", "0",
+                        "--skip-known", known, out=bench.work / "known-run.csv")
+    mb = round(run.peak_kb / 1024, 1)
+    return Figure(14, "peak RSS of a harvest with --skip-known of 260,000 known businesses", f"{mb:.1f} MB",
+                  "<= 200 MB", mb <= 200,
+                  f"a {known.stat().st_size // 2**20} MB earlier file of 260,000 rows, then one pair (千代田区 x ramen): "
+                  f"{run.rows} rows")
+
+
+def figure_15(bench):
+    # The pace counted from request starts against a site that takes 200 ms per answer: each request starts
+    # 500 ms after the previous one started, so the run takes the requests times the pause, not the pause
+    # plus the answer's time.
+    say("extra: --pace start at the 500 ms pause, 200 ms answers (takes about a minute)")
+    run = bench.harvest(bench.site("paced", 200), "--pref", "13", "--city", "千代田区", "--city", "中央区",
+                        "--kind", "ramen", "--kind", "sushi", "--pause", "500", "--pace", "start")
+    requests = int(run.line("requests"))
+    ratio = round(run.wall / (requests * 0.5), 4)
+    return Figure(15, "run time with --pace start, 200 ms answers / (requests x 0.5 s)", f"{ratio:.4f}",
+                  "<= 1.01", ratio <= 1.01,
+                  f"{run.wall:.1f} s for {requests} requests (the pause after each answer would take about "
+                  f"{requests * 0.7:.1f} s)")
+
+
+# The table's rows, in order. A new figure is a function above and a line here: figure 16, the
+# requests of a repeat harvest with --gone beside one without, goes after figure_15.
+FIGURES = [figure_1, figure_2, figure_3, figure_4, figure_5, figure_6, figure_7, figure_8, figure_9, figure_10,
+           figure_11, figure_12, figure_13, figure_14, figure_15]
+
+
+def table(figures):
+    lines = ["| # | figure | measured | target | holds | how |", "|---|---|---|---|---|---|"]
+    for f in figures:
+        holds = "" if f.holds is None else "yes" if f.holds else "NO"
+        cells = [str(f.number), f.title, f.value, f.target, holds, f.detail]
+        lines.append("|" + "|".join(f" {c} " if c else " " for c in cells) + "|")
+    return "\n".join(lines)
+
+
+def build():
+    say(f"building in {BUILD} (Release)")
+    BUILD.mkdir(exist_ok=True)
+    launcher = []
+    if shutil.which("ccache"):
+        launcher = ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
+    with open(BUILD / "bench-build.log", "w") as log:
+        ok = subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
+                             "-DKORVEL_BUILD_TESTS=OFF", *launcher], stdout=log, stderr=log).returncode == 0 and \
+            subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count()), "--target", *TARGETS],
+                           stdout=log, stderr=log).returncode == 0
+    if not ok:
+        sys.stderr.write("".join((BUILD / "bench-build.log").read_text().splitlines(True)[-40:]))
+        sys.exit(1)
+
+
+def record(text):
+    """Replaces what follows the marker line of bench/README.md with the table, the machine and the date."""
+    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
+                 "unknown CPU")
+    commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=ROOT, capture_output=True, text=True)
+    commit = commit.stdout.strip() or "unknown"
+    when = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    head = README.read_text().split(MARKER + "\n", 1)[0]
+    README.write_text(f"{head}{MARKER}\n\nMeasured {when} on {os.cpu_count()} CPUs, {model} (commit {commit}).\n\n"
+                      f"{text}\n")
+
+
+def main(argv):
+    usage = "usage: scripts/bench [--record]   (--record also writes the table into bench/README.md)"
+    if any(a in ("-h", "--help") for a in argv):
+        print(usage)
+        return 0
+    unknown = [a for a in argv if a != "--record"]
+    if unknown:
+        print(f'scripts/bench: unknown argument "{unknown[0]}" (usage: scripts/bench [--record])', file=sys.stderr)
+        return 2
+    build()
+    with tempfile.TemporaryDirectory() as work:
+        bench = Bench(Path(work))
+        try:
+            figures = [figure(bench) for figure in FIGURES]
+        finally:
+            bench.close()
+    say("6/6 done")
+    text = table(figures)
+    print(text)
+    if "--record" in argv:
+        record(text)
+    missed = [f.number for f in figures if f.holds is False]
+    if missed:
+        print(f"bench: figures missing their targets: {', '.join(map(str, missed))}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
