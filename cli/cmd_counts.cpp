@@ -2,8 +2,6 @@
 // pages give them, before anyone harvests.
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -11,6 +9,8 @@
 
 #include "cli/command_registry.h"
 #include "cli/database_messages.h"
+#include "cli/exit_code.h"
+#include "cli/interruption.h"
 #include "cli/option_checks.h"
 #include "cli/selection_options.h"
 #include "cli/site_options.h"
@@ -35,15 +35,7 @@ struct CountsOptions {
   std::string db;
 };
 
-enum ExitCode { kExitCounted = 0, kExitUsage = 2, kExitFailedPages = 3, kExitOutput = 4, kExitInterrupted = 130 };
-
-std::atomic<bool> g_stop{false};
-void OnCountsInterrupt(int) { g_stop.store(true); }
-
-int UsageError(const std::string& reason) {
-  std::cerr << "korvel-cli counts: " << reason << "\n";
-  return kExitUsage;
-}
+ExitCode UsageError(const std::string& reason) { return Fail("counts", ExitCode::Usage, reason); }
 
 // "約" before an approximate count, "?" for a page that could not be read (UTF-8).
 std::string CellText(const MarketCount& cell) {
@@ -110,7 +102,7 @@ std::optional<std::string> WriteCsv(const std::string& path, const std::vector<s
   return std::nullopt;
 }
 
-int RunCounts(const CountsOptions& o) {
+ExitCode RunCounts(const CountsOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
   if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
   const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
@@ -126,29 +118,27 @@ int RunCounts(const CountsOptions& o) {
     return UsageError(DatabaseProblem(e, db_path));
   }
   const std::vector<CategoryNode>& kinds = selection.kinds;
+  if (!o.out.empty())
+    if (auto err = CannotWrite(o.out)) return Fail("counts", ExitCode::FileProblem, *err);
 
   // Nothing is written to a result file; the context only fetches and counts.
   ResultFile no_file;
-  g_stop = false;
-  RunContext ctx = NewRunContext(no_file, &g_stop);
-  std::signal(SIGINT, OnCountsInterrupt);
-  std::signal(SIGTERM, OnCountsInterrupt);
-  const MarketCounts counts = ReadMarketCounts(ctx, work_list, kinds);
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  ctx.downloader.reset();  // closes the connection to the site
-  if (g_stop) {
-    std::cerr << "korvel-cli counts: interrupted\n";
-    return kExitInterrupted;
+  RunContext ctx = NewRunContext(no_file, &InterruptionFlag());
+  MarketCounts counts;
+  {
+    InterruptionScope stop_ends_the_counting;
+    counts = ReadMarketCounts(ctx, work_list, kinds);
   }
+  ctx.downloader.reset();  // closes the connection to the site
+  if (Interrupted()) return Fail("counts", ExitCode::Interrupted, "interrupted");
 
   const auto table = Table(counts);
-  int code = ctx.failed_downloads > 0 ? kExitFailedPages : kExitCounted;
+  ExitCode code = ctx.failed_downloads > 0 ? ExitCode::SiteUnreachable : ExitCode::Done;
   PrintTable(table);
   if (!o.out.empty()) {
     if (auto err = WriteCsv(o.out, table)) {
       std::cerr << "korvel-cli counts: " << *err << "\n";
-      code = kExitOutput;
+      code = ExitCode::FileProblem;
     }
   }
   std::cerr << "requests: " << ctx.requests << "\nfailed pages: " << ctx.failed_downloads << "\n";
@@ -159,15 +149,16 @@ RegisterCommand reg([](CLI::App& app) {
   auto o = std::make_shared<CountsOptions>();
   CLI::App* cmd = app.add_subcommand(
       "counts",
+      "Count the businesses of each kind in each municipality, from the category pages.\n"
       "Print how many businesses of each kind each municipality has, as the prefecture's category page\n"
       "gives them (約 marks a count the site gives only approximately), with totals per kind and per\n"
       "municipality. Downloads one category page per prefecture and kind, nothing else.\n"
       "Exit 0 counted, 2 usage error, 3 a category page could not be read (its counts show ?),\n"
       "4 --out cannot be written, 130 interrupted.");
   AddSelectionOptions(*cmd, o->selection);
-  cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)")->check(FileName());
+  cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)")->take_last()->check(FileName());
   AddSiteOptions(*cmd, o->site);
-  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
+  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one")->take_last();
   cmd->callback([o] { SetExitCode(RunCounts(*o)); });
 });
 

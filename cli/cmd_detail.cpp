@@ -2,21 +2,20 @@
 // turned into a result file holding the header and the page's row.
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/exit_code.h"
+#include "cli/interruption.h"
 #include "cli/option_checks.h"
 #include "cli/site_options.h"
-#include "common/build_settings.h"
 #include "common/encoding.h"
-#include "common/program_paths.h"
 #include "harvest/detail_scan.h"
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
+#include "platform/path_text.h"
 
 namespace korvel::cli {
 namespace {
@@ -36,41 +35,45 @@ std::string CheckLink(const std::string& link) {
   return {};
 }
 
-int Fail(const std::string& reason) {
-  std::cerr << "korvel-cli detail: " << reason << "\n";
-  return 1;
-}
+ExitCode Fail(ExitCode code, const std::string& reason) { return cli::Fail("detail", code, reason); }
 
-int RunDetail(const DetailOptions& options) {
-  if (auto err = ApplySiteOptions(options.site)) {
-    std::cerr << "korvel-cli detail: " << *err << "\n";
-    return 2;  // a usage error, as for every command
-  }
+ExitCode RunDetail(const DetailOptions& options) {
+  if (auto err = ApplySiteOptions(options.site)) return Fail(ExitCode::Usage, *err);
 
   ResultFile file;
-  if (auto err = file.Open(options.out)) return Fail(*err);
-  RunContext ctx = NewRunContext(file, nullptr);
-  HarvestDetail(ctx, Utf8ToCp932(options.link));
+  if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
+  RunContext ctx = NewRunContext(file, &InterruptionFlag());
+  {
+    InterruptionScope stop_ends_the_page;
+    HarvestDetail(ctx, Utf8ToCp932(options.link));
+  }
   const auto close_error = file.Close();
 
-  if (ctx.write_failed) return Fail(ctx.write_error);
-  if (close_error) return Fail(*close_error);
-  if (ctx.rows_written > 0) return 0;
+  if (ctx.write_failed) return Fail(ExitCode::FileProblem, ctx.write_error);
+  if (close_error) return Fail(ExitCode::FileProblem, *close_error);
+  if (ctx.rows_written > 0) return ExitCode::Done;
+  if (Interrupted()) return Fail(ExitCode::Interrupted, "interrupted before the page was read; no row was written");
   const std::string address = Cp932ToUtf8(ctx.site_root + Utf8ToCp932(options.link));
-  if (!ctx.last_download.ok()) return Fail("no row: " + address + ": " + ctx.last_download.message);
-  return Fail("no row: the page " + address + " has no lines");
+  if (!ctx.last_download.ok())
+    return Fail(ExitCode::NothingWritten, "no row: " + address + ": " + ctx.last_download.message);
+  return Fail(ExitCode::NothingWritten, "no row: the page " + address + " has no lines");
 }
 
 RegisterCommand reg([](CLI::App& app) {
   auto options = std::make_shared<DetailOptions>();
   CLI::App* cmd = app.add_subcommand(
       "detail",
+      "Write the row of one detail page to a result file.\n"
       "Download one detail page (site root + LINK) and write the header and its row to a result file.\n"
-      "Exit 0 when a row was written, 1 when not, 2 on a usage error.");
+      "Exit 0 when a row was written, 1 when not, 2 on a usage error, 4 when --out cannot be written,\n"
+      "130 when interrupted.");
   cmd->add_option("LINK", options->link, "Site path of the detail page, without a leading \"/\"")
       ->required()
       ->check(CheckLink);
-  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
+  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")
+      ->required()
+      ->take_last()
+      ->check(FileName());
   AddSiteOptions(*cmd, options->site);
   cmd->callback([options] { SetExitCode(RunDetail(*options)); });
 });

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/exit_code.h"
 #include "cli/option_checks.h"
 #include "harvest/workbook.h"
 #include "platform/path_text.h"
@@ -18,8 +19,6 @@ struct ExportOptions {
   std::string csv;
   std::string out;
 };
-
-enum ExitCode { kExitWritten = 0, kExitUsage = 2, kExitOutput = 4 };
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
@@ -35,39 +34,36 @@ void ReportCut(const CutCell& cut) {
             << kWorkbookMaxCellChars << ")\n";
 }
 
-int RunExport(const ExportOptions& o) {
+ExitCode RunExport(const ExportOptions& o) {
   const std::filesystem::path csv = platform::PathFromUtf8(o.csv);
   const std::filesystem::path xlsx = o.out.empty() ? WorkbookPathFor(csv) : platform::PathFromUtf8(o.out);
   std::error_code ec;
-  if (!std::filesystem::exists(csv, ec)) {
-    std::cerr << "korvel-cli export: no result file " << o.csv << "\n";
-    return kExitUsage;
-  }
-  if (SameFile(csv, xlsx)) {
-    std::cerr << "korvel-cli export: the workbook would replace the result file; give --out FILE.xlsx\n";
-    return kExitUsage;
-  }
+  if (!std::filesystem::exists(csv, ec)) return Fail("export", ExitCode::Usage, "no result file " + o.csv);
+  if (SameFile(csv, xlsx))
+    return Fail("export", ExitCode::Usage, "the workbook would replace the result file; give --out FILE.xlsx");
   size_t rows = 0;
-  if (auto error = ExportWorkbook(csv, xlsx, &rows, ReportCut)) {
-    std::cerr << "korvel-cli export: " << error->text << "\n";
-    return error->side == ExportError::Side::ResultFile ? kExitUsage : kExitOutput;
-  }
+  if (auto error = ExportWorkbook(csv, xlsx, &rows, ReportCut))
+    return Fail("export", error->side == ExportError::Side::ResultFile ? ExitCode::Usage : ExitCode::FileProblem,
+                error->text);
   std::cout << "rows: " << rows << "\nfile: " << platform::PathToUtf8(xlsx) << "\n";
-  return kExitWritten;
+  return ExitCode::Done;
 }
 
 RegisterCommand reg([](CLI::App& app) {
   auto o = std::make_shared<ExportOptions>();
   CLI::App* cmd = app.add_subcommand(
       "export",
-      "Write a result file (cp932 or UTF-8 CSV) as an Excel workbook: one sheet, every value a text cell,\n"
-      "the header row bold and frozen, an autofilter, fitted column widths.\n"
+      "Turn a result file (cp932 or UTF-8 CSV) into an Excel workbook.\n"
+      "One sheet, every value a text cell, the header row bold and frozen, an autofilter, fitted column\n"
+      "widths.\n"
       "A value longer than a cell holds (32,767 characters) is cut at a character boundary and named on\n"
       "standard error.\n"
       "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written (also when the\n"
       "result has more rows than a sheet holds, 1,048,575 below the header).");
   cmd->add_option("FILE.csv", o->csv, "Result file of a harvest")->required();
-  cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)")->check(FileName());
+  cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)")
+      ->take_last()
+      ->check(FileName());
   cmd->callback([o] { SetExitCode(RunExport(*o)); });
 });
 

@@ -2,9 +2,7 @@
 // the command line instead of the window.
 #include <CLI/CLI.hpp>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,8 @@
 
 #include "cli/command_registry.h"
 #include "cli/database_messages.h"
+#include "cli/exit_code.h"
+#include "cli/interruption.h"
 #include "cli/selection_options.h"
 #include "cli/option_checks.h"
 #include "cli/site_options.h"
@@ -56,23 +56,6 @@ struct HarvestOptions {
   int wait_for_site_minutes = 60;
 };
 
-enum ExitCode {
-  kExitRows = 0,
-  kExitNothing = 1,
-  kExitUsage = 2,
-  kExitUnreachable = 3,
-  kExitOutput = 4,
-  kExitFailedPages = 5,
-  kExitIncomplete = 6,
-  kExitInterrupted = 130,
-};
-
-// Ctrl-C and SIGTERM: a lock-free atomic store is all a signal handler does.
-std::atomic<HarvestWorker*> g_worker{nullptr};
-void OnHarvestInterrupt(int) {
-  if (HarvestWorker* worker = g_worker.load()) worker->Terminate();
-}
-
 const char* PageKindName(PageKind kind) {
   switch (kind) {
     case PageKind::Category: return "category";
@@ -112,10 +95,7 @@ std::string FailedPagesByKind(const RunReport& r) {
   return text + " (" + parts + ")";
 }
 
-int UsageError(const std::string& reason) {
-  std::cerr << "korvel-cli harvest: " << reason << "\n";
-  return kExitUsage;
-}
+ExitCode UsageError(const std::string& reason) { return Fail("harvest", ExitCode::Usage, reason); }
 
 // Earlier result files must be readable result files, and none of them the
 // file this run is about to empty.
@@ -129,11 +109,7 @@ std::optional<std::string> CheckKnownFiles(const std::vector<std::filesystem::pa
   return known.Read(files);
 }
 
-int OutputError(const std::string& reason) {
-  std::cerr << "korvel-cli harvest: " << reason << "\n";
-  return kExitOutput;
-}
-
+ExitCode OutputError(const std::string& reason) { return Fail("harvest", ExitCode::FileProblem, reason); }
 
 // The command line as a host of the run. The worker calls it on its own
 // thread while the main thread waits for the run to end, so nothing is handed over.
@@ -238,18 +214,18 @@ class CliHost : public RunHost {
 };
 
 // The summary's word for how the run ended, and the exit code that says it.
-std::pair<std::string, int> Outcome(const RunReport& r) {
+std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
   switch (r.outcome) {
-    case RunOutcome::Completed: return {"completed", kExitRows};
-    case RunOutcome::NothingFound: return {"nothing found", kExitNothing};
-    case RunOutcome::FailedPages: return {"failed pages", kExitFailedPages};
-    case RunOutcome::Incomplete: return {"incomplete", kExitIncomplete};
-    case RunOutcome::Unreachable: return {"site unreachable", kExitUnreachable};
-    case RunOutcome::Cancelled: return {"interrupted", kExitInterrupted};
-    case RunOutcome::FileError: return {"the result file could not be written", kExitOutput};
-    case RunOutcome::Failed: return {"the run failed", kExitOutput};
+    case RunOutcome::Completed: return {"completed", ExitCode::Done};
+    case RunOutcome::NothingFound: return {"nothing found", ExitCode::NothingWritten};
+    case RunOutcome::FailedPages: return {"failed pages", ExitCode::PagesFailed};
+    case RunOutcome::Incomplete: return {"incomplete", ExitCode::Incomplete};
+    case RunOutcome::Unreachable: return {"site unreachable", ExitCode::SiteUnreachable};
+    case RunOutcome::Cancelled: return {"interrupted", ExitCode::Interrupted};
+    case RunOutcome::FileError: return {"the result file could not be written", ExitCode::FileProblem};
+    case RunOutcome::Failed: return {"the run failed", ExitCode::FileProblem};
   }
-  return {"the run failed", kExitOutput};
+  return {"the run failed", ExitCode::FileProblem};
 }
 
 // What went wrong, for standard error, when the run ended on an error (UTF-8).
@@ -282,7 +258,7 @@ std::optional<std::string> OutcomeError(const RunReport& r) {
   }
 }
 
-int RunHarvestCommand(const HarvestOptions& o) {
+ExitCode RunHarvestCommand(const HarvestOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
 
   RunInputs inputs;
@@ -351,21 +327,17 @@ int RunHarvestCommand(const HarvestOptions& o) {
 
   CliHost host(std::move(work_list));
   HarvestWorker worker(host, inputs);
-  g_worker = &worker;
-  std::signal(SIGINT, OnHarvestInterrupt);
-  std::signal(SIGTERM, OnHarvestInterrupt);
-
   const auto started = std::chrono::steady_clock::now();
-  worker.Start();
-  worker.WaitFor();
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  g_worker = nullptr;
+  {
+    InterruptionScope stop_ends_the_run([&worker] { worker.Terminate(); });
+    worker.Start();
+    worker.WaitFor();
+  }
 
   const RunReport& r = host.Report();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const auto [outcome, exit_code] = Outcome(r);
-  int code = exit_code;
+  ExitCode code = exit_code;
   if (auto error = OutcomeError(r)) std::cerr << "korvel-cli harvest: " << *error << "\n";
   if (r.workbook_cells_cut > 0)
     std::cerr << "korvel-cli harvest: " << r.workbook_cells_cut
@@ -373,24 +345,28 @@ int RunHarvestCommand(const HarvestOptions& o) {
                  "keeps them whole; korvel-cli export names each)\n";
   if (r.workbook_error) {
     std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
-    if (code == kExitRows) code = kExitOutput;
+    if (code == ExitCode::Done) code = ExitCode::FileProblem;
   }
   if (!o.failed.empty()) {
     if (auto err = WriteFailedPages(o.failed, r)) {
       std::cerr << "korvel-cli harvest: " << *err << "\n";
-      if (code == kExitRows || code == kExitNothing || code == kExitFailedPages || code == kExitIncomplete)
-        code = kExitOutput;
+      if (code == ExitCode::Done || code == ExitCode::NothingWritten || code == ExitCode::PagesFailed ||
+          code == ExitCode::Incomplete)
+        code = ExitCode::FileProblem;
     }
   }
   char time_text[32];
   std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
-  std::cout << "listed: " << r.entries_listed;
+  // Only pairs read to their end say what their listing named: after a stop
+  // that is fewer than the rows, so the line says which pairs it counts.
+  std::cout << (r.open_pairs > 0 ? "listed in the pairs read to their end: " : "listed: ") << r.entries_listed;
   // Only first listing pages were read and the listings named more.
   if (!inputs.options.all_pages && r.entries_reached < r.entries_listed)
     std::cout << " (" << r.entries_listed - r.entries_reached
               << " of them on listing pages after the first, which only --all-pages reads)";
   std::cout << "\nrows: " << r.rows_written;
-  if (r.rows_in_file != r.rows_written) std::cout << "\nrows in the file: " << r.rows_in_file;
+  // A resumed run's file holds the rows of the sessions before it too.
+  if (o.resume || r.rows_in_file != r.rows_written) std::cout << "\nrows in the file: " << r.rows_in_file;
   if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
   // What a hostile or damaged site did, only when it happened.
   if (r.repeated_links_skipped > 0) std::cout << "\nrepeated links not fetched again: " << r.repeated_links_skipped;
@@ -427,11 +403,12 @@ RegisterCommand reg([](CLI::App& app) {
       "  6    incomplete: rows were written but pages failed for good; the journal is kept and --resume\n"
       "       fetches exactly what is missing\n"
       "  130  interrupted by Ctrl-C or SIGTERM: the rows so far stay whole; go on with --resume\n");
-  cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
+  cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->take_last()->check(FileName());
   AddSelectionOptions(*cmd, o->selection);
   AddSiteOptions(*cmd, o->site);
-  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file");
-  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one");
+  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file")
+      ->take_last();
+  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one")->take_last();
   cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");
   cmd->add_flag("--force", o->force, "Start anew even when --out has the journal of an interrupted run");
   cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
@@ -439,6 +416,7 @@ RegisterCommand reg([](CLI::App& app) {
                   "With --all-pages: at most this many listing pages per pair (default " + std::to_string(o->page_cap) +
                       ")")
       ->type_name("N")
+      ->take_last()
       ->check(WholeNumberFrom(1, "pages"));
   cmd->add_option("--skip-known", o->skip_known,
                   "Earlier result files: businesses they hold are neither downloaded nor written")
@@ -446,16 +424,19 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_flag("--workbook", o->workbook, "Also write FILE.xlsx beside the result file when the run ends with rows");
   cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
   cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")
+      ->take_last()
       ->check(CLI::IsMember({"cp932", "utf8"}));
   cmd->add_option("--pace", o->pace,
                   "When the pause is counted: answer (default: after each answer, slowing down with the site) or\n"
                   "start (from the start of the previous request, one request at a time)")
+      ->take_last()
       ->check(CLI::IsMember({"answer", "start"}));
   cmd->add_option("--wait-for-site", o->wait_for_site_minutes,
                   "When the site stops answering during a run, wait this many minutes for it to come back\n"
                   "(default 60; 0 ends the run at once). One page's tries together end after " +
                       std::to_string(kPageDeadlineS) + " s")
       ->type_name("MINUTES")
+      ->take_last()
       ->check(WholeNumberFrom(0, "minutes"));
   cmd->add_flag("--csv-guard", o->csv_guard,
                 "Write a value beginning with =, +, -, @, tab or CR with a leading ' (against formula injection)");

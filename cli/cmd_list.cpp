@@ -3,12 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command_registry.h"
 #include "cli/database_messages.h"
+#include "cli/exit_code.h"
+#include "cli/selection_options.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
 #include "refdb/readers.h"
@@ -20,7 +24,7 @@ namespace {
 
 struct ListOptions {
   std::string db_file;
-  int area_id = 0;
+  std::string prefecture;  // a number or a name, UTF-8
 };
 
 void PrintLine(const std::string& cp932) { std::cout << Cp932ToUtf8(cp932) << '\n'; }
@@ -31,8 +35,12 @@ void ListPrefectures(Query& query) {
   for (const std::string& name : ReadPrefectureNames(query)) PrintLine(std::to_string(++area_id) + "\t" + name);
 }
 
-void ListCities(Query& query, int area_id) {
+// A prefecture the database does not hold is a usage error.
+std::optional<std::string> ListCities(Query& query, const std::string& prefecture) {
+  int area_id = 0;
+  if (auto err = FindPrefecture(prefecture, ReadPrefectureNames(query), area_id)) return err;
   for (const Municipality& city : ReadMunicipalities(query, area_id)) PrintLine(city.code + "\t" + city.name);
+  return std::nullopt;
 }
 
 // Kinds are indented under the genre before them.
@@ -41,47 +49,52 @@ void ListCategories(Query& query) {
     PrintLine((node.level == 1 ? "  " : "") + node.code + "\t" + node.text.substr(1));
 }
 
-template <typename Lister>
-void RunList(const ListOptions& options, Lister list) {
-  const std::filesystem::path path = options.db_file.empty() ? DatabasePath() : std::filesystem::path(options.db_file);
+// A database that is missing or cannot be read is a usage error, as for every command.
+ExitCode RunList(const ListOptions& options, const std::function<std::optional<std::string>(Query&)>& list) {
+  const std::filesystem::path path = options.db_file.empty() ? DatabasePath() : platform::PathFromUtf8(options.db_file);
   Database connection;
-  if (!connection.SetUp(path)) {
-    std::cerr << "korvel-cli: no reference database at " << platform::PathToUtf8(path) << "\n";
-    SetExitCode(1);
-    return;
-  }
+  if (!connection.SetUp(path, Database::Access::ReadOnly))
+    return Fail("list", ExitCode::Usage, "no reference database at " + platform::PathToUtf8(path));
   Query query(connection);
   try {
-    list(query);
+    if (auto err = list(query)) return Fail("list", ExitCode::Usage, *err);
   } catch (const DbError& e) {
-    // A database that cannot be read is a usage error, as for every command.
-    std::cerr << "korvel-cli list: " << DatabaseProblem(e, path) << "\n";
-    SetExitCode(2);
+    return Fail("list", ExitCode::Usage, DatabaseProblem(e, path));
   }
+  return ExitCode::Done;
+}
+
+// A lister that cannot fail on its own.
+template <typename Lister>
+std::function<std::optional<std::string>(Query&)> Always(Lister list) {
+  return [list](Query& query) -> std::optional<std::string> {
+    list(query);
+    return std::nullopt;
+  };
 }
 
 RegisterCommand reg([](CLI::App& app) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* list = app.add_subcommand("list", "Print the prefectures, municipalities or categories");
-  list->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db, or the shipped one when installed)");
+  list->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db, or the shipped one when installed)")
+      ->take_last();
   list->require_subcommand(1);
 
   CLI::App* prefectures = list->add_subcommand("prefectures", "Prefecture number and name");
   prefectures->fallthrough();
-  prefectures->callback([options] { RunList(*options, ListPrefectures); });
+  prefectures->callback([options] { SetExitCode(RunList(*options, Always(ListPrefectures))); });
 
   CLI::App* cities = list->add_subcommand("cities", "Municipality code and name of one prefecture");
-  cities->add_option("prefecture", options->area_id, "Prefecture number, 1 to 47")
-      ->required()
-      ->check(CLI::Range(1, 47));
+  cities->add_option("prefecture", options->prefecture, "Prefecture by number (1 to 47) or name (東京都, or 東京)")
+      ->required();
   cities->fallthrough();
   cities->callback([options] {
-    RunList(*options, [&](Query& query) { ListCities(query, options->area_id); });
+    SetExitCode(RunList(*options, [&](Query& query) { return ListCities(query, options->prefecture); }));
   });
 
   CLI::App* categories = list->add_subcommand("categories", "Genres with their kinds of business");
   categories->fallthrough();
-  categories->callback([options] { RunList(*options, ListCategories); });
+  categories->callback([options] { SetExitCode(RunList(*options, Always(ListCategories))); });
 });
 
 }  // namespace

@@ -2,22 +2,26 @@
 // category walked as a run would, into a result file.
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/database_messages.h"
+#include "cli/exit_code.h"
+#include "cli/interruption.h"
+#include "cli/nearest_codes.h"
 #include "cli/option_checks.h"
 #include "cli/site_options.h"
-#include "common/build_settings.h"
-#include "common/encoding.h"
 #include "common/program_paths.h"
 #include "harvest/listing_scan.h"
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
+#include "platform/path_text.h"
+#include "refdb/readers.h"
+#include "refdb/refdb.h"
 
 namespace korvel::cli {
 namespace {
@@ -26,12 +30,9 @@ struct ListingOptions {
   std::string city_id;
   std::string cat_code;
   std::string out;
+  std::string db;
   SiteOptions site;
 };
-
-std::atomic<bool> g_stop{false};
-
-extern "C" void OnInterrupt(int) { g_stop = true; }
 
 // Both codes become parts of the page addresses, so only their own characters pass.
 std::string CheckCityId(const std::string& id) {
@@ -51,48 +52,80 @@ std::string CheckCatCode(const std::string& code) {
   return {};
 }
 
-int Fail(const std::string& reason) {
-  std::cerr << "korvel-cli listing: " << reason << "\n";
-  return 1;
+ExitCode Fail(ExitCode code, const std::string& reason) { return cli::Fail("listing", code, reason); }
+
+// The pair must be one the reference database holds, as for a harvest: a code
+// it does not know is a usage error before any request, not an empty listing.
+std::optional<std::string> CheckPair(const ListingOptions& o) {
+  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
+  Database connection;
+  if (!connection.SetUp(db_path, Database::Access::ReadOnly))
+    return "the reference database " + platform::PathToUtf8(db_path) + " is missing";
+  Query query(connection);
+  try {
+    std::vector<std::string> kinds, genres;
+    for (const CategoryNode& node : ReadCategoryTree(query)) (node.level == 0 ? genres : kinds).push_back(node.code);
+    if (std::find(kinds.begin(), kinds.end(), o.cat_code) == kinds.end()) {
+      if (std::find(genres.begin(), genres.end(), o.cat_code) != genres.end())
+        return "\"" + o.cat_code + "\" is a genre; CATCODE is a kind of business (korvel-cli list categories)";
+      return "no kind of business with code \"" + o.cat_code + "\"" + DidYouMean(NearestCodes(o.cat_code, kinds)) +
+             " (korvel-cli list categories)";
+    }
+    const int prefectures = static_cast<int>(ReadPrefectureNames(query).size());
+    for (int area_id = 1; area_id <= prefectures; ++area_id)
+      for (const Municipality& city : ReadMunicipalities(query, area_id))
+        if (city.code == o.city_id) return std::nullopt;
+    return "no municipality with code " + o.city_id + " (korvel-cli list cities N)";
+  } catch (const DbError& e) {
+    return DatabaseProblem(e, db_path);
+  }
 }
 
-int RunListing(const ListingOptions& options) {
-  if (auto err = ApplySiteOptions(options.site)) {
-    std::cerr << "korvel-cli listing: " << *err << "\n";
-    return 2;  // a usage error, as for every command
-  }
+ExitCode RunListing(const ListingOptions& options) {
+  if (auto err = ApplySiteOptions(options.site)) return Fail(ExitCode::Usage, *err);
+  if (auto err = CheckPair(options)) return Fail(ExitCode::Usage, *err);
 
   ResultFile file;
-  if (auto err = file.Open(options.out)) return Fail(*err);
-  RunContext ctx = NewRunContext(file, &g_stop);
+  if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
+  RunContext ctx = NewRunContext(file, &InterruptionFlag());
   ctx.status_text = options.city_id + " - " + options.cat_code;
-  const auto previous = std::signal(SIGINT, OnInterrupt);
-  HarvestListing(ctx, options.city_id, options.cat_code);
-  std::signal(SIGINT, previous);
+  {
+    InterruptionScope stop_ends_the_walk;
+    HarvestListing(ctx, options.city_id, options.cat_code);
+  }
   const auto close_error = file.Close();
 
   std::cout << "count: " << ctx.listing_count << "\n"
             << "approximate: " << (ctx.count_is_approximate ? "yes" : "no") << "\n"
             << "entries reached: " << ctx.entries_done << "\n"
             << "failed downloads: " << ctx.failed_downloads << "\n";
-  if (ctx.write_failed) return Fail(ctx.write_error);
-  if (close_error) return Fail(*close_error);
-  if (g_stop) return Fail("stopped before the end of the listing");
-  if (ctx.rows_written > 0) return 0;
-  if (!ctx.last_download.ok()) return Fail("no row: " + ctx.last_download.message);
-  return Fail(ctx.listing_count <= 0 ? "no row: the pair has no entries" : "no row: no entry found on the listing page");
+  if (ctx.write_failed) return Fail(ExitCode::FileProblem, ctx.write_error);
+  if (close_error) return Fail(ExitCode::FileProblem, *close_error);
+  if (Interrupted())
+    return Fail(ExitCode::Interrupted, "interrupted before the end of the listing; the rows written are whole");
+  if (ctx.rows_written > 0) return ExitCode::Done;
+  if (!ctx.last_download.ok()) return Fail(ExitCode::NothingWritten, "no row: " + ctx.last_download.message);
+  return Fail(ExitCode::NothingWritten,
+              ctx.listing_count <= 0 ? "no row: the pair has no entries" : "no row: no entry found on the listing page");
 }
 
 RegisterCommand reg([](CLI::App& app) {
   auto options = std::make_shared<ListingOptions>();
   CLI::App* cmd = app.add_subcommand(
       "listing",
+      "Write the rows of one municipality and kind's first listing page to a result file.\n"
       "Read the hit count of one municipality and category, walk its first listing page and write the\n"
       "header and one row per entry reached to a result file. Prints the count, whether it was\n"
-      "approximate and the entries reached. Exit 0 when a row was written, 1 when not, 2 on a usage error.");
+      "approximate and the entries reached. Exit 0 when a row was written, 1 when not, 2 on a usage\n"
+      "error (a code the reference database does not hold included), 4 when --out cannot be written,\n"
+      "130 when interrupted.");
   cmd->add_option("CITYID", options->city_id, "Municipality code, e.g. 13101")->required()->check(CheckCityId);
   cmd->add_option("CATCODE", options->cat_code, "Category code, e.g. ramen")->required()->check(CheckCatCode);
-  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")->required()->check(FileName());
+  cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")
+      ->required()
+      ->take_last()
+      ->check(FileName());
+  cmd->add_option("--db", options->db, "Reference database to read instead of the shipped one")->take_last();
   AddSiteOptions(*cmd, options->site);
   cmd->callback([options] { SetExitCode(RunListing(*options)); });
 });

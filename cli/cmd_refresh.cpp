@@ -8,22 +8,24 @@
 #include <string>
 
 #include "cli/command_registry.h"
-#include "cli/option_checks.h"
+#include "cli/database_messages.h"
+#include "cli/exit_code.h"
+#include "cli/interruption.h"
+#include "cli/site_options.h"
 #include "common/build_settings.h"
 #include "common/encoding.h"
 #include "common/program_paths.h"
+#include "platform/path_text.h"
 #include "refdb/area_refresh.h"
 #include "refdb/category_refresh.h"
 #include "refdb/refdb.h"
-#include "platform/path_text.h"
 
 namespace korvel::cli {
 namespace {
 
 struct RefreshOptions {
-  std::string site;
+  SiteOptions site;
   std::string db_file;
-  int pause_ms = -1;
 };
 
 using Command = RefreshResult (*)(RefreshContext&);
@@ -32,8 +34,13 @@ struct CommandKind {
   const char* table;
   Command run;
   int default_pause_ms;
-  const char* done_message;  // UTF-8
+  const char* step;  // what each status of the rebuild stands for, read
 };
+
+// Thrown between two pages once a stop was requested: the transaction rolls back.
+struct RefreshStopped {};
+
+ExitCode Fail(ExitCode code, const std::string& reason) { return cli::Fail("refresh", code, reason); }
 
 void PrintSummary(const CommandKind& kind, const RefreshResult& result) {
   std::cout << kind.table << ": " << result.rows_inserted << " rows inserted, " << result.failed_inserts
@@ -41,48 +48,45 @@ void PrintSummary(const CommandKind& kind, const RefreshResult& result) {
             << (result.committed ? "committed" : "rolled back") << "\n";
 }
 
-void RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
-  // A root from the environment is checked as --site is.
-  if (options.site.empty()) {
-    if (auto err = CheckSettings()) {
-      std::cerr << "korvel-cli refresh: " << *err << "\n";
-      SetExitCode(2);
-      return;
-    }
-  }
+ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
+  // The settings are checked as for every command, though the pause has a
+  // default of its own here.
+  if (auto err = ApplySiteOptions(options.site)) return Fail(ExitCode::Usage, *err);
   std::string no_user_copy;
   const std::filesystem::path db_path =
-      options.db_file.empty() ? MaintenanceDatabasePath(&no_user_copy) : std::filesystem::path(options.db_file);
-  if (db_path.empty()) {
-    std::cerr << "korvel-cli refresh: " << no_user_copy << "\n";
-    SetExitCode(1);
-    return;
-  }
+      options.db_file.empty() ? MaintenanceDatabasePath(&no_user_copy) : platform::PathFromUtf8(options.db_file);
+  if (db_path.empty()) return Fail(ExitCode::Usage, no_user_copy);
   Database connection;
-  if (!connection.SetUp(db_path)) {
-    std::cerr << "korvel-cli refresh: no reference database at " << platform::PathToUtf8(db_path) << "\n";
-    SetExitCode(1);
-    return;
-  }
+  if (!connection.SetUp(db_path))
+    return Fail(ExitCode::Usage, "no reference database at " + platform::PathToUtf8(db_path));
   Query query(connection);
   RefreshContext ctx(query);
-  ctx.site_root = options.site.empty() ? SiteRoot() : options.site;
-  ctx.pause_ms = options.pause_ms >= 0 ? options.pause_ms : kind.default_pause_ms;
-  ctx.hooks.show_status = [](const std::string& text) {
-    if (!text.empty()) std::cout << Cp932ToUtf8(text) << std::endl;
+  ctx.site_root = SiteRoot();
+  ctx.pause_ms = options.site.pause_ms >= 0 ? options.site.pause_ms : kind.default_pause_ms;
+  // The engine's status texts are the window's (Japanese); a line of our own
+  // is said for each of them instead. A status comes between two pages and
+  // once more before the commit: the places where a stop rolls back.
+  int steps = 0;
+  ctx.hooks.show_status = [&](const std::string& text) {
+    if (Interrupted()) throw RefreshStopped{};
+    if (!text.empty()) std::cout << kind.step << " " << ++steps << " read" << std::endl;
   };
   try {
+    InterruptionScope stop_rolls_back;
     const RefreshResult result = kind.run(ctx);
-    if (result.committed) {
-      std::cout << kind.done_message << "\n";
-    } else {
-      std::cerr << Cp932ToUtf8(RefreshFailureMessage(result)) << "\n";
-    }
     PrintSummary(kind, result);
-    SetExitCode(result.committed ? 0 : 1);
+    // A stop during a download ends the rebuild as a failed page would.
+    if (!result.committed && Interrupted()) throw RefreshStopped{};
+    if (!result.committed)
+      return Fail(ExitCode::NothingWritten, "the page " + Cp932ToUtf8(result.failed_page) + " could not be fetched (" +
+                                                Cp932ToUtf8(result.failure_reason) +
+                                                "); the rebuild was rolled back and the table is as it was");
+    std::cout << "done: " << kind.table << " rebuilt from " << ctx.site_root << "\n";
+    return ExitCode::Done;
+  } catch (const RefreshStopped&) {
+    return Fail(ExitCode::Interrupted, "interrupted; the rebuild was rolled back and the table is as it was");
   } catch (const DbError& e) {
-    std::cerr << "korvel-cli refresh: " << Cp932ToUtf8(e.what()) << "\n";
-    SetExitCode(1);
+    return Fail(ExitCode::NothingWritten, DatabaseProblem(e, db_path) + "; the table is as it was");
   }
 }
 
@@ -93,27 +97,26 @@ RegisterCommand reg([](CLI::App& app) {
       "Rebuild the category or municipality table from the site (all or nothing)");
   refresh->footer(
       "Exit 0 when the rebuilt table was committed, 1 when it was rolled back (a page\n"
-      "could not be fetched) or the database failed, 2 for a usage error.");
-  refresh->add_option("--site", options->site, "Site root (http(s)://host/), overriding the build's")
-      ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
-  refresh->add_option("--db", options->db_file, "Reference database file (default: db/krv_data.db, or the user's copy when installed)");
-  refresh->add_option("--pause", options->pause_ms,
-                      "Pause after each download in milliseconds (default: none for categories, "
-                      "the area refresh pause for areas)")
-      ->type_name("MS")
-      ->check(WholeNumberFrom(0, "milliseconds"));
+      "could not be fetched) or the database failed, 2 for a usage error, 130 when interrupted\n"
+      "(rolled back).");
+  AddSiteOptions(*refresh, options->site,
+                 "none for categories; " + std::to_string(AreaRefreshPauseMs()) +
+                     " for areas, or KORVEL_AREA_PAUSE_MS when set");
+  refresh->add_option("--db", options->db_file,
+                      "Reference database file (default: db/krv_data.db, or the user's copy when installed)")
+      ->take_last();
   refresh->require_subcommand(1);
 
-  static const CommandKind kCategories{"T03_CATEGORY", RefreshCategories, 0, "完了"};
+  static const CommandKind kCategories{"T03_CATEGORY", RefreshCategories, 0, "genre"};
   CLI::App* categories = refresh->add_subcommand("categories", "Rebuild T03_CATEGORY from phonebook/ pages");
   categories->fallthrough();
-  categories->callback([options] { RunRefresh(*options, kCategories); });
+  categories->callback([options] { SetExitCode(RunRefresh(*options, kCategories)); });
 
   CLI::App* areas = refresh->add_subcommand("areas", "Rebuild T02_CITY from the 47 address/NN/ pages");
   areas->fallthrough();
   areas->callback([options] {
-    const CommandKind kind{"T02_CITY", RefreshAreas, AreaRefreshPauseMs(), "終了"};
-    RunRefresh(*options, kind);
+    const CommandKind kind{"T02_CITY", RefreshAreas, AreaRefreshPauseMs(), "prefecture"};
+    SetExitCode(RunRefresh(*options, kind));
   });
 });
 

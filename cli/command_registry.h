@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "cli/exit_code.h"
+
 namespace CLI {
 class App;
 }
@@ -20,6 +22,6 @@ struct RegisterCommand {
   explicit RegisterCommand(CommandAdder adder) { CommandRegistry().push_back(std::move(adder)); }
 };
 
-void SetExitCode(int code);
+void SetExitCode(ExitCode code);
 
 }  // namespace korvel::cli

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_registry.h"
 #include "cli/database_messages.h"
-#include "command_registry.h"
+#include "cli/exit_code.h"
+#include "cli/interruption.h"
 #include "common/build_settings.h"
 #include "common/download.h"
 #include "platform/command_line.h"
@@ -24,7 +26,7 @@ std::vector<CommandAdder>& CommandRegistry() {
   return registry;
 }
 
-int g_exit_code = 0;
+ExitCode g_exit_code = ExitCode::Done;
 
 namespace {
 
@@ -35,11 +37,27 @@ std::string CommandNames(CLI::App& level) {
   return names;
 }
 
+// The first line of each command's description, in a column after its name.
+std::string CommandTable(CLI::App& level) {
+  std::size_t width = 0;
+  for (const CLI::App* command : level.get_subcommands({})) width = std::max(width, command->get_name().size());
+  std::string table;
+  for (const CLI::App* command : level.get_subcommands({})) {
+    const std::string description = command->get_description();
+    table += "  " + command->get_name() + std::string(width + 2 - command->get_name().size(), ' ') +
+             description.substr(0, description.find('\n')) + "\n";
+  }
+  return table;
+}
+
 // The words after the program's name, in order, name commands until the first
-// option or a command's own arguments; a word there that names no command is an
-// error naming it (CLI11 itself would only say that a command is required).
-std::optional<std::string> UnknownCommand(CLI::App& app, const std::vector<std::string>& words) {
+// option or a command's own arguments. A word there that names no command is
+// an error naming it, and so are words that stop before a command is named:
+// both list the commands that would do (CLI11 would only say that a command
+// is required).
+std::optional<std::string> CommandWordProblem(CLI::App& app, const std::vector<std::string>& words) {
   CLI::App* level = &app;
+  std::string said = "korvel-cli";
   for (const std::string& word : words) {
     if (word.empty() || word[0] == '-') return std::nullopt;
     if (level->get_subcommands({}).empty()) return std::nullopt;
@@ -47,27 +65,29 @@ std::optional<std::string> UnknownCommand(CLI::App& app, const std::vector<std::
     if (named.empty())
       return "unknown command \"" + word + "\"; the commands here are " + CommandNames(*level) + " (see --help)";
     level = named.front();
+    said += " " + word;
   }
-  return std::nullopt;
+  if (level->get_subcommands({}).empty() || level->get_require_subcommand_min() == 0) return std::nullopt;
+  return "give a command:\n" + CommandTable(*level) + "(" + said + " COMMAND --help says more)";
 }
 
 // What a command left uncaught: said with the file and the reason, and the
 // exit code of its kind; never an abort.
-int ReportUncaught() {
+ExitCode ReportUncaught() {
   try {
     throw;
   } catch (const DbError& e) {
     std::cerr << "korvel-cli: " << DatabaseProblem(e, e.file()) << "\n";
-    return 2;
+    return ExitCode::Usage;
   } catch (const std::filesystem::filesystem_error& e) {
     std::cerr << "korvel-cli: " << platform::PathToUtf8(e.path1()) << ": " << e.code().message() << "\n";
-    return 4;
+    return ExitCode::FileProblem;
   } catch (const std::exception& e) {
     std::cerr << "korvel-cli: stopped by an unexpected error: " << e.what() << "\n";
-    return 70;
+    return ExitCode::Unexpected;
   } catch (...) {
     std::cerr << "korvel-cli: stopped by an unexpected error\n";
-    return 70;
+    return ExitCode::Unexpected;
   }
 }
 
@@ -83,12 +103,13 @@ std::string VersionText() {
 
 }  // namespace
 
-void SetExitCode(int code) { g_exit_code = code; }
+void SetExitCode(ExitCode code) { g_exit_code = code; }
 
 }  // namespace korvel::cli
 
 int main(int argc, char** argv) {
   korvel::InitDownloads();  // before any thread
+  korvel::cli::WatchForInterruption();
   CLI::App app{"Korvel command line: business lists from the directory site"};
   app.set_version_flag("--version", korvel::cli::VersionText());
   app.require_subcommand(1);
@@ -110,17 +131,19 @@ int main(int argc, char** argv) {
   if (!arguments.empty()) app.name(arguments.front());  // as CLI11 names it from argv[0]
   std::reverse(arguments.begin(), arguments.end());
   if (!arguments.empty()) arguments.pop_back();
-  if (auto error = korvel::cli::UnknownCommand(app, {arguments.rbegin(), arguments.rend()})) {
+  using korvel::cli::ExitCode;
+  if (auto error = korvel::cli::CommandWordProblem(app, {arguments.rbegin(), arguments.rend()})) {
     std::cerr << "korvel-cli: " << *error << "\n";
-    return 2;
+    return static_cast<int>(ExitCode::Usage);
   }
+  ExitCode code = ExitCode::Done;
   try {
     app.parse(arguments);
+    code = korvel::cli::g_exit_code;
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 2;  // usage errors exit with 2
+    code = app.exit(e) == 0 ? ExitCode::Done : ExitCode::Usage;  // --help and --version end well
   } catch (...) {
-    return korvel::cli::ReportUncaught();
+    code = korvel::cli::ReportUncaught();
   }
-  return korvel::cli::g_exit_code;
+  return static_cast<int>(code);
 }

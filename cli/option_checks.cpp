@@ -1,6 +1,12 @@
 #include "cli/option_checks.h"
 
+#include <cerrno>
 #include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/path_text.h"
+#include "platform/stdio_file.h"
 
 namespace korvel::cli {
 
@@ -24,6 +30,17 @@ CLI::Validator WholeNumberFrom(int min, const std::string& unit) {
 CLI::Validator FileName() {
   return CLI::Validator([](std::string& text) -> std::string { return text.empty() ? "give a file name" : ""; },
                         "");
+}
+
+std::optional<std::string> CannotWrite(const std::string& utf8_path) {
+  const std::filesystem::path path = platform::PathFromUtf8(utf8_path);
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  std::FILE* probe = platform::OpenStdioFile(path, "ab");
+  if (probe == nullptr) return "cannot write " + utf8_path + ": " + std::generic_category().message(errno);
+  std::fclose(probe);
+  if (!existed) std::filesystem::remove(path, ec);
+  return std::nullopt;
 }
 
 }  // namespace korvel::cli

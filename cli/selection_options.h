@@ -1,6 +1,7 @@
-// The areas and kinds of business of a command: --prefs N... or --pref N
+// The areas and kinds of business of a command: --prefs P... or --pref P
 // --city NAME..., with --kind CODE... and --genre CODE..., read against the
-// reference database as the window's boxes would hold them.
+// reference database as the window's boxes would hold them. A prefecture is
+// given by number or by name.
 #pragma once
 
 #include <optional>
@@ -20,8 +21,8 @@ class Query;
 namespace korvel::cli {
 
 struct SelectionOptions {
-  std::vector<int> prefs;
-  std::optional<int> pref;  // absent: --pref was not given
+  std::vector<std::string> prefs;  // numbers or names, UTF-8
+  std::optional<std::string> pref;  // absent: --pref was not given
   std::vector<std::string> cities;  // UTF-8
   std::vector<std::string> kinds;
   std::vector<std::string> genres;
@@ -33,7 +34,7 @@ void AddSelectionOptions(CLI::App& cmd, SelectionOptions& options);
 
 // The usage error of options that do not make a selection, if any: a
 // prefecture number outside 1 to 47, --prefs with --pref or --city, --pref
-// without --city, no kind of business.
+// without --city, no kind of business. Names are read with the database.
 std::optional<std::string> CheckSelectionOptions(const SelectionOptions& options);
 
 struct Selection {
@@ -42,7 +43,13 @@ struct Selection {
 };
 
 // Reads the selection; a usage error's text when the options name what the
-// database does not hold.
+// database does not hold (with the nearest codes for a mistyped one).
 std::optional<std::string> ReadSelection(const SelectionOptions& options, Query& query, Selection& selection);
+
+// The number (from 1) of the prefecture given as a number or as a name: in
+// full ("東京都") or without 都, 道, 府 or 県 when only one name fits ("東京").
+// A usage error's text when none does. names: cp932, in number order.
+std::optional<std::string> FindPrefecture(const std::string& given, const std::vector<std::string>& names,
+                                          int& number);
 
 }  // namespace korvel::cli

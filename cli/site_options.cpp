@@ -10,16 +10,18 @@
 
 namespace korvel::cli {
 
-void AddSiteOptions(CLI::App& cmd, SiteOptions& options) {
+void AddSiteOptions(CLI::App& cmd, SiteOptions& options, const std::string& pause_default) {
   cmd.add_option("--site", options.site,
                  "Site root for this run, http(s)://host/ (default " + DefaultSiteRoot() +
                      ", or KORVEL_SITE_ROOT when set)")
       ->type_name("URL")
+      ->take_last()
       ->check([](const std::string& root) { return ValidateSiteRoot(root).value_or(""); });
-  cmd.add_option("--pause", options.pause_ms,
-                 "Pause after each download in milliseconds (default " + std::to_string(DefaultPauseMs()) +
-                     ", or KORVEL_PAUSE_MS when set)")
+  const std::string pause_help =
+      pause_default.empty() ? std::to_string(DefaultPauseMs()) + ", or KORVEL_PAUSE_MS when set" : pause_default;
+  cmd.add_option("--pause", options.pause_ms, "Pause after each download in milliseconds (default " + pause_help + ")")
       ->type_name("MS")
+      ->take_last()
       ->check(WholeNumberFrom(0, "milliseconds"));
 }
 

@@ -11,6 +11,7 @@
 #include "common/encoding.h"
 #include "harvest/result_file_reader.h"
 #include "platform/path_text.h"
+#include "platform/quiet_standard_error.h"
 #include "platform/stdio_file.h"
 
 namespace korvel {
@@ -163,8 +164,11 @@ std::optional<std::string> SheetWriter::Start(const std::string& sheet_name) {
   // libxlsxwriter takes file names as UTF-8, on Windows too.
   workbook_ = workbook_new_opt(platform::PathToUtf8(partial_).c_str(), &options);
   if (workbook_ == nullptr) return "cannot create " + platform::PathToUtf8(partial_);
-  sheet_ = workbook_add_worksheet(workbook_, SheetName(sheet_name).c_str());
-  if (sheet_ == nullptr) sheet_ = workbook_add_worksheet(workbook_, nullptr);
+  // The library prints its own line for a failure that ours says too.
+  platform::WithoutStandardError([&] {
+    sheet_ = workbook_add_worksheet(workbook_, SheetName(sheet_name).c_str());
+    if (sheet_ == nullptr) sheet_ = workbook_add_worksheet(workbook_, nullptr);
+  });
   if (sheet_ == nullptr) return "cannot write " + platform::PathToUtf8(path_) + ": no temporary file for the sheet";
 
   // The text number format keeps a cell text when it is edited in Excel too.
@@ -221,10 +225,18 @@ std::optional<std::string> SheetWriter::Finish() {
   worksheet_ignore_errors(sheet_, LXW_IGNORE_NUMBER_STORED_AS_TEXT, all.c_str());
 
   // Closing writes the file and frees the workbook.
-  const lxw_error closed = workbook_close(workbook_);
+  lxw_error closed = LXW_NO_ERROR;
+  int system_error = 0;
+  platform::WithoutStandardError([&] {
+    errno = 0;
+    closed = workbook_close(workbook_);
+    system_error = errno;
+  });
   workbook_ = nullptr;
   finished_ = true;
   std::optional<std::string> error = LibraryError("cannot write " + platform::PathToUtf8(path_), closed);
+  // The library's own line named the system's reason; ours does instead.
+  if (error && system_error != 0) *error += " (" + std::generic_category().message(system_error) + ")";
   std::error_code ec;
   if (!error) {
     std::filesystem::rename(partial_, path_, ec);

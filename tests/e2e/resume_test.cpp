@@ -1,10 +1,5 @@
 // A run killed at random moments and resumed each time ends with exactly the
 // file of one uninterrupted run.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -16,11 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "demo/demo_test_support.h"
 #include "harvest/harvest_test_support.h"
 #include "harvest/run_journal.h"
-
-extern char** environ;
 
 namespace korvel {
 namespace {
@@ -53,37 +47,21 @@ class ResumeTest : public ::testing::Test {
   int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after,
               const std::function<bool()>* kill_when, int signal = SIGKILL) {
     args.insert(args.begin(), {program_.string(), "harvest", "--pause", pause_ms_, "--site", site_.Root()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
+    testing::ChildProcess child(std::move(args), testing::ChildOutput::Discard(), testing::ChildOutput::Discard());
     if (kill_after.count() > 0) {
       std::this_thread::sleep_for(kill_after);
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
+      child.Signal(SIGKILL);
     } else if (kill_when != nullptr) {
-      bool reaped = false;
-      while (!(reaped = ::waitpid(pid, &status, WNOHANG) == pid)) {
+      while (true) {
+        if (const auto code = child.Ended()) return *code;
         if ((*kill_when)()) {
-          ::kill(pid, signal);
+          child.Signal(signal);
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      if (!reaped) ::waitpid(pid, &status, 0);
-    } else {
-      ::waitpid(pid, &status, 0);
     }
-    if (WIFSIGNALED(status)) return -WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return child.Wait();
   }
 
   // Runs args (a harvest into part.csv), stopping each process with signal at a

@@ -27,6 +27,8 @@ class HarvestCliTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir_ / "prog" / "db");
     std::filesystem::copy_file(std::string(KORVEL_BIN_DIR) + "/korvel-cli", program_);
+    // listing reads its codes against the reference database, as a harvest does.
+    std::filesystem::copy_file(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db", dir_ / "prog" / "db" / "krv_data.db");
   }
 
   CommandResult Run(const std::string& args) {

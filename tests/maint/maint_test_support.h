@@ -4,9 +4,6 @@
 #pragma once
 
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -16,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -23,13 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "common/encoding.h"
 #include "local_site.h"
 #include "refdb/refdb.h"
 #include "refdb/refresh_run.h"
 #include "common/download.h"
-
-extern char** environ;
 
 namespace korvel::testing {
 
@@ -93,38 +90,20 @@ class DemoSiteProgram {
   DemoSiteProgram(const fs::path& db_file, std::vector<std::string> extra_args = {}) {
     std::vector<std::string> args = {Program().string(), "--port", "0", "--db", db_file.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-      ::close(fds[0]);
-      throw std::runtime_error("cannot start " + args[0]);
-    }
+    child_ = std::make_unique<ChildProcess>(std::move(args), ChildOutput::Pipe());
     // The first line is the port.
-    std::string line;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(fds[0]);
+    const std::string line = child_->ReadLine();
     port_ = std::atoi(line.c_str());
     if (port_ <= 0) throw std::runtime_error("the demo site printed no port: " + line);
   }
   ~DemoSiteProgram() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    child_->Signal(SIGTERM);
+    child_->Wait();
   }
   std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> child_;
   int port_ = 0;
 };
 

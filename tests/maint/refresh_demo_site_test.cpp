@@ -1,5 +1,6 @@
 // Both refreshes against the demo site program, which serves the shipped
 // tables: a refresh must reproduce them, and a failing site must leave them.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -95,8 +96,11 @@ TEST_P(CliRefreshFromDemoSite, CommitsTheShippedTableAndExitsZero) {
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_EQ(Rows(scratch.db_file(), GetParam().rows), Rows(kShippedDb, GetParam().rows));
   EXPECT_NE(run.out.find(GetParam().last_progress), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(std::string(GetParam().done) + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(GetParam().done), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("committed"), std::string::npos) << run.out;
+  // The command line speaks English, whatever the window says.
+  EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      << run.out;
 }
 
 // Half the demo site's answers are errors: the rebuild stops at the first one
@@ -118,8 +122,9 @@ TEST_P(CliRefreshFromDemoSite, RollsBackWhenTheSiteFailsAPageAndExitsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliRefreshFromDemoSite,
-                         ::testing::Values(CliCase{"categories", kCategoryRows, "カテゴリ情報 取得中...", "完了"},
-                                           CliCase{"areas", kCityRows, "47/47 取得中...", "終了"}),
+                         ::testing::Values(CliCase{"categories", kCategoryRows, "genre 1 read\n", "done: T03_CATEGORY rebuilt"},
+                                           CliCase{"areas", kCityRows, "prefecture 47 read\n",
+                                                   "done: T02_CITY rebuilt"}),
                          [](const auto& info) { return std::string(info.param.command); });
 
 }  // namespace

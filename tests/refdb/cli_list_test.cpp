@@ -39,9 +39,25 @@ TEST(CliListTest, PrintsTheShippedTables) {
   EXPECT_NE(categories.out.find("\n  ramen\tラーメン\n"), std::string::npos);
 }
 
-TEST(CliListTest, MissingDatabaseAndBadNumber) {
-  EXPECT_EQ(RunCli("list prefectures --db /nonexistent/krv_data.db").exit_code, 1);
+// Usage errors, as for every command: a database that is not there, a
+// prefecture the database does not hold.
+TEST(CliListTest, MissingDatabaseAndBadPrefecture) {
+  EXPECT_EQ(RunCli("list prefectures --db /nonexistent/krv_data.db").exit_code, 2);
   EXPECT_EQ(RunCli("list cities 48").exit_code, 2);
+  EXPECT_EQ(RunCli("list cities 東京府").exit_code, 2);
+}
+
+// A prefecture by name, in full or without 都, 道, 府 or 県, lists what its number does.
+TEST(CliListTest, APrefectureByNameListsWhatItsNumberDoes) {
+  const Result by_number = RunCli("list cities 13");
+  ASSERT_EQ(by_number.exit_code, 0);
+  for (const char* name : {"東京都", "東京"}) {
+    const Result by_name = RunCli(std::string("list cities ") + name);
+    EXPECT_EQ(by_name.exit_code, 0) << name;
+    EXPECT_EQ(by_name.out, by_number.out) << name;
+  }
+  EXPECT_EQ(RunCli("list cities 北海道").out, RunCli("list cities 1").out);
+  EXPECT_EQ(RunCli("list cities 大阪").out, RunCli("list cities 27").out);
 }
 
 }  // namespace
