@@ -3,8 +3,8 @@
 #include <exception>
 #include <optional>
 
+#include "app/desktop.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
 #include "app/program_icon.h"
 #include "app/qt_translation.h"
 #include "app/start_checks.h"
@@ -29,13 +29,14 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(korvel::app::ProgramIcon());
     // Without the file Qt's dialogs stay in English; the window works all the same.
     korvel::app::InstallQtTranslation();
+    korvel::app::Desktop desktop;
     // Settings that cannot work are refused before the window appears.
-    if (const std::optional<int> refused = korvel::app::RefuseInvalidBuildSettings()) {
+    if (const std::optional<int> refused = korvel::app::RefuseInvalidBuildSettings(desktop)) {
       instance.Release();
       return *refused;
     }
     try {
-      korvel::app::MainWindow window;
+      korvel::app::MainWindow window(desktop);
       korvel::app::ActivationListener activation;
       QObject::connect(&activation, &korvel::app::ActivationListener::showRequested, &window,
                        &korvel::app::MainWindow::bringToFront);
@@ -46,9 +47,9 @@ int main(int argc, char** argv) {
       window.show();
       QApplication::exec();
     } catch (const std::exception& error) {
-      korvel::app::ShowMessageBox(nullptr, {korvel::app::FromCp932(error.what()), korvel::app::ProductTitle(),
-                                            korvel::app::MsgIcon::Error, korvel::app::MsgButtons::Ok,
-                                            korvel::app::MsgResult::Ok, false});
+      desktop.showMessage(nullptr, {korvel::app::FromCp932(error.what()), korvel::app::ProductTitle(),
+                                    korvel::app::MsgIcon::Error, korvel::app::MsgButtons::Ok,
+                                    korvel::app::MsgResult::Ok, false});
     }
   }
 

@@ -10,13 +10,13 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
-#include "app/message_box.h"
+#include "app/desktop.h"
 #include "app/run_controller.h"
 #include "app/text_edge.h"
 
 namespace korvel::app {
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), query_(database_) {
+MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop), query_(database_) {
   controller_ = new RunController(this);
   createWidgets();
   connectSignals();
@@ -49,8 +49,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       return;
     }
     const MsgResult answer =
-        ShowMessageBox(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-                              MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
+        desktop_.showMessage(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
     if (answer != MsgResult::Yes) return;
     close_after_run_ = true;
     // The run may have ended while the question was open.
@@ -84,13 +84,14 @@ void MainWindow::showError(const std::exception& error) {
   // A damaged, cut-short or foreign database file fails its first statement:
   // the user needs the file, not the statement.
   if (const auto* db_error = dynamic_cast<const DbError*>(&error); db_error && !db_error->file().empty()) {
-    ShowMessageBox(this, {QStringLiteral("DBファイルが壊れているか、正しいDBファイルではありません。\n") +
-                              QString::fromStdU16String(db_error->file().u16string()) +
-                              QStringLiteral("\n管理者に確認してください。"),
-                          ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
+    desktop_.showMessage(this, {QStringLiteral("DBファイルが壊れているか、正しいDBファイルではありません。\n") +
+                                    QString::fromStdU16String(db_error->file().u16string()) +
+                                    QStringLiteral("\n管理者に確認してください。"),
+                                ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
     return;
   }
-  ShowMessageBox(this, {FromCp932(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
+  desktop_.showMessage(this,
+                       {FromCp932(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
 }
 
 }  // namespace korvel::app

@@ -34,11 +34,14 @@ struct RunInputs;
 
 namespace korvel::app {
 
+class Desktop;
+
 class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // Boxes, dialogs and the other calls on the desktop go through desktop, which outlives the window.
+  explicit MainWindow(Desktop& desktop, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // What the window knows, for the program's entry and for tests.
@@ -152,6 +155,7 @@ class MainWindow : public QWidget {
   QPushButton* optionsButton = nullptr;
   QProgressBar* progressBar = nullptr;
 
+  Desktop& desktop_;
   korvel::Database database_;
   korvel::Query query_;
   bool database_ready_ = false;

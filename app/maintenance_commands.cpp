@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/desktop.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
 #include "app/run_controller.h"
 #include "app/text_edge.h"
 #include "common/build_settings.h"
@@ -42,15 +42,15 @@ void MainWindow::onRefreshEnded(const RefreshOutcome& outcome) {
     return;
   }
   if (!outcome.committed) {
-    ShowMessageBox(this, {FromCp932(outcome.message), ProductTitle(), MsgIcon::Warning});
+    desktop_.showMessage(this, {FromCp932(outcome.message), ProductTitle(), MsgIcon::Warning});
     return;
   }
   // The window read its lists at start: they show the new table after a restart.
   const QString done = outcome.table == RefreshTable::Categories ? QStringLiteral("完了") : QStringLiteral("終了");
   const QString table = outcome.table == RefreshTable::Categories ? QStringLiteral("ジャンル・業種の一覧")
                                                                   : QStringLiteral("市区町村の一覧");
-  ShowMessageBox(this, {done, ProductTitle(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false,
-                        QStringLiteral("%1を作り直しました。\n新しい一覧は、プログラムを再起動すると表示されます。").arg(table)});
+  desktop_.showMessage(this, {done, ProductTitle(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false,
+                              QStringLiteral("%1を作り直しました。\n新しい一覧は、プログラムを再起動すると表示されます。").arg(table)});
 }
 
 }  // namespace korvel::app

@@ -4,17 +4,11 @@
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QPushButton>
-#include <utility>
 
 namespace korvel::app {
 namespace {
 
 constexpr int kMinimumBoxWidth = 280;
-
-MessageBoxHandler& InstalledHandler() {
-  static MessageBoxHandler handler;
-  return handler;
-}
 
 QMessageBox::Icon ToQtIcon(MsgIcon icon) {
   switch (icon) {
@@ -42,7 +36,9 @@ MsgResult AskResumeRestartCancel(QMessageBox& box, MsgResult default_button) {
   return MsgResult::Cancel;
 }
 
-MsgResult ShowDialog(QWidget* parent, const MessageBoxRequest& request) {
+}  // namespace
+
+MsgResult ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
   QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, parent);
   // Texts may carry outside values (a path, an address, an error); never read them as markup.
   box.setTextFormat(Qt::PlainText);
@@ -70,14 +66,5 @@ MsgResult ShowDialog(QWidget* parent, const MessageBoxRequest& request) {
   box.exec();
   return MsgResult::Ok;
 }
-
-}  // namespace
-
-MsgResult ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
-  if (InstalledHandler()) return InstalledHandler()(request);
-  return ShowDialog(parent, request);
-}
-
-void SetMessageBoxHandler(MessageBoxHandler handler) { InstalledHandler() = std::move(handler); }
 
 }  // namespace korvel::app

@@ -1,9 +1,8 @@
-// Every message to the user goes through here, so tests can answer the boxes
-// and read exactly what was shown.
+// A message to the user as a request: what the box says and which answers it
+// offers. The window shows it through its Desktop (app/desktop.h).
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <utility>
 
 class QWidget;
@@ -37,12 +36,7 @@ struct MessageBoxRequest {
   QString details;                           // shown below the text (a summary, an address)
 };
 
-using MessageBoxHandler = std::function<MsgResult(const MessageBoxRequest&)>;
-
-// Shows the box (or hands it to the installed handler) and returns the answer.
+// Shows the box and returns the answer.
 MsgResult ShowMessageBox(QWidget* parent, const MessageBoxRequest& request);
-
-// Replaces the dialog; an empty handler brings the real dialog back.
-void SetMessageBoxHandler(MessageBoxHandler handler);
 
 }  // namespace korvel::app

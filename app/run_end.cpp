@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/desktop_actions.h"
+#include "app/desktop.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
 #include "app/run_controller.h"
 #include "app/run_messages.h"
 #include "app/text_edge.h"
@@ -67,16 +66,17 @@ void MainWindow::finishRun(const RunReport& report) {
   last_outcome_ = report.outcome;
 
   if (report.workbook_error) {
-    ShowMessageBox(this, {QStringLiteral("Excelブックを保存できませんでした。"), QStringLiteral("Error"),
-                          MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, FromCp932(*report.workbook_error)});
+    desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QStringLiteral("Error"),
+                                MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
+                                FromCp932(*report.workbook_error)});
   }
   const MessageBoxRequest message = EndOfRunMessage(report);
   const bool asks_to_open = message.buttons == MsgButtons::YesNo;
   if (asks_to_open) {
-    PlayQuestionSound();
-    FlashUntilForeground(this);
+    desktop_.playQuestionSound();
+    desktop_.flashUntilForeground(this);
   }
-  if (ShowMessageBox(this, message) == MsgResult::Yes && asks_to_open) openResultFile();
+  if (desktop_.showMessage(this, message) == MsgResult::Yes && asks_to_open) openResultFile();
 
   // Back to idle; the status line keeps the summary until the next run.
   if (taskbar_progress_) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
@@ -90,13 +90,13 @@ void MainWindow::openResultFile() {
   std::error_code error;
   const QString path = QString::fromStdString(result_path_);
   if (!std::filesystem::is_regular_file(platform::PathFromUtf8(result_path_), error)) {
-    ShowMessageBox(this, {QStringLiteral("該当するファイルが見つかりませんでした。"), QStringLiteral("Error"),
-                          MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false});
+    desktop_.showMessage(this, {QStringLiteral("該当するファイルが見つかりませんでした。"), QStringLiteral("Error"),
+                                MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false});
     return;
   }
-  if (!OpenWithAssociatedProgram(path)) {
-    ShowMessageBox(this, {QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"),
-                          QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
+  if (!desktop_.openWithAssociatedProgram(path)) {
+    desktop_.showMessage(this, {QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"),
+                                QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
   }
 }
 

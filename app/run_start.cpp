@@ -15,9 +15,9 @@
 #include <optional>
 #include <system_error>
 
+#include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/maintenance_commands.h"
-#include "app/message_box.h"
 #include "app/options_dialog.h"
 #include "app/result_file_name.h"
 #include "app/run_controller.h"
@@ -49,11 +49,11 @@ bool InterruptedRunOf(const std::filesystem::path& csv_path, const std::string& 
 }
 
 // The file dialog's own question about an existing file, in Qt's words.
-bool ReplaceConfirmed(QWidget* window, const std::filesystem::path& csv_path, const QString& title) {
+bool ReplaceConfirmed(Desktop& desktop, QWidget* window, const std::filesystem::path& csv_path, const QString& title) {
   const QString question =
       QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
           .arg(QString::fromStdString(platform::PathToUtf8(csv_path.filename())));
-  return ShowMessageBox(window, {question, title, MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, false}) ==
+  return desktop.showMessage(window, {question, title, MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, false}) ==
          MsgResult::Yes;
 }
 
@@ -74,12 +74,12 @@ void MainWindow::onStartClicked() {
   guarded([this] {
     if (controller_->busy()) return;
     if (checkedAreaCodes().empty()) {
-      ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する地域を１つ以上選択してください。")));
+      desktop_.showMessage(this, ErrorNotice(QStringLiteral("取得する地域を１つ以上選択してください。")));
       return;
     }
     std::vector<CategoryNode> kinds = checkedKinds();
     if (kinds.empty()) {
-      ShowMessageBox(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
+      desktop_.showMessage(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.
@@ -91,8 +91,8 @@ void MainWindow::onStartClicked() {
     for (const std::filesystem::path& known : settings_.options.skip_known) {
       std::error_code ignored;
       if (std::filesystem::equivalent(known, csv_path, ignored)) {
-        ShowMessageBox(this, ErrorNotice(QStringLiteral(
-                                 "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
+        desktop_.showMessage(this, ErrorNotice(QStringLiteral(
+                                       "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
         return;
       }
     }
@@ -100,8 +100,8 @@ void MainWindow::onStartClicked() {
     // A new run replaces an old file of that name, and its journal with it.
     if (!*resume) {
       if (!RemoveOldResultFile(csv_path)) {
-        ShowMessageBox(this, ErrorNotice(QStringLiteral(
-                                 "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+        desktop_.showMessage(this, ErrorNotice(QStringLiteral(
+                                       "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
         return;
       }
       std::error_code ignored;  // one that stays is replaced when the run starts its own
@@ -127,7 +127,7 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
                             DefaultResultFileName(prefectureBox->currentIndex(), prefectureBox->currentText()),
                             QStringLiteral("csv"), QString::fromStdString(settings_.last_folder)};
   for (;;) {
-    const std::optional<QString> chosen = AskSaveFileName(this, request);
+    const std::optional<QString> chosen = desktop_.askSaveFileName(this, request);
     if (!chosen) return std::nullopt;
     const QString path = WithCsvExtension(*chosen);
     settings_.last_folder = QFileInfo(path).absolutePath().toStdString();
@@ -136,7 +136,7 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
     result_path_ = path.toStdString();
     const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
     if (InterruptedRunOf(csv_path, selection_key)) {
-      const MsgResult answer = ShowMessageBox(
+      const MsgResult answer = desktop_.showMessage(
           this, {QStringLiteral("前回中断した取得処理を途中から再開しますか？"), QStringLiteral("再開確認"),
                  MsgIcon::Question, MsgButtons::ResumeRestartCancel, MsgResult::Resume, true,
                  QStringLiteral("「最初から取得」を選ぶと、保存済みの行は新しい取得で置き換えられます。")});
@@ -145,7 +145,7 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
     }
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(csv_path, error)) ||
-        ReplaceConfirmed(this, csv_path, request.title)) {
+        ReplaceConfirmed(desktop_, this, csv_path, request.title)) {
       return false;
     }
   }
@@ -204,9 +204,9 @@ void MainWindow::onCancelClicked() {
     }
     // A stop request already pending: the run's end finishes it, once.
     if (!controller_->runInProgress() || controller_->stopRequested()) return;
-    const MsgResult answer = ShowMessageBox(this, {QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                                                   QStringLiteral("中断確認"), MsgIcon::Question, MsgButtons::YesNo,
-                                                   MsgResult::Yes, true});
+    const MsgResult answer = desktop_.showMessage(this, {QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                                         QStringLiteral("中断確認"), MsgIcon::Question, MsgButtons::YesNo,
+                                                         MsgResult::Yes, true});
     // The run may have ended while the question was open.
     if (answer != MsgResult::Yes || !controller_->runInProgress()) return;
     cancel_requested_ = true;
@@ -216,9 +216,9 @@ void MainWindow::onCancelClicked() {
 
 void MainWindow::onClearClicked() {
   guarded([this] {
-    const MsgResult answer = ShowMessageBox(this, {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
-                                                   QStringLiteral("変更確認"), MsgIcon::Question, MsgButtons::YesNo,
-                                                   MsgResult::Yes, true});
+    const MsgResult answer = desktop_.showMessage(this, {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
+                                                         QStringLiteral("変更確認"), MsgIcon::Question, MsgButtons::YesNo,
+                                                         MsgResult::Yes, true});
     if (answer != MsgResult::Yes) return;
     setStatusText(QString());
     allKindsBox->setChecked(false);

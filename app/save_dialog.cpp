@@ -3,17 +3,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStringList>
-#include <utility>
 
 namespace korvel::app {
-namespace {
-
-SaveDialogHandler& InstalledHandler() {
-  static SaveDialogHandler handler;
-  return handler;
-}
-
-std::optional<QString> ShowDialog(QWidget* parent, const SaveDialogRequest& request) {
+std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
   QFileDialog dialog(parent, request.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -25,14 +17,6 @@ std::optional<QString> ShowDialog(QWidget* parent, const SaveDialogRequest& requ
   dialog.selectFile(request.file_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
-}
-
-}  // namespace
-
-void SetSaveDialogHandler(SaveDialogHandler handler) { InstalledHandler() = std::move(handler); }
-
-std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
-  return InstalledHandler() ? InstalledHandler()(request) : ShowDialog(parent, request);
 }
 
 QString ToQtNameFilters(const QString& filter) {

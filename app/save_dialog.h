@@ -1,9 +1,7 @@
-// The save-file dialog, behind a seam so tests can answer it and read what it
-// was asked.
+// The save-file dialog. The window asks it through its Desktop (app/desktop.h).
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -18,14 +16,9 @@ struct SaveDialogRequest {
   QString folder;          // where the dialog opens; empty: the platform's default
 };
 
-// The chosen full path, or nothing when the user cancels.
-using SaveDialogHandler = std::function<std::optional<QString>(const SaveDialogRequest&)>;
-
-// Replaces the dialog; an empty handler brings the real dialog back.
-void SetSaveDialogHandler(SaveDialogHandler handler);
-
-// Shows the dialog (or asks the installed handler). The caller asks before an
-// existing file is replaced, once it knows the final name; the dialog never does.
+// Shows the dialog: the chosen full path, or nothing when the user cancels. The
+// caller asks before an existing file is replaced, once it knows the final
+// name; the dialog never does.
 std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest& request);
 
 // "CSVファイル (*.csv)|*.csv" in the form Qt's file dialogs take.

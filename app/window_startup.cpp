@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/maintenance_commands.h"
-#include "app/message_box.h"
 #include "app/prefectures.h"
 #include "common/program_paths.h"
 #include "harvest/run_journal.h"
@@ -42,8 +42,8 @@ void MainWindow::openDatabase() {
 
 void MainWindow::restoreSession() {
   if (!database_ready_) {
-    ShowMessageBox(this, {QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
-                          QStringLiteral("設定エラー"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true});
+    desktop_.showMessage(this, {QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
+                                QStringLiteral("設定エラー"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true});
     emit terminateRequested();
     return;
   }
@@ -145,7 +145,7 @@ void MainWindow::offerInterruptedRun() {
     settings_.interrupted_run.clear();
     return;
   }
-  const MsgResult answer = ShowMessageBox(
+  const MsgResult answer = desktop_.showMessage(
       this, {QStringLiteral("前回の取得処理は途中で終わっています。\n続きから取得しますか？"), QStringLiteral("再開確認"),
              MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true,
              QStringLiteral("保存先：%1").arg(QString::fromStdString(settings_.interrupted_run))});

@@ -1,35 +1,34 @@
-// Local test servers and ports on 127.0.0.1, shared by the engine and window tests.
+// Local test sites and ports on 127.0.0.1, shared by the engine and window tests:
+// a site of fixed pages, and the demo directory site run in-process.
 #pragma once
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/download.h"
+#include "common/page_lines.h"
+#include "demo/demo_server.h"
 #include "local_server.h"
 
 namespace korvel::testing {
 
-// A local port that nobody listens on: bound once, then released.
+// A local port that nobody listens on: served once, then closed.
 inline int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  LocalServer server;
+  server.Start();
+  return server.port();
 }
+
+inline std::string ShippedDb() { return std::string(KORVEL_BIN_DIR) + "/db/krv_data.db"; }
 
 // A site on 127.0.0.1 with fixed pages by path (and status); any other path
 // answers 404 with an HTML body. Every request path is recorded.
@@ -66,6 +65,49 @@ class FixtureSite {
   std::map<std::string, std::pair<int, std::string>> pages_;
   std::vector<std::string> requests_;
   LocalServer server_;  // last: stops before the state its handlers use
+};
+
+struct Fetched {
+  int status = 0;  // 0: no answer
+  std::string body;
+};
+
+// The demo site over a reference database, served on a thread of its own until destroyed.
+class DemoSite {
+ public:
+  // port 0 picks a free one; a given port lets a site come back where it was.
+  explicit DemoSite(demo::ServerOptions options = {}, const std::filesystem::path& db = ShippedDb(), int port = 0) {
+    std::string error;
+    std::optional<demo::SiteData> data = demo::LoadSiteData(db, &error);
+    if (!data) throw std::runtime_error(error);
+    server_ = std::make_unique<demo::DemoServer>(std::move(*data), std::move(options));
+    port_ = server_->Start(port, &error);
+    if (port_ < 0) throw std::runtime_error(error);
+  }
+  DemoSite(const DemoSite&) = delete;
+  DemoSite& operator=(const DemoSite&) = delete;
+  ~DemoSite() { ReleaseIdleConnections(); }  // the server need not wait out kept-alive connections
+
+  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int port() const { return port_; }
+  const demo::SiteModel& model() const { return server_->model(); }
+  const demo::SiteData& data() const { return server_->data(); }
+
+  // path without the leading "/", as the scanners append it to the site root.
+  Fetched Get(const std::string& path) const {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Get(("/" + path).c_str());
+    if (!res) return {};
+    return {res->status, res->body};
+  }
+  std::vector<std::string> Lines(const std::string& path) const {
+    const PageLines lines(Get(path).body);
+    return {lines.begin(), lines.end()};
+  }
+
+ private:
+  std::unique_ptr<demo::DemoServer> server_;
+  int port_ = -1;
 };
 
 }  // namespace korvel::testing

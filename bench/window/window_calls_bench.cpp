@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 
-#include "app/desktop_actions.h"
+#include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/run_controller.h"
@@ -74,6 +76,24 @@ void LoopUntil(const std::function<bool()>& done) {
   poll.start(50);
   loop.exec();
 }
+
+// The cancel question is answered Yes, every other at once with No or OK; the
+// save dialog chooses one file; nothing sounds, flashes or opens.
+class AnsweringDesktop : public korvel::app::Desktop {
+ public:
+  explicit AnsweringDesktop(QString result) : result_(std::move(result)) {}
+  korvel::app::MsgResult showMessage(QWidget*, const korvel::app::MessageBoxRequest& r) override {
+    if (r.buttons != korvel::app::MsgButtons::YesNo) return korvel::app::MsgResult::Ok;
+    return r.caption == QStringLiteral("中断確認") ? korvel::app::MsgResult::Yes : korvel::app::MsgResult::No;
+  }
+  std::optional<QString> askSaveFileName(QWidget*, const korvel::app::SaveDialogRequest&) override { return result_; }
+  void playQuestionSound() override {}
+  void flashUntilForeground(QWidget*) override {}
+  bool openWithAssociatedProgram(const QString&) override { return true; }
+
+ private:
+  QString result_;
+};
 
 template <class Control>
 Control* Find(const QWidget& window, const char* name) {
@@ -137,17 +157,11 @@ int main(int argc, char** argv) {
   korvel::SetAreaRefreshPauseMs(0);
   qputenv("KORVEL_MAINTENANCE", "1");
 
-  // The cancel question is answered Yes, every other at once with No or OK.
-  korvel::app::SetMessageBoxHandler([](const korvel::app::MessageBoxRequest& r) {
-    if (r.buttons != korvel::app::MsgButtons::YesNo) return korvel::app::MsgResult::Ok;
-    return r.caption == QStringLiteral("中断確認") ? korvel::app::MsgResult::Yes : korvel::app::MsgResult::No;
-  });
-  korvel::app::SetDesktopActions({[] {}, [](QWidget*) {}, [](const QString&) { return true; }});
   const QString result = folder.filePath(QStringLiteral("result.csv"));
-  korvel::app::SetSaveDialogHandler([result](const korvel::app::SaveDialogRequest&) { return result; });
+  AnsweringDesktop desktop(result);
 
   {
-    korvel::app::MainWindow window;
+    korvel::app::MainWindow window(desktop);
     window.show();
     QCoreApplication::sendPostedEvents();
     Heartbeat heartbeat;

@@ -38,8 +38,8 @@ class AreaSelectionTest : public QObject {
  private slots:
   void opensWithThePrefectures() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    MainWindow window;  // not shown: nothing read from the settings yet
+    RecordingDesktop desktop;
+    MainWindow window(desktop);  // not shown: nothing read from the settings yet
     QCOMPARE(Ui(window).prefectureBox->count(), 48);
     QCOMPARE(Ui(window).prefectureBox->itemText(0), QStringLiteral("（全都道府県）"));
     QCOMPARE(Ui(window).prefectureBox->itemText(13), QStringLiteral("東京都"));
@@ -51,8 +51,8 @@ class AreaSelectionTest : public QObject {
   // Each prefecture's checked rows come back when the user returns to it.
   void pickingTokyoAndBackKeepsTheChecks() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QApplication::setActiveWindow(window.get());
     Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
 
@@ -70,13 +70,13 @@ class AreaSelectionTest : public QObject {
     QCOMPARE(AreaMarks(*window), prefectures);
     PickWithKeyboard(*window, 13);
     QCOMPARE(AreaMarks(*window), QStringLiteral("0010"));
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
   }
 
   void prefectureWithoutMunicipalitiesGivesEmptyList() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     PickWithKeyboard(*window, 1);
     QCOMPARE(Ui(*window).areaList->count(), 0);
     // Checking the select-all box on an empty list changes nothing.
@@ -86,16 +86,16 @@ class AreaSelectionTest : public QObject {
 
   void settingTheIndexFromTheProgramDoesNotReload() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Ui(*window).prefectureBox->setCurrentIndex(13);
     QCOMPARE(Rows(*window), PrefectureNames());
   }
 
   void selectAllBoxIsACommandNotASummary() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
     QCOMPARE(AreaMarks(*window), QString(47, QLatin1Char('1')));
 
@@ -115,8 +115,8 @@ class AreaSelectionTest : public QObject {
 
   void spaceTogglesTheHighlightedRow() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     PickWithKeyboard(*window, 13);
     Ui(*window).areaList->setCurrentRow(2);
     QTest::keyClick(Ui(*window).areaList, Qt::Key_Space);

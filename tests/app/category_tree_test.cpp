@@ -31,8 +31,8 @@ class CategoryTreeTest : public QObject {
   void buildsTwoLevelsWithCodesAsNodeData() {
     ProgramFolder folder(ProgramFolder::Database::Present,
                          {{"9999", "迷子"}, {"001", "グルメ"}, {"0011", "ラーメン"}, {"002", "買い物"}});
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QTreeWidget* tree = Ui(*window).kindTree;
     // A kind before the first genre stands at the top on its own.
     QCOMPARE(tree->topLevelItemCount(), 3);
@@ -42,7 +42,7 @@ class CategoryTreeTest : public QObject {
     QCOMPARE(tree->topLevelItem(1)->child(0)->data(0, kCodeRole).toByteArray(), QByteArray("0011"));
     QCOMPARE(tree->topLevelItem(2)->data(0, kCodeRole).toByteArray(), QByteArray("002"));
     QCOMPARE(NodeMarks(*window), QStringLiteral("0000"));
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
 
     // What a run reads of the tree: level, genre text, own text and code, in cp932.
     const std::vector<korvel::CategoryNode> nodes = window->categoryNodes();
@@ -77,8 +77,8 @@ class CategoryTreeTest : public QObject {
     QFETCH(QString, marks);
     QFETCH(bool, chkAllKinds);
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Ui(*window).kindTree->expandAll();
     for (const QString& step : steps.split(QLatin1Char(' '))) {
       if (step == QLatin1String("all")) {
@@ -93,8 +93,8 @@ class CategoryTreeTest : public QObject {
 
   void pressOnLabelChangesNothing() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Ui(*window).kindTree->expandAll();
     ClickCheckBox(*window, 1);
     const QPoint label = LabelPoint(Ui(*window).kindTree, Node(*window, 3));
@@ -116,8 +116,8 @@ class CategoryTreeTest : public QObject {
     QFETCH(int, highlighted);
     QFETCH(QString, marks);
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     if (highlighted >= 0) {
       Ui(*window).kindTree->setCurrentItem(Node(*window, highlighted));
     } else {
@@ -130,8 +130,8 @@ class CategoryTreeTest : public QObject {
 
   void spaceTwiceOnKindRestoresGenre() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Ui(*window).kindTree->setCurrentItem(Node(*window, 0));
     QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
     Ui(*window).kindTree->setCurrentItem(Node(*window, 2));
@@ -145,8 +145,8 @@ class CategoryTreeTest : public QObject {
   // spreads like a click: the window follows itemChanged, not the mouse.
   void changesThroughTheModelPropagate() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Toggle(Node(*window, 1), true);
     Toggle(Node(*window, 2), true);
     QCOMPARE(NodeMarks(*window), QStringLiteral("11100000"));
@@ -166,8 +166,8 @@ class CategoryTreeTest : public QObject {
     QFETCH(QString, button);
     ProgramFolder folder(ProgramFolder::Database::Present,
                          emptyTree ? std::vector<CategoryRow>{} : SmallCategoryTree());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QTreeWidget* tree = Ui(*window).kindTree;
     if (!emptyTree) {
       tree->expandAll();

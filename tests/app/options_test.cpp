@@ -125,8 +125,8 @@ class OptionsTest : public QObject {
  private slots:
   void dialogLooksLikeTheWindow() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     AnswerOptionsDialog([&](QDialog& dialog) {
       QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
       QVERIFY(dialog.isModal());
@@ -143,7 +143,7 @@ class OptionsTest : public QObject {
       dialog.reject();
     });
     Ui(*window).optionsButton->click();
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
   }
 
   // OK takes the boxes; キャンセル keeps the options as they were.
@@ -155,8 +155,8 @@ class OptionsTest : public QObject {
   void dialogAnswers() {
     QFETCH(bool, ok);
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     { korvel::RunOptions o = window->runOptions(); o.page_cap = 7; window->setRunOptions(o); }
     const Boxes shown = ChooseOptions(*window, {true, false, true}, ok);
     QVERIFY(shown == Boxes{});
@@ -166,8 +166,8 @@ class OptionsTest : public QObject {
 
   void optionsSurviveARestart() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
     ChooseOptions(*window, {false, true, true, true}, true);
     QVERIFY(window->close());
@@ -181,13 +181,13 @@ class OptionsTest : public QObject {
                                         "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n"
                                         "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\n");
 
-    auto restarted = OpenWindow();
+    auto restarted = OpenWindow(desktop);
     QVERIFY(Held(restarted->runOptions()) == (Boxes{false, true, true, true}));
     const Boxes shown = ChooseOptions(*restarted, {true, true, false}, true);
     QVERIFY(shown == (Boxes{false, true, true, true}));
     QVERIFY(restarted->close());
     restarted.reset();
-    QVERIFY(Held(OpenWindow()->runOptions()) == (Boxes{true, true, false}));
+    QVERIFY(Held(OpenWindow(desktop)->runOptions()) == (Boxes{true, true, false}));
   }
 
   // The workbook and the earlier result files: chosen in the dialog, kept in
@@ -195,12 +195,12 @@ class OptionsTest : public QObject {
   // files asks for them; a cancelled choice leaves it off.
   void workbookAndKnownFilesSurviveARestart() {
     ProgramFolder folder;
-    MessageBoxes boxes;
+    RecordingDesktop desktop;
     const QString may = QString::fromStdString((folder.Folder() / "5月.csv").string());
     const QString april = QString::fromStdString((folder.Folder() / "april.csv").string());
     QList<QStringList> picks = {{}, {may, april}};
     SetKnownFilesPicker([&picks](QWidget*) { return picks.takeFirst(); });
-    auto window = OpenWindow();
+    auto window = OpenWindow(desktop);
     AnswerOptionsDialog([&](QDialog& dialog) {
       QVERIFY(!In(dialog, "workbookBox")->isChecked());
       QVERIFY(!In(dialog, "skipKnownBox")->isChecked());
@@ -223,7 +223,7 @@ class OptionsTest : public QObject {
                       "\r\nKnownFile2=" + april.toStdString() + "\r\n") != std::string::npos,
              ini.c_str());
 
-    auto restarted = OpenWindow();
+    auto restarted = OpenWindow(desktop);
     AnswerOptionsDialog([&](QDialog& dialog) {
       QVERIFY(In(dialog, "workbookBox")->isChecked());
       QVERIFY(In(dialog, "skipKnownBox")->isChecked());
@@ -243,14 +243,14 @@ class OptionsTest : public QObject {
     int row = -1, kind = -1;
     for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k)
       for (int r = 0; r < 4 && row < 0; ++r)
-        if (scene.site.Count(r, k) >= 2) row = r, kind = k;
+        if (scene.site.model().Count(r, k) >= 2) row = r, kind = k;
     QVERIFY2(row >= 0, "no pair of the demo site suits");
     SelectTokyo(*scene.window, {row}, {kind});
     { korvel::RunOptions o = scene.window->runOptions(); o.save_workbook = true; scene.window->setRunOptions(o); }
     QTemporaryDir out;
     const std::string first = out.filePath(QStringLiteral("first.csv")).toStdString();
     {
-      ChosenFile chosen(QString::fromStdString(first));
+      ChosenFile chosen(scene.desktop, QString::fromStdString(first));
       scene.desktop.Answer(MsgResult::No);
       Ui(*scene.window).startButton->click();
       QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
@@ -262,21 +262,21 @@ class OptionsTest : public QObject {
     // The earlier file cannot be the next run's own.
     { korvel::RunOptions o = scene.window->runOptions(); o.skip_known = {first}; scene.window->setRunOptions(o); }
     {
-      ChosenFile chosen(QString::fromStdString(first));
+      ChosenFile chosen(scene.desktop, QString::fromStdString(first));
       Ui(*scene.window).startButton->click();
-      QCOMPARE(scene.desktop.boxes.back().text,
+      QCOMPARE(scene.desktop.shown.back().text,
                QStringLiteral("保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。"));
       QVERIFY(Ui(*scene.window).startButton->isEnabled());
     }
     const std::string again = out.filePath(QStringLiteral("again.csv")).toStdString();
     {
-      ChosenFile chosen(QString::fromStdString(again));
+      ChosenFile chosen(scene.desktop, QString::fromStdString(again));
       Ui(*scene.window).startButton->click();
       QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
     }
     QCOMPARE(scene.window->lastReport().rows_written, 0);
     QCOMPARE(scene.window->lastReport().skipped_known, rows);
-    QCOMPARE(scene.desktop.boxes.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
+    QCOMPARE(scene.desktop.shown.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
     QVERIFY(!std::filesystem::exists(out.filePath(QStringLiteral("again.xlsx")).toStdString()));
   }
 
@@ -284,8 +284,8 @@ class OptionsTest : public QObject {
   // dialog, kept as keys of their own in [Options], read back after a restart.
   void paceAndSiteWaitSurviveARestart() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     AnswerOptionsDialog([](QDialog& dialog) {
       QCOMPARE(In(dialog, "paceFromStartBox")->text(), QStringLiteral("リクエストの間隔を開始時点から数える"));
       QVERIFY(!In(dialog, "paceFromStartBox")->isChecked());
@@ -302,7 +302,7 @@ class OptionsTest : public QObject {
     QVERIFY(window->close());
     window.reset();
     QVERIFY(folder.ReadSettings().find("PaceFromStart=1\r\nWaitForSiteMinutes=0\r\n") != std::string::npos);
-    auto restarted = OpenWindow();
+    auto restarted = OpenWindow(desktop);
     QCOMPARE(restarted->runOptions().pace, korvel::Pace::FromStart);
     QCOMPARE(restarted->runOptions().wait_for_site_minutes, 0);
   }
@@ -327,8 +327,8 @@ class OptionsTest : public QObject {
     QFETCH(int, pageCap);
     ProgramFolder folder;
     folder.WriteSettings(ini.toStdString());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QVERIFY(Held(window->runOptions()) == options);
     QCOMPARE(window->runOptions().page_cap, pageCap);
   }
@@ -350,12 +350,12 @@ class OptionsTest : public QObject {
     QVERIFY(site.seed != 0);
     RunScene scene(site);
     auto suits = [&](int r, int k) {
-      const int count = scene.site.Count(r, k);
+      const int count = scene.site.model().Count(r, k);
       if (options.all_pages) return count > korvel::demo::SiteModel::kEntriesPerPage;
       if (options.csv_guard) return FirstPageHasASignedName(scene.site.model(), r, k);
       return count >= 1;
     };
-    const int rows = options.csv_guard ? scene.site.TokyoRows() : 4;
+    const int rows = options.csv_guard ? TokyoRows(scene.site) : 4;
     int row = -1, kind = -1;
     for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k) {
       for (int r = 0; r < rows && row < 0; ++r) {
@@ -367,7 +367,7 @@ class OptionsTest : public QObject {
     ChooseOptions(*scene.window, options, true);
     QTemporaryDir out;
     const std::string path = out.filePath(QStringLiteral("options.csv")).toStdString();
-    ChosenFile chosen(QString::fromStdString(path));
+    ChosenFile chosen(scene.desktop, QString::fromStdString(path));
     scene.desktop.Answer(MsgResult::No);
 
     Ui(*scene.window).startButton->click();
@@ -378,8 +378,8 @@ class OptionsTest : public QObject {
     const std::string header = korvel::ResultFile::HeaderLine();
     const std::string start = options.utf8 ? kBom + korvel::Cp932ToUtf8(header) : header;
     QCOMPARE(ReadBytes(path).substr(0, start.size()), start);
-    const int expected = options.all_pages ? scene.site.Count(row, kind)
-                                           : std::min(scene.site.Count(row, kind), korvel::demo::SiteModel::kEntriesPerPage);
+    const int expected = options.all_pages ? scene.site.model().Count(row, kind)
+                                           : std::min(scene.site.model().Count(row, kind), korvel::demo::SiteModel::kEntriesPerPage);
     QCOMPARE(scene.window->lastReport().rows_written, expected);
     if (options.csv_guard) {
       const std::string csv = ReadBytes(path);

@@ -55,7 +55,7 @@ class ProgressBarTest : public QObject {
     PickPrefecture(*scene.window, kTokyo);
     Ui(*scene.window).allAreasBox->setChecked(true);
     Ui(*scene.window).allKindsBox->setChecked(true);
-    ChosenFile chosen(QString::fromStdString((scene.folder.Folder() / "long.csv").string()));
+    ChosenFile chosen(scene.desktop, QString::fromStdString((scene.folder.Folder() / "long.csv").string()));
 
     // Looked at between steps, once the window has handled what is pending.
     struct Sample {

@@ -36,10 +36,10 @@ class QtTranslationTest : public QObject {
     QVERIFY(!InstallQtTranslation({empty.path()}));
     QCOMPARE(YesButtonText(), QStringLiteral("&Yes"));
     ProgramFolder folder;
-    MessageBoxes boxes;
-    const auto window = OpenWindow();
+    RecordingDesktop desktop;
+    const auto window = OpenWindow(desktop);
     QVERIFY(window->isVisible());
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
   }
 
   void ShippedFileBesideTheProgramIsUsed() {

@@ -26,9 +26,9 @@ struct Selection {
   int total = 0;
 };
 
-Selection FindSelection(const LocalSite& site) {
+Selection FindSelection(const DemoSite& site) {
   // Rows of a pair's first listing page.
-  auto rows = [&site](int row, int kind) { return std::min(site.Count(row, kind), 20); };
+  auto rows = [&site](int row, int kind) { return std::min(site.model().Count(row, kind), 20); };
   for (int kind = 0; kind < static_cast<int>(kKindNodes.size()); ++kind) {
     const int first = rows(0, kind);
     const int later = rows(1, kind) + rows(2, kind) + rows(3, kind);
@@ -39,7 +39,7 @@ Selection FindSelection(const LocalSite& site) {
 
 // A whole run of the window's selection into path; the completion question is answered No.
 void RunToTheEnd(RunScene& scene, const QString& path) {
-  ChosenFile chosen(path);
+  ChosenFile chosen(scene.desktop, path);
   scene.desktop.Answer(MsgResult::No);
   Ui(*scene.window).startButton->click();
   QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
@@ -47,7 +47,7 @@ void RunToTheEnd(RunScene& scene, const QString& path) {
 
 // A run of the window's selection into path, cancelled when the second pair begins.
 void RunAndCancel(RunScene& scene, const QString& path) {
-  ChosenFile chosen(path);
+  ChosenFile chosen(scene.desktop, path);
   scene.desktop.Answer(MsgResult::Yes);  // the cancel question
   AtProgressStep(*scene.window, 2, [&] { Ui(*scene.window).cancelButton->click(); });
   Ui(*scene.window).startButton->click();
@@ -62,17 +62,17 @@ const QString kOfferText = QStringLiteral("前回の取得処理は途中で終�
 void Restart(RunScene& scene, MsgResult offer = MsgResult::No) {
   QVERIFY(scene.window->close());
   scene.window.reset();
-  scene.desktop.boxes.clear();
+  scene.desktop.shown.clear();
   scene.desktop.answers.clear();
   scene.desktop.answers.push_back([offer](const MessageBoxRequest& box) {
     return box.text == kOfferText ? offer : MsgResult::No;
   });
-  scene.window = OpenWindow();
+  scene.window = OpenWindow(scene.desktop);
   scene.window->controller().setDrawInterval(1);
 }
 
-bool Asked(const Desktop& desktop, const QString& text) {
-  for (const MessageBoxRequest& box : desktop.boxes) {
+bool Asked(const RecordingDesktop& desktop, const QString& text) {
+  for (const MessageBoxRequest& box : desktop.shown) {
     if (box.text == text) return true;
   }
   return false;
@@ -111,9 +111,9 @@ class ResumeTest : public QObject {
     QVERIFY(std::filesystem::exists(journal));
     Restart(scene);
 
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
-    QCOMPARE(scene.desktop.boxes.front().text, kOfferText);
-    scene.desktop.boxes.clear();
+    QCOMPARE(scene.desktop.shown.size(), std::size_t{1});
+    QCOMPARE(scene.desktop.shown.front().text, kOfferText);
+    scene.desktop.shown.clear();
     scene.desktop.answers.clear();
     scene.desktop.Answer(resume ? MsgResult::Resume : MsgResult::Restart);
     if (!resume) scene.desktop.Answer(MsgResult::Yes);  // replace the file
@@ -124,8 +124,8 @@ class ResumeTest : public QObject {
     });
     RunToTheEnd(scene, path);
 
-    QVERIFY(!scene.desktop.boxes.empty());
-    const MessageBoxRequest& asked = scene.desktop.boxes.front();
+    QVERIFY(!scene.desktop.shown.empty());
+    const MessageBoxRequest& asked = scene.desktop.shown.front();
     QCOMPARE(asked.text, kResumeText);
     QCOMPARE(asked.caption, QStringLiteral("再開確認"));
     QCOMPARE(asked.icon, MsgIcon::Question);
@@ -134,8 +134,8 @@ class ResumeTest : public QObject {
     QVERIFY(asked.topmost);
     // It came instead of the question about replacing the file, which only
     // 最初から asks; then the completion question.
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{resume ? 2u : 3u});
-    if (!resume) QCOMPARE(scene.desktop.boxes[1].icon, MsgIcon::Warning);
+    QCOMPARE(scene.desktop.shown.size(), std::size_t{resume ? 2u : 3u});
+    if (!resume) QCOMPARE(scene.desktop.shown[1].icon, MsgIcon::Warning);
     QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     // Resumed, the file kept its rows and the run wrote only the others.
     QCOMPARE(rows_at_first_step, std::optional<std::size_t>(resume ? rows_before : 0));
@@ -164,13 +164,13 @@ class ResumeTest : public QObject {
     RunAndCancel(scene, path);
     const std::string kept = ReadBytes(path.toStdString());
     const std::string kept_journal = ReadBytes(journal);
-    scene.desktop.boxes.clear();
+    scene.desktop.shown.clear();
     for (MsgResult answer : answers) scene.desktop.Answer(answer);
-    ChosenFile chosen(std::vector<std::optional<QString>>{path});  // then the dialog is cancelled
+    ChosenFile chosen(scene.desktop, std::vector<std::optional<QString>>{path});  // then the dialog is cancelled
 
     Ui(*scene.window).startButton->click();
 
-    QCOMPARE(scene.desktop.boxes.size(), static_cast<std::size_t>(answers.size()));
+    QCOMPARE(scene.desktop.shown.size(), static_cast<std::size_t>(answers.size()));
     QVERIFY(!scene.window->runInProgress());
     QCOMPARE(ReadBytes(path.toStdString()), kept);
     QCOMPARE(ReadBytes(journal), kept_journal);
@@ -190,15 +190,15 @@ class ResumeTest : public QObject {
     RunAndCancel(scene, path);
 
     Restart(scene, MsgResult::Yes);
-    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.boxes.size() == 2, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.shown.size() == 2, kRunTimeoutMs);
 
-    QCOMPARE(scene.desktop.boxes.front().text, kOfferText);
-    QVERIFY(scene.desktop.boxes.front().details.contains(path));
+    QCOMPARE(scene.desktop.shown.front().text, kOfferText);
+    QVERIFY(scene.desktop.shown.front().details.contains(path));
     QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     QVERIFY(ReadBytes(path.toStdString()) == ReadBytes(whole.toStdString()));
     // Gone on to its end, it is offered no more.
     Restart(scene);
-    QVERIFY(scene.desktop.boxes.empty());
+    QVERIFY(scene.desktop.shown.empty());
   }
 
   // A journal of other kinds, other options, one that cannot be continued, or
@@ -242,7 +242,7 @@ class ResumeTest : public QObject {
     } else {
       std::filesystem::remove(path.toStdString());
     }
-    scene.desktop.boxes.clear();
+    scene.desktop.shown.clear();
     scene.desktop.answers.clear();
     bool fresh_at_first_step = false;
     AtProgressStep(*scene.window, 1, [&] {

@@ -1,6 +1,7 @@
-// Whole runs of the window against the demo site: completion, nothing found,
-// cancel, closing during a run, a repeated stop request, an unreachable site
-// and a result file that cannot be created.
+// Whole runs of the window against the demo site: completion, cancel, closing
+// during a run, a repeated stop request, and the runs that end with a notice
+// (nothing found, an unreachable site, a site answering errors, a result file
+// that cannot be created).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,21 +13,21 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <utility>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "app/main_window.h"
+#include "folder_files.h"
+#include "local_site.h"
 #include "run_fixture.h"
 
 using namespace korvel::app;
 using namespace korvel::app::testing;
+using korvel::testing::FileNames;
 
 namespace {
 
@@ -42,23 +43,23 @@ struct Pair {
 
 // The first pair of Tokyo's rows and the kinds whose count suits.
 template <class Wanted>
-Pair FindPair(const LocalSite& site, Wanted wanted) {
+Pair FindPair(const DemoSite& site, Wanted wanted) {
   for (int kind = 0; kind < static_cast<int>(kKindNodes.size()); ++kind) {
     for (int row = 0; row < 4; ++row) {
-      if (wanted(site.Count(row, kind))) return {row, kind};
+      if (wanted(site.model().Count(row, kind))) return {row, kind};
     }
   }
   return {};
 }
 
 // A kind with a few businesses in one row and at least one in a later row.
-std::pair<Pair, Pair> FindTwoRowsOfOneKind(const LocalSite& site) {
+std::pair<Pair, Pair> FindTwoRowsOfOneKind(const DemoSite& site) {
   for (int kind = 0; kind < static_cast<int>(kKindNodes.size()); ++kind) {
     for (int first = 0; first < 4; ++first) {
-      const int count = site.Count(first, kind);
+      const int count = site.model().Count(first, kind);
       if (count < 1 || count > 20) continue;
       for (int second = first + 1; second < 4; ++second) {
-        if (site.Count(second, kind) >= 1) return {{first, kind}, {second, kind}};
+        if (site.model().Count(second, kind) >= 1) return {{first, kind}, {second, kind}};
       }
     }
   }
@@ -115,20 +116,56 @@ void VerifyQuestion(const MessageBoxRequest& box, const QString& text, const QSt
 
 QString Box(const QString& text) { return QStringLiteral("box ") + text; }
 
-// A port of 127.0.0.1 that was free a moment ago: nothing answers there.
-int ClosedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
+std::vector<std::string> FilesIn(const QTemporaryDir& dir) { return FileNames(dir.path().toStdString()); }
+
+// The database's folder holds the database and the settings, once written: a run leaves nothing there.
+void VerifyDatabaseFolderUntouched(const RunScene& scene) {
+  std::vector<std::string> expected{"krv_data.db"};
+  if (std::filesystem::exists(scene.folder.SettingsFile())) {
+    QCOMPARE(scene.folder.SettingsFile().parent_path(), scene.folder.Folder() / "db");
+    expected.push_back(scene.folder.SettingsFile().filename().string());
   }
-  ::close(fd);
-  return port;
+  std::sort(expected.begin(), expected.end());
+  const std::vector<std::string> names = FileNames(scene.folder.Folder() / "db");
+  QString shown;
+  for (const std::string& name : names) shown += QString::fromStdString(name) + QLatin1Char(' ');
+  QVERIFY2(names == expected, qPrintable(shown));
+}
+
+// Runs that end with one notice: how each is set up, and what the user is told.
+struct NoticeCase {
+  const char* name;
+  std::function<bool(int count)> wanted;  // the pair chosen: its number of businesses suits
+  bool site_fails = false;                // every answer of the site is HTTP 500
+  bool site_closed = false;               // the site root is a port nobody listens on
+  const char* file;                       // the chosen result file, inside a fresh folder
+  korvel::RunOutcome outcome;
+  QString text;  // %1: the failed pages
+  QString caption;
+  MsgIcon icon;
+  std::vector<std::string> files_after;  // what the result's folder holds afterwards
+};
+
+const std::vector<NoticeCase>& NoticeCases() {
+  static const std::vector<NoticeCase> cases = {
+      {"nothing found", [](int count) { return count == 0; }, false, false, "nothing",
+       korvel::RunOutcome::NothingFound, QStringLiteral("該当する情報は見つかりませんでした。"),
+       QStringLiteral("検索終了"), MsgIcon::Information, {"nothing.csv"}},
+      {"unreachable site", [](int count) { return count >= 1; }, false, true, "unreachable.csv",
+       korvel::RunOutcome::Unreachable,
+       QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
+       QStringLiteral("Error"), MsgIcon::Warning, {"unreachable.csv", "unreachable.csv.krvjob"}},
+      {"site answering errors", [](int count) { return count >= 1; }, true, false, "errors.csv",
+       korvel::RunOutcome::FailedPages,
+       QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：%1件\n"
+                      "しばらく時間を置いてから再度実行してください。"),
+       QStringLiteral("Error"), MsgIcon::Warning, {"errors.csv", "errors.csv.krvjob"}},
+      {"result file cannot be created", [](int count) { return count >= 1; }, false, false, "missing folder/result.csv",
+       korvel::RunOutcome::FileError,
+       QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
+       QStringLiteral("Error"), MsgIcon::Warning, {}},
+  };
+  return cases;
 }
 
 // The window joins its worker when it handles the run's end.
@@ -156,7 +193,7 @@ class RunEndTest : public QObject {
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("一覧 (1).csv"));
     std::ofstream(path.toStdString()) << "an old file of that name\n";
-    ChosenFile chosen(path);
+    ChosenFile chosen(scene.desktop, path);
     scene.desktop.Answer(MsgResult::Yes);  // replace the old file
     scene.desktop.answers.push_back([&](const MessageBoxRequest&) {
       if (answer == QStringLiteral("No")) return MsgResult::No;
@@ -170,8 +207,8 @@ class RunEndTest : public QObject {
     QCOMPARE(Ui(*scene.window).statusLabel->text(), QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
     // The question about replacing the old file came before the run.
-    QCOMPARE(scene.desktop.boxes.front().icon, MsgIcon::Warning);
-    scene.desktop.boxes.erase(scene.desktop.boxes.begin());
+    QCOMPARE(scene.desktop.shown.front().icon, MsgIcon::Warning);
+    scene.desktop.shown.erase(scene.desktop.shown.begin());
     scene.desktop.events.erase(scene.desktop.events.begin());
 
     QStringList expected = {QStringLiteral("beep"), QStringLiteral("flash"), Box(kCompletedText)};
@@ -182,9 +219,9 @@ class RunEndTest : public QObject {
     if (answer == QStringLiteral("Yes, file gone")) expected << Box(QStringLiteral("該当するファイルが見つかりませんでした。"));
     QCOMPARE(QStringList(scene.desktop.events.begin(), scene.desktop.events.end()), expected);
     QCOMPARE(scene.desktop.flashed, scene.window.get());
-    VerifyQuestion(scene.desktop.boxes.front(), kCompletedText, QStringLiteral("処理確認"), MsgResult::No);
+    VerifyQuestion(scene.desktop.shown.front(), kCompletedText, QStringLiteral("処理確認"), MsgResult::No);
     if (answer == QStringLiteral("Yes, file gone")) {
-      const MessageBoxRequest& gone = scene.desktop.boxes.back();
+      const MessageBoxRequest& gone = scene.desktop.shown.back();
       QCOMPARE(gone.caption, QStringLiteral("Error"));
       QCOMPARE(gone.icon, MsgIcon::Information);
       QVERIFY(!gone.topmost);
@@ -192,41 +229,76 @@ class RunEndTest : public QObject {
       // The old file was replaced by the run's rows.
       const auto rows = CompleteRows(path.toStdString());
       QVERIFY(rows.has_value());
-      QCOMPARE(static_cast<int>(rows->size()), scene.site.Count(pair.row, pair.kind));
+      QCOMPARE(static_cast<int>(rows->size()), scene.site.model().Count(pair.row, pair.kind));
     }
     // The question says what was written; the status line keeps it afterwards.
-    const int written = scene.site.Count(pair.row, pair.kind);
-    QVERIFY2(scene.desktop.boxes.front().details.contains(QStringLiteral("保存した件数：%1件").arg(written)),
-             qPrintable(scene.desktop.boxes.front().details));
+    const int written = scene.site.model().Count(pair.row, pair.kind);
+    QVERIFY2(scene.desktop.shown.front().details.contains(QStringLiteral("保存した件数：%1件").arg(written)),
+             qPrintable(scene.desktop.shown.front().details));
     QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     VerifyIdleAfterRun(*scene.window);
     QVERIFY2(Ui(*scene.window).statusLabel->text().startsWith(QStringLiteral("完了：%1件を保存しました").arg(written)),
              qPrintable(Ui(*scene.window).statusLabel->text()));
     QCOMPARE(scene.window->resultPath(), path.toStdString());
-    QVERIFY(!std::filesystem::exists(scene.PageFile()));
+    // Nothing beside the result: a whole run removes its journal.
+    const std::vector<std::string> none, result{"一覧 (1).csv"};
+    QCOMPARE(FilesIn(out), answer == QStringLiteral("Yes, file gone") ? none : result);
+    VerifyDatabaseFolderUntouched(scene);
     // Ending a run does not write the settings.
     QVERIFY(!std::filesystem::exists(scene.folder.SettingsFile()));
     VerifyWorkerJoined(*scene.window);
   }
 
-  void runThatFindsNothing() {
-    RunScene scene;
-    const Pair pair = FindPair(scene.site, [](int count) { return count == 0; });
+  // Runs that end with one notice and nothing to open: the window says why and is idle again.
+  void runEndsWithANotice_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < NoticeCases().size(); ++i) QTest::newRow(NoticeCases()[i].name) << static_cast<int>(i);
+  }
+  void runEndsWithANotice() {
+    QFETCH(int, index);
+    const NoticeCase& expected = NoticeCases()[static_cast<std::size_t>(index)];
+    korvel::demo::ServerOptions site;
+    if (expected.site_fails) {
+      site.fail_rate = 1.0;
+      site.fail_kind = korvel::demo::FailKind::Status500;
+    }
+    RunScene scene(site);
+    const Pair pair = FindPair(scene.site, expected.wanted);
     QVERIFY(pair.row >= 0);
+    const int closed_port = korvel::testing::UnusedPort();
+    if (expected.site_closed) {
+      korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(closed_port) + "/");
+      korvel::RunOptions options = scene.window->runOptions();
+      options.wait_for_site_minutes = 0;  // end at once instead of waiting for the site
+      scene.window->setRunOptions(options);
+    }
     SelectTokyo(*scene.window, {pair.row}, {pair.kind});
     QTemporaryDir out;
-    ChosenFile chosen(out.filePath(QStringLiteral("nothing")));
+    ChosenFile chosen(scene.desktop, out.filePath(QString::fromUtf8(expected.file)));
 
     Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
-    VerifyNotice(scene.desktop.boxes.front(), QStringLiteral("該当する情報は見つかりませんでした。"),
-                 QStringLiteral("検索終了"));
-    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::NothingFound));
-    const auto rows = CompleteRows(out.filePath(QStringLiteral("nothing.csv")).toStdString());
-    QVERIFY(rows.has_value());
-    QVERIFY(rows->empty());
+    const korvel::RunReport& report = scene.window->lastReport();
+    QCOMPARE(scene.window->lastOutcome(), std::optional(expected.outcome));
+    QCOMPARE(report.failed_pages > 0, expected.site_fails);
+    QCOMPARE(scene.desktop.shown.size(), std::size_t{1});
+    const QString text = expected.site_fails ? expected.text.arg(report.failed_pages) : expected.text;
+    VerifyNotice(scene.desktop.shown.front(), text, expected.caption, expected.icon);
+    // An unreachable site is no failed page (a resume fetches it); the notice names the address tried.
+    QCOMPARE(!report.unreachable_address.empty(), expected.site_closed);
+    if (expected.site_closed) {
+      const QString tried = QStringLiteral("127.0.0.1:%1/").arg(closed_port);
+      QVERIFY2(scene.desktop.shown.front().details.contains(tried), qPrintable(scene.desktop.shown.front().details));
+    }
+    // A result file that was made holds the header alone.
+    if (!expected.files_after.empty()) {
+      const auto rows = CompleteRows(std::filesystem::path(out.path().toStdString()) / expected.files_after.front());
+      QVERIFY(rows.has_value());
+      QVERIFY(rows->empty());
+    }
+    QCOMPARE(FilesIn(out), expected.files_after);
+    VerifyDatabaseFolderUntouched(scene);
     VerifyIdleAfterRun(*scene.window);
     VerifyWorkerJoined(*scene.window);
   }
@@ -244,7 +316,7 @@ class RunEndTest : public QObject {
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("cancelled.csv"));
-    ChosenFile chosen(path);
+    ChosenFile chosen(scene.desktop, path);
     scene.desktop.Answer(confirm ? MsgResult::Yes : MsgResult::No);
     scene.desktop.Answer(MsgResult::No);  // the completion question, when the run goes on
     // The second pair begins: the first pair's rows are all written.
@@ -253,25 +325,28 @@ class RunEndTest : public QObject {
     Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
-    VerifyQuestion(scene.desktop.boxes.front(), kCancelText, QStringLiteral("中断確認"), MsgResult::Yes);
+    VerifyQuestion(scene.desktop.shown.front(), kCancelText, QStringLiteral("中断確認"), MsgResult::Yes);
     const auto rows = CompleteRows(path.toStdString());
     QVERIFY(rows.has_value());
     QCOMPARE(static_cast<int>(rows->size()), scene.window->lastReport().rows_written);
-    QVERIFY(static_cast<int>(rows->size()) >= scene.site.Count(first.row, first.kind));
+    QVERIFY(static_cast<int>(rows->size()) >= scene.site.model().Count(first.row, first.kind));
     if (confirm) {
       // The end says how many rows were kept and that the run can go on.
       const QString kept = QStringLiteral("取得を中断しました。\n保存済みの%1件はファイルに残っています。").arg(rows->size());
       QCOMPARE(scene.desktop.events, (std::vector<QString>{Box(kCancelText), Box(kept)}));
-      QVERIFY(scene.desktop.boxes.back().details.contains(QStringLiteral("続きから取得できます")));
+      QVERIFY(scene.desktop.shown.back().details.contains(QStringLiteral("続きから取得できます")));
       QVERIFY(Ui(*scene.window).statusLabel->text().startsWith(QStringLiteral("中断：%1件を保存済み").arg(rows->size())));
       QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Cancelled));
       QVERIFY(scene.window->lastReport().stopped);
     } else {
-      QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
+      QCOMPARE(scene.desktop.shown.back().text, kCompletedText);
       QCOMPARE(static_cast<int>(rows->size()),
-               scene.site.Count(first.row, first.kind) + scene.site.Count(second.row, second.kind));
+               scene.site.model().Count(first.row, first.kind) + scene.site.model().Count(second.row, second.kind));
     }
-    QVERIFY(!std::filesystem::exists(scene.PageFile()));
+    // A stopped run keeps its journal for a resume; a whole one removes it.
+    const std::vector<std::string> stopped{"cancelled.csv", "cancelled.csv.krvjob"}, whole{"cancelled.csv"};
+    QCOMPARE(FilesIn(out), confirm ? stopped : whole);
+    VerifyDatabaseFolderUntouched(scene);
     VerifyIdleAfterRun(*scene.window);
     VerifyWorkerJoined(*scene.window);
   }
@@ -283,7 +358,7 @@ class RunEndTest : public QObject {
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("closed.csv"));
-    ChosenFile chosen(path);
+    ChosenFile chosen(scene.desktop, path);
     QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
     bool stayed_open = false;
     AtProgressStep(*scene.window, 1, [&] {
@@ -306,14 +381,16 @@ class RunEndTest : public QObject {
     QVERIFY(RunEnded(*scene.window));
     // The question, twice, and the settings written once the worker stopped.
     QCOMPARE(scene.desktop.events, (std::vector<QString>{Box(kCloseText), Box(kCloseText)}));
-    VerifyQuestion(scene.desktop.boxes.front(), kCloseText, QStringLiteral("終了確認"), MsgResult::Yes);
+    VerifyQuestion(scene.desktop.shown.front(), kCloseText, QStringLiteral("終了確認"), MsgResult::Yes);
     const std::string settings = scene.folder.ReadSettings();
     QVERIFY(settings.find("Area=13") != std::string::npos);
     QVERIFY(!Ui(*scene.window).cancelButton->isEnabled());
     QVERIFY(!Ui(*scene.window).startButton->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(CompleteRows(path.toStdString()).has_value());
-    QVERIFY(!std::filesystem::exists(scene.PageFile()));
+    const std::vector<std::string> stopped{"closed.csv", "closed.csv.krvjob"};
+    QCOMPARE(FilesIn(out), stopped);
+    VerifyDatabaseFolderUntouched(scene);
     VerifyWorkerJoined(*scene.window);
   }
 
@@ -337,7 +414,7 @@ class RunEndTest : public QObject {
     QVERIFY(second.row >= 0);
     SelectTokyo(*scene.window, {first.row, second.row}, {first.kind});
     QTemporaryDir out;
-    ChosenFile chosen(out.filePath(QStringLiteral("pending.csv")));
+    ChosenFile chosen(scene.desktop, out.filePath(QStringLiteral("pending.csv")));
     QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
     bool reached = false;
     bool kept_running = true;
@@ -361,7 +438,7 @@ class RunEndTest : public QObject {
     QVERIFY(reached);
     QVERIFY(kept_running);
     QStringList asked;
-    for (const MessageBoxRequest& box : scene.desktop.boxes)
+    for (const MessageBoxRequest& box : scene.desktop.shown)
       if (box.buttons == MsgButtons::YesNo) asked << box.text;
     QCOMPARE(asked, questions);
     QCOMPARE(scene.window->closingAfterRun(), closing);
@@ -391,7 +468,7 @@ class RunEndTest : public QObject {
     QVERIFY(pair.row >= 0);
     SelectTokyo(*scene.window, {pair.row}, {pair.kind});
     QTemporaryDir out;
-    ChosenFile chosen(out.filePath(QStringLiteral("late.csv")));
+    ChosenFile chosen(scene.desktop, out.filePath(QStringLiteral("late.csv")));
     QSignalSpy ended(scene.window.get(), &MainWindow::terminateRequested);
     scene.desktop.answers.push_back([&](const MessageBoxRequest&) {
       const bool run_ended = QTest::qWaitFor([&] { return RunEnded(*scene.window); }, kRunTimeoutMs);
@@ -413,92 +490,15 @@ class RunEndTest : public QObject {
     });
 
     Ui(*scene.window).startButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.boxes.size() == 2, kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.shown.size() == 2, kRunTimeoutMs);
 
-    QCOMPARE(scene.desktop.boxes.front().text, question);
-    QCOMPARE(scene.desktop.boxes.back().text, kCompletedText);
+    QCOMPARE(scene.desktop.shown.front().text, question);
+    QCOMPARE(scene.desktop.shown.back().text, kCompletedText);
     QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
     QCOMPARE(scene.window->closingAfterRun(), action == QStringLiteral("close"));
     QCOMPARE(ended.count(), action == QStringLiteral("cancel") ? 0 : 1);
     QCOMPARE(std::filesystem::exists(scene.folder.SettingsFile()), action == QStringLiteral("close"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    VerifyWorkerJoined(*scene.window);
-  }
-
-  void unreachableSite() {
-    RunScene scene;
-    const Pair pair = FindPair(scene.site, [](int count) { return count >= 1; });
-    QVERIFY(pair.row >= 0);
-    const int closed_port = ClosedPort();
-    QVERIFY(closed_port > 0);
-    korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(closed_port) + "/");
-    SelectTokyo(*scene.window, {pair.row}, {pair.kind});
-    korvel::RunOptions options = scene.window->runOptions();
-    options.wait_for_site_minutes = 0;  // end at once instead of waiting for the site
-    scene.window->setRunOptions(options);
-    QTemporaryDir out;
-    ChosenFile chosen(out.filePath(QStringLiteral("unreachable.csv")));
-
-    Ui(*scene.window).startButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
-    VerifyNotice(scene.desktop.boxes.front(),
-                 QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
-                 QStringLiteral("Error"), MsgIcon::Warning);
-    // It names the address it tried.
-    const QString tried = QStringLiteral("127.0.0.1:%1/").arg(closed_port);
-    QVERIFY2(scene.desktop.boxes.front().details.contains(tried), qPrintable(scene.desktop.boxes.front().details));
-    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Unreachable));
-    VerifyIdleAfterRun(*scene.window);
-    // Not a failed page: the run ends and a resume fetches it; the report names it.
-    QCOMPARE(scene.window->lastReport().failed_pages, 0);
-    QVERIFY(!scene.window->lastReport().unreachable_address.empty());
-    VerifyWorkerJoined(*scene.window);
-  }
-
-  void siteAnsweringErrors() {
-    korvel::demo::ServerOptions failing;
-    failing.fail_rate = 1.0;
-    failing.fail_kind = korvel::demo::FailKind::Status500;
-    RunScene scene(failing);
-    SelectTokyo(*scene.window, {0}, {0});
-    QTemporaryDir out;
-    ChosenFile chosen(out.filePath(QStringLiteral("errors.csv")));
-
-    Ui(*scene.window).startButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-
-    const int failed = scene.window->lastReport().failed_pages;
-    QVERIFY(failed > 0);
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
-    VerifyNotice(scene.desktop.boxes.front(),
-                 QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：%1件\n"
-                                "しばらく時間を置いてから再度実行してください。")
-                     .arg(failed),
-                 QStringLiteral("Error"), MsgIcon::Warning);
-    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::FailedPages));
-    VerifyIdleAfterRun(*scene.window);
-    VerifyWorkerJoined(*scene.window);
-  }
-
-  void resultFileCannotBeCreated() {
-    RunScene scene;
-    const Pair pair = FindPair(scene.site, [](int count) { return count >= 1; });
-    QVERIFY(pair.row >= 0);
-    SelectTokyo(*scene.window, {pair.row}, {pair.kind});
-    QTemporaryDir out;
-    ChosenFile chosen(out.filePath(QStringLiteral("missing folder/result.csv")));
-
-    Ui(*scene.window).startButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
-
-    QCOMPARE(scene.desktop.boxes.size(), std::size_t{1});
-    VerifyNotice(scene.desktop.boxes.front(),
-                 QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-                 QStringLiteral("Error"), MsgIcon::Warning);
-    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::FileError));
-    VerifyIdleAfterRun(*scene.window);
     VerifyWorkerJoined(*scene.window);
   }
 };

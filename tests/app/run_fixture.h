@@ -1,6 +1,6 @@
 // Runs of the window against the demo site on a local port: the site serves the
 // test folder's own municipalities and kinds; boxes, sounds, flashing and
-// opening the file are recorded in the order they happen.
+// opening the file are recorded by the window's desktop in the order they happen.
 #pragma once
 
 #include <QCheckBox>
@@ -10,21 +10,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/desktop_actions.h"
-#include "app/save_dialog.h"
 #include "common/build_settings.h"
-#include "demo/demo_server.h"
+#include "local_site.h"
 #include "window_fixture.h"
 
 namespace korvel::app::testing {
@@ -33,87 +29,37 @@ namespace korvel::app::testing {
 inline constexpr int kTokyo = 13;
 inline const std::vector<int> kKindNodes = {1, 2, 4, 5, 6};  // kinds 0..4 of the site, in tree order
 
-class LocalSite {
- public:
-  explicit LocalSite(const std::filesystem::path& db, demo::ServerOptions options = {}) {
-    std::string error;
-    std::optional<demo::SiteData> data = demo::LoadSiteData(db, &error);
-    if (!data) throw std::runtime_error(error);
-    server_ = std::make_unique<demo::DemoServer>(std::move(*data), std::move(options));
-    port_ = server_->Start(0, &error);
-    if (port_ < 0) throw std::runtime_error(error);
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  // Businesses of Tokyo's row `row` of kind `kind` (the site's indices).
-  int Count(int row, int kind) const { return server_->model().Count(row, kind); }
-  int TokyoRows() const {
-    const demo::SiteData& data = server_->data();
-    return static_cast<int>(data.areas[data.FindArea(kTokyo)].cities.size());
-  }
-  const demo::SiteModel& model() const { return server_->model(); }
+using korvel::testing::DemoSite;
 
- private:
-  std::unique_ptr<demo::DemoServer> server_;
-  int port_ = -1;
-};
+// The municipalities of Tokyo the site lists.
+inline int TokyoRows(const DemoSite& site) {
+  const demo::SiteData& data = site.data();
+  return static_cast<int>(data.areas[data.FindArea(kTokyo)].cities.size());
+}
 
-// Everything the user sees or hears at the end of a run, in order.
-class Desktop {
- public:
-  Desktop() {
-    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-      boxes.push_back(request);
-      events.push_back(QStringLiteral("box ") + request.text);
-      if (answers.empty()) return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
-      auto answer = std::move(answers.front());
-      answers.pop_front();
-      return answer(request);
-    });
-    DesktopActions actions;
-    actions.play_question_sound = [this] { events.push_back(QStringLiteral("beep")); };
-    actions.flash_until_foreground = [this](QWidget* window) {
-      events.push_back(QStringLiteral("flash"));
-      flashed = window;
-    };
-    actions.open_with_associated_program = [this](const QString& path) {
-      events.push_back("open " + path);
-      return opens;
-    };
-    SetDesktopActions(std::move(actions));
-  }
-  ~Desktop() {
-    SetMessageBoxHandler({});
-    SetDesktopActions({});
-  }
-  void Answer(MsgResult result) {
-    answers.push_back([result](const MessageBoxRequest&) { return result; });
-  }
-
-  std::vector<MessageBoxRequest> boxes;
-  std::vector<QString> events;
-  std::deque<std::function<MsgResult(const MessageBoxRequest&)>> answers;
-  QWidget* flashed = nullptr;
-  bool opens = true;  // a program is set for the file's type
-};
-
-// The save dialog answers with one path, or with one answer per showing (and
-// then cancels).
+// The save dialog of desktop answers with one path, or with one answer per
+// showing (and then cancels), while this lives.
 class ChosenFile {
  public:
-  explicit ChosenFile(std::optional<QString> path) {
-    SetSaveDialogHandler([this, path](const SaveDialogRequest& request) {
+  ChosenFile(RecordingDesktop& desktop, std::optional<QString> path) : desktop_(desktop) {
+    desktop_.chooseFile = [this, path](const SaveDialogRequest& request) {
       asked.push_back(request);
       return path;
-    });
+    };
   }
-  explicit ChosenFile(std::vector<std::optional<QString>> answers) {
-    SetSaveDialogHandler([this, answers](const SaveDialogRequest& request) -> std::optional<QString> {
+  ChosenFile(RecordingDesktop& desktop, std::vector<std::optional<QString>> answers) : desktop_(desktop) {
+    desktop_.chooseFile = [this, answers](const SaveDialogRequest& request) -> std::optional<QString> {
       asked.push_back(request);
       return asked.size() <= answers.size() ? answers[asked.size() - 1] : std::nullopt;
-    });
+    };
   }
-  ~ChosenFile() { SetSaveDialogHandler({}); }
+  ChosenFile(const ChosenFile&) = delete;
+  ChosenFile& operator=(const ChosenFile&) = delete;
+  ~ChosenFile() { desktop_.chooseFile = nullptr; }
   std::vector<SaveDialogRequest> asked;
+
+ private:
+  RecordingDesktop& desktop_;
 };
 
 // A site that answers each page after a while, so a run lasts past a few of
@@ -130,18 +76,17 @@ struct RunScene {
   explicit RunScene(demo::ServerOptions options = {},
                     const std::vector<CategoryRow>& categories = SmallCategoryTree())
       : folder(ProgramFolder::Database::Present, categories),
-        site(folder.Folder() / "db" / "krv_data.db", std::move(options)) {
+        site(std::move(options), folder.Folder() / "db" / "krv_data.db") {
     SetSiteRoot(site.Root());
     SetPauseMs(0);
-    window = OpenWindow();
+    window = OpenWindow(desktop);
     // Drawn at once, so an action at a given pair lands while that pair is read.
     window->controller().setDrawInterval(1);
   }
-  std::filesystem::path PageFile() const { return folder.Folder() / "db" / "tmp.dat"; }
 
   ProgramFolder folder;
-  Desktop desktop;
-  LocalSite site;
+  RecordingDesktop desktop;
+  DemoSite site;
   std::unique_ptr<MainWindow> window;
 };
 

@@ -59,16 +59,16 @@ class RunStartTest : public QObject {
     QFETCH(QList<int>, nodes);
     QFETCH(QString, message);
     ProgramFolder folder;
-    Desktop desktop;
-    ChosenFile chosen(QDir::temp().filePath(QStringLiteral("never.csv")));
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    ChosenFile chosen(desktop, QDir::temp().filePath(QStringLiteral("never.csv")));
+    auto window = OpenWindow(desktop);
     if (areaRow) Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
     for (int node : nodes) Toggle(Node(*window, node), true);
 
     Ui(*window).startButton->click();
 
-    QCOMPARE(desktop.boxes.size(), std::size_t{1});
-    VerifyErrorNotice(desktop.boxes.front(), message);
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    VerifyErrorNotice(desktop.shown.front(), message);
     QVERIFY(chosen.asked.empty());
     VerifyIdle(*window);
   }
@@ -83,9 +83,9 @@ class RunStartTest : public QObject {
     QFETCH(int, prefecture);
     QFETCH(QString, proposed);
     ProgramFolder folder;
-    Desktop desktop;
-    ChosenFile cancelled(std::nullopt);
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    ChosenFile cancelled(desktop, std::nullopt);
+    auto window = OpenWindow(desktop);
     PickPrefecture(*window, prefecture);
     Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
     Toggle(Node(*window, 2), true);
@@ -102,7 +102,7 @@ class RunStartTest : public QObject {
     QCOMPARE(kinds.size(), std::size_t{1});
     QCOMPARE(QByteArray::fromStdString(kinds[0].code), Node(*window, 2)->data(0, kCodeRole).toByteArray());
     // Cancelling the dialog stops without a message.
-    QVERIFY(desktop.boxes.empty());
+    QVERIFY(desktop.shown.empty());
     VerifyIdle(*window);
   }
 
@@ -127,13 +127,13 @@ class RunStartTest : public QObject {
   // the question comes first, and No goes back to the dialog with that name.
   void replacingAnExistingFileAsksFirst() {
     ProgramFolder folder;
-    Desktop desktop;
+    RecordingDesktop desktop;
     QTemporaryDir out;
     const QString existing = out.filePath(QStringLiteral("run1.csv"));
     std::ofstream(existing.toStdString()) << "old\n";
-    ChosenFile chosen(std::vector<std::optional<QString>>{out.filePath(QStringLiteral("run1"))});
+    ChosenFile chosen(desktop, std::vector<std::optional<QString>>{out.filePath(QStringLiteral("run1"))});
     desktop.Answer(MsgResult::No);
-    auto window = OpenWindow();
+    auto window = OpenWindow(desktop);
     Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
     Toggle(Node(*window, 1), true);
 
@@ -144,8 +144,8 @@ class RunStartTest : public QObject {
     QCOMPARE(chosen.asked.back().file_name, existing);
     // The dialog comes back in the folder just chosen.
     QCOMPARE(chosen.asked.back().folder, out.path());
-    QCOMPARE(desktop.boxes.size(), std::size_t{1});
-    const MessageBoxRequest& box = desktop.boxes.front();
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    const MessageBoxRequest& box = desktop.shown.front();
     QCOMPARE(box.text, QStringLiteral("run1.csv already exists.\nDo you want to replace it?"));
     QCOMPARE(box.caption, QStringLiteral("取得情報の保存先を指定してください"));
     QCOMPARE(box.buttons, MsgButtons::YesNo);
@@ -165,7 +165,7 @@ class RunStartTest : public QObject {
     QFETCH(bool, readOnlyFolder);
     if (readOnlyFolder && geteuid() == 0) QSKIP("root may delete from a read-only folder");
     ProgramFolder folder;
-    Desktop desktop;
+    RecordingDesktop desktop;
     QTemporaryDir out;
     const std::filesystem::path held = std::filesystem::path(out.path().toStdString()) / "held.txt.csv";
     if (readOnlyFolder) {
@@ -177,8 +177,8 @@ class RunStartTest : public QObject {
       std::ofstream(held / "inside") << "x";
     }
     // The name chosen gains ".csv" before the old file is looked for.
-    ChosenFile chosen(out.filePath(QStringLiteral("held.txt")));
-    auto window = OpenWindow();
+    ChosenFile chosen(desktop, out.filePath(QStringLiteral("held.txt")));
+    auto window = OpenWindow(desktop);
     Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
     Toggle(Node(*window, 1), true);
 
@@ -186,9 +186,9 @@ class RunStartTest : public QObject {
 
     QCOMPARE(window->resultPath(), held.string());
     // Yes to replacing it, then the notice.
-    QCOMPARE(desktop.boxes.size(), std::size_t{2});
-    QCOMPARE(desktop.boxes.front().icon, MsgIcon::Warning);
-    VerifyErrorNotice(desktop.boxes.back(),
+    QCOMPARE(desktop.shown.size(), std::size_t{2});
+    QCOMPARE(desktop.shown.front().icon, MsgIcon::Warning);
+    VerifyErrorNotice(desktop.shown.back(),
                       QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
     VerifyIdle(*window);
     QVERIFY(std::filesystem::exists(held));
@@ -199,11 +199,11 @@ class RunStartTest : public QObject {
   // The file dialog opens in the folder last used, also after a restart.
   void fileDialogStartsInTheFolderLastUsed() {
     ProgramFolder folder;
-    Desktop desktop;
+    RecordingDesktop desktop;
     QTemporaryDir out;
     {
-      ChosenFile chosen(std::vector<std::optional<QString>>{out.filePath(QStringLiteral("a.csv"))});
-      auto window = OpenWindow();
+      ChosenFile chosen(desktop, std::vector<std::optional<QString>>{out.filePath(QStringLiteral("a.csv"))});
+      auto window = OpenWindow(desktop);
       Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
       Toggle(Node(*window, 1), true);
       std::ofstream(out.filePath(QStringLiteral("a.csv")).toStdString()) << "old\n";
@@ -212,8 +212,8 @@ class RunStartTest : public QObject {
       QCOMPARE(chosen.asked.front().folder, QString());
       QVERIFY(window->close());
     }
-    ChosenFile cancelled(std::nullopt);
-    auto window = OpenWindow();
+    ChosenFile cancelled(desktop, std::nullopt);
+    auto window = OpenWindow(desktop);
     Ui(*window).startButton->click();
     QCOMPARE(cancelled.asked.size(), std::size_t{1});
     QCOMPARE(cancelled.asked.front().folder, out.path());
@@ -222,15 +222,15 @@ class RunStartTest : public QObject {
   // Enter on the focused button presses it, as on Windows.
   void enterPressesTheFocusedButton() {
     ProgramFolder folder;
-    Desktop desktop;
+    RecordingDesktop desktop;
     desktop.Answer(MsgResult::No);
-    auto window = OpenWindow();
+    auto window = OpenWindow(desktop);
     QApplication::setActiveWindow(window.get());
     Ui(*window).clearButton->setFocus();
     QTRY_VERIFY(Ui(*window).clearButton->hasFocus());
     QTest::keyClick(Ui(*window).clearButton, Qt::Key_Return);
-    QCOMPARE(desktop.boxes.size(), std::size_t{1});
-    QCOMPARE(desktop.boxes.front().caption, QStringLiteral("変更確認"));
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    QCOMPARE(desktop.shown.front().caption, QStringLiteral("変更確認"));
   }
 
   void clearWithTokyoSelected_data() {
@@ -243,9 +243,9 @@ class RunStartTest : public QObject {
     ProgramFolder folder;
     const std::string settings = "[Config]\r\nArea=13\r\nSelArea=0110\r\nCategory=01100000\r\n";
     folder.WriteSettings(settings);
-    Desktop desktop;
+    RecordingDesktop desktop;
     desktop.Answer(yes ? MsgResult::Yes : MsgResult::No);
-    auto window = OpenWindow();
+    auto window = OpenWindow(desktop);
     QApplication::setActiveWindow(window.get());
     Ui(*window).allAreasBox->setChecked(true);
     Ui(*window).allKindsBox->setChecked(true);
@@ -254,8 +254,8 @@ class RunStartTest : public QObject {
 
     Ui(*window).clearButton->click();
 
-    QCOMPARE(desktop.boxes.size(), std::size_t{1});
-    const MessageBoxRequest& asked = desktop.boxes.front();
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    const MessageBoxRequest& asked = desktop.shown.front();
     QCOMPARE(asked.text, QStringLiteral("設定した条件を初期化します。\nよろしいですか？"));
     QCOMPARE(asked.caption, QStringLiteral("変更確認"));
     QCOMPARE(asked.icon, MsgIcon::Question);

@@ -109,8 +109,8 @@ class SettingsTest : public QObject {
     QFETCH(QString, expanded);
     ProgramFolder folder;
     if (ini != kNoFile) folder.WriteSettings(ini.toStdString());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QCOMPARE(Ui(*window).prefectureBox->currentIndex(), area);
     QCOMPARE(AreaMarks(*window), rows);
     QCOMPARE(Ui(*window).allAreasBox->isChecked(), chkArea);
@@ -119,13 +119,13 @@ class SettingsTest : public QObject {
     QCOMPARE(Ui(*window).allKindsBox->isChecked(), chkAllKinds);
     QCOMPARE(CurrentNodeIndex(*window), node);
     QCOMPARE(ExpandedGenres(*window), expanded);
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
   }
 
   void closingWritesTheSelectionsAndTheOptions() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QVERIFY(window->close());
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + k47Unchecked.toStdString() +
                                         "\r\nCategory=00000000\r\n" + CodeKeys("", "") + kDefaultOptions);
@@ -134,8 +134,8 @@ class SettingsTest : public QObject {
   void closingStoresTheSelectionAndKeepsOtherLines() {
     ProgramFolder folder;
     folder.WriteSettings("; kept\n[Other]\nArea=5\n\n[Config]\nArea=13\nSelArea=0110\nExtra=x\n");
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     Ui(*window).kindTree->setCurrentItem(Node(*window, 3));
     QTest::keyClick(Ui(*window).kindTree, Qt::Key_Space);
     QVERIFY(window->close());
@@ -147,12 +147,12 @@ class SettingsTest : public QObject {
 
   void missingSettingsFolderAtCloseSavesNothing() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     std::filesystem::remove_all(folder.Folder() / "db");
     QVERIFY(window->close());
     QVERIFY(!std::filesystem::exists(folder.Folder() / "db"));
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
   }
 };
 

@@ -63,18 +63,18 @@ class StartTest : public QObject {
     ProgramFolder folder(ProgramFolder::Database::Missing);
     const std::string settings = "[Config]\nArea=13\nSelArea=1\n";
     folder.WriteSettings(settings);
-    MessageBoxes boxes;
-    MainWindow window;
+    RecordingDesktop desktop;
+    MainWindow window(desktop);
     QSignalSpy ended(&window, &MainWindow::terminateRequested);
     QVERIFY(!window.databaseReady());
     QCOMPARE(Ui(window).kindTree->topLevelItemCount(), 0);
 
     window.show();
-    QVERIFY(boxes.shown.empty());  // only once the window is on screen
+    QVERIFY(desktop.shown.empty());  // only once the window is on screen
     QCoreApplication::sendPostedEvents();
 
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
-    const MessageBoxRequest& shown = boxes.shown.front();
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    const MessageBoxRequest& shown = desktop.shown.front();
     QCOMPARE(shown.text, QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
     QCOMPARE(shown.caption, QStringLiteral("設定エラー"));
     QCOMPARE(shown.icon, MsgIcon::Information);
@@ -106,20 +106,20 @@ class StartTest : public QObject {
     QFETCH(bool, refused);
     const std::string kept = korvel::SiteRoot();
     korvel::SetSiteRoot(root.toStdString());
-    MessageBoxes boxes;
-    const std::optional<int> exit_code = RefuseInvalidBuildSettings();
+    RecordingDesktop desktop;
+    const std::optional<int> exit_code = RefuseInvalidBuildSettings(desktop);
     const std::optional<std::string> reason = korvel::ValidateSiteRoot(root.toStdString());
     korvel::SetSiteRoot(kept);
 
     if (!refused) {
       QVERIFY(!exit_code);
-      QVERIFY(boxes.shown.empty());
+      QVERIFY(desktop.shown.empty());
       return;
     }
     QCOMPARE(exit_code, std::optional<int>(2));
     QVERIFY(reason.has_value());
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
-    const MessageBoxRequest& shown = boxes.shown.front();
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    const MessageBoxRequest& shown = desktop.shown.front();
     QCOMPARE(shown.text, QStringLiteral("サイトのアドレスの設定が正しくありません。\n") + QString::fromStdString(*reason));
     // The root as given, but never a password in it.
     if (root.contains(QLatin1Char('@'))) {
@@ -135,44 +135,43 @@ class StartTest : public QObject {
 
   void damagedDatabaseIsReportedAndTheWindowStaysUsable() {
     ProgramFolder folder(ProgramFolder::Database::Damaged);
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QVERIFY(window->databaseReady());
     QCOMPARE(Ui(*window).kindTree->topLevelItemCount(), 0);
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
-    QCOMPARE(boxes.shown.front().icon, MsgIcon::Error);
-    QCOMPARE(boxes.shown.front().caption, ProductTitle());
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    QCOMPARE(desktop.shown.front().icon, MsgIcon::Error);
+    QCOMPARE(desktop.shown.front().caption, ProductTitle());
     // In Japanese, naming the file, without the statement that failed.
-    const QString text = boxes.shown.front().text;
+    const QString text = desktop.shown.front().text;
     QVERIFY2(text.startsWith(QStringLiteral("DBファイルが壊れているか")), qPrintable(text));
     QVERIFY2(text.contains(QString::fromStdString((folder.Folder() / "db" / "krv_data.db").string())), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("SELECT")), qPrintable(text));
     QVERIFY(window->isVisible());
   }
 
-  void saveDialogIsAnsweredThroughItsSeam() {
-    ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
-    std::vector<SaveDialogRequest> asked;
-    SetSaveDialogHandler([&asked](const SaveDialogRequest& request) -> std::optional<QString> {
-      asked.push_back(request);
-      return asked.size() == 1 ? std::optional<QString>(QStringLiteral("/tmp/out.csv")) : std::nullopt;
-    });
-    const SaveDialogRequest request{QStringLiteral("title"), QStringLiteral("CSVファイル (*.csv)|*.csv"),
-                                    QStringLiteral("コルベル一覧_東京都.csv"), QStringLiteral("csv"), QString()};
-    QCOMPARE(AskSaveFileName(window.get(), request), std::optional<QString>(QStringLiteral("/tmp/out.csv")));
-    QCOMPARE(AskSaveFileName(window.get(), request), std::optional<QString>());  // cancelled
-    SetSaveDialogHandler({});
-
-    const SaveDialogRequest& first = asked.front();
-    QCOMPARE(first.file_name, QStringLiteral("コルベル一覧_東京都.csv"));
-    QCOMPARE(ToQtNameFilters(first.filter), QStringLiteral("CSVファイル (*.csv)"));
+  // The save dialog's filter is written as description|pattern pairs; Qt's dialogs take their own form.
+  void saveDialogFiltersInQtsForm() {
+    QCOMPARE(ToQtNameFilters(QStringLiteral("CSVファイル (*.csv)|*.csv")), QStringLiteral("CSVファイル (*.csv)"));
     QCOMPARE(ToQtNameFilters(QStringLiteral("Text|*.txt;*.log")), QStringLiteral("Text (*.txt *.log)"));
   }
 
-  // Each control sits where the layout's table puts it, with its caption and state.
-  void layout_data() {
+  // Every control of the layout's table, found by its object name, sits where the table puts it.
+  void controlsSitWhereTheTablePutsThem() {
+    ProgramFolder folder;
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    QCOMPARE(window->size(), QSize(kClientWidth, kClientHeight));
+    for (const ControlPlace& place : WindowLayout()) {
+      auto* control = window->findChild<QWidget*>(place.name);
+      QVERIFY2(control != nullptr, qPrintable(place.name));
+      QVERIFY2(control->parentWidget() == window.get(), qPrintable(place.name));
+      QCOMPARE(control->geometry(), place.rect);
+    }
+  }
+
+  // Each control shows its caption and state at start.
+  void captions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
@@ -204,18 +203,16 @@ class StartTest : public QObject {
                                   << control.enabled << control.shown;
     }
   }
-  void layout() {
+  void captions() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
     QFETCH(bool, shown);
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     auto* control = window->findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
-    QVERIFY(!PlaceOf(name).isNull());
-    QCOMPARE(control->geometry(), PlaceOf(name));
     QCOMPARE(control->isEnabled(), enabled);
     QCOMPARE(control->isVisible(), shown);
     QString text;
@@ -227,9 +224,8 @@ class StartTest : public QObject {
 
   void windowAndTabOrder() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    auto window = OpenWindow();
-    QCOMPARE(window->size(), QSize(592, 421));
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(window->pos(), QPoint(0, 0));
     QCOMPARE(window->windowTitle(), ProductTitle());

@@ -61,8 +61,8 @@ class WindowControlsTest : public QObject {
  private slots:
   void WheelTurnsThePrefectureBoxOnlyWithFocus() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    const auto window = OpenWindow();
+    RecordingDesktop desktop;
+    const auto window = OpenWindow(desktop);
     QApplication::setActiveWindow(window.get());
     Ui(*window).allAreasBox->setChecked(true);
     Ui(*window).areaList->setFocus();
@@ -87,8 +87,8 @@ class WindowControlsTest : public QObject {
 
   void SmallVisibleDetails() {
     ProgramFolder folder;
-    MessageBoxes boxes;
-    const auto window = OpenWindow();
+    RecordingDesktop desktop;
+    const auto window = OpenWindow(desktop);
     MainWindow& w = *window;
     QApplication::setActiveWindow(window.get());
     const struct {

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,22 +102,38 @@ std::string ProgramFolder::ReadSettings() const {
   return text.str();
 }
 
-MessageBoxes::MessageBoxes() {
-  SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-    shown.push_back(request);
-    if (!answers.empty()) {
-      const MsgResult answer = answers.front();
-      answers.pop_front();
-      return answer;
-    }
-    return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
-  });
+MsgResult RecordingDesktop::showMessage(QWidget*, const MessageBoxRequest& request) {
+  shown.push_back(request);
+  events.push_back(QStringLiteral("box ") + request.text);
+  if (answers.empty()) return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+  const auto answer = std::move(answers.front());
+  answers.pop_front();
+  return answer(request);
 }
 
-MessageBoxes::~MessageBoxes() { SetMessageBoxHandler({}); }
+std::optional<QString> RecordingDesktop::askSaveFileName(QWidget*, const SaveDialogRequest& request) {
+  asked.push_back(request);
+  return chooseFile ? chooseFile(request) : std::nullopt;
+}
 
-std::unique_ptr<MainWindow> OpenWindow() {
-  auto window = std::make_unique<MainWindow>();
+void RecordingDesktop::playQuestionSound() { events.push_back(QStringLiteral("beep")); }
+
+void RecordingDesktop::flashUntilForeground(QWidget* window) {
+  events.push_back(QStringLiteral("flash"));
+  flashed = window;
+}
+
+bool RecordingDesktop::openWithAssociatedProgram(const QString& path) {
+  events.push_back(QStringLiteral("open ") + path);
+  return opens;
+}
+
+void RecordingDesktop::Answer(MsgResult result) {
+  answers.push_back([result](const MessageBoxRequest&) { return result; });
+}
+
+std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop) {
+  auto window = std::make_unique<MainWindow>(desktop);
   window->show();
   QCoreApplication::sendPostedEvents();
   return window;

@@ -1,16 +1,19 @@
 // A program folder with a small reference database, a window opened on it the
-// way the program opens it, and recorders for the message boxes shown.
+// way the program opens it, and the desktop it is given: a recorder of the
+// boxes, dialogs and other desktop calls, answering them as a test says.
 #pragma once
 
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "app/desktop.h"
 #include "app/main_window.h"
 
 class QCheckBox;
@@ -53,17 +56,31 @@ class ProgramFolder {
   QTemporaryDir dir_;
 };
 
-// Every box shown while it lives; answers come from the queue, else the first button.
-class MessageBoxes {
+// Everything the window asks of the desktop, in order. Boxes are answered from
+// the queue, else with their first button (Yes or OK); the save dialog answers
+// through chooseFile, else it is cancelled.
+class RecordingDesktop : public Desktop {
  public:
-  MessageBoxes();
-  ~MessageBoxes();
+  MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request) override;
+  std::optional<QString> askSaveFileName(QWidget* parent, const SaveDialogRequest& request) override;
+  void playQuestionSound() override;
+  void flashUntilForeground(QWidget* window) override;
+  bool openWithAssociatedProgram(const QString& path) override;
+
+  // Queues the answer to the next box.
+  void Answer(MsgResult result);
+
   std::vector<MessageBoxRequest> shown;
-  std::deque<MsgResult> answers;
+  std::vector<QString> events;  // "box <text>", "beep", "flash", "open <path>"
+  std::deque<std::function<MsgResult(const MessageBoxRequest&)>> answers;
+  std::vector<SaveDialogRequest> asked;  // every showing of the save dialog
+  std::function<std::optional<QString>(const SaveDialogRequest&)> chooseFile;
+  QWidget* flashed = nullptr;
+  bool opens = true;  // a program is set for the file's type
 };
 
-// Creates the window and shows it, then lets its deferred start run.
-std::unique_ptr<MainWindow> OpenWindow();
+// Creates the window on desktop and shows it, then lets its deferred start run.
+std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop);
 
 // The window's controls, found by their object names as a user's tool would.
 struct Controls {

@@ -1,12 +1,8 @@
-// Helpers for the demo site tests: the server in-process on a free port, and
-// the line markers of the category and municipality refreshes applied to its
-// pages as the scanners apply them (cp932 text, byte positions).
+// Helpers for the demo site tests: the site itself (local_site.h), and the line
+// markers of the category and municipality refreshes applied to its pages as the
+// scanners apply them (cp932 text, byte positions).
 #pragma once
 
-#include <httplib.h>
-
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,52 +13,9 @@
 #include "common/encoding.h"
 #include "common/page_lines.h"
 #include "common/text.h"
-#include "demo/demo_server.h"
+#include "local_site.h"
 
 namespace korvel::testing {
-
-inline std::string ShippedDb() { return std::string(KORVEL_BIN_DIR) + "/db/krv_data.db"; }
-
-struct Fetched {
-  int status = 0;  // 0: no answer
-  std::string body;
-};
-
-class DemoSite {
- public:
-  // port 0 picks a free one; a given port lets a site come back where it was.
-  explicit DemoSite(demo::ServerOptions options = {}, const std::string& db = ShippedDb(), int port = 0) {
-    std::string error;
-    std::optional<demo::SiteData> data = demo::LoadSiteData(db, &error);
-    if (!data) throw std::runtime_error(error);
-    server_ = std::make_unique<demo::DemoServer>(std::move(*data), std::move(options));
-    port_ = server_->Start(port, &error);
-    if (port_ < 0) throw std::runtime_error(error);
-  }
-
-  ~DemoSite() { ReleaseIdleConnections(); }  // the server need not wait out kept-alive connections
-
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  int port() const { return port_; }
-  const demo::SiteModel& model() const { return server_->model(); }
-  const demo::SiteData& data() const { return server_->data(); }
-
-  // path without the leading "/", as the scanners append it to the site root.
-  Fetched Get(const std::string& path) const {
-    httplib::Client client("127.0.0.1", port_);
-    auto res = client.Get(("/" + path).c_str());
-    if (!res) return {};
-    return {res->status, res->body};
-  }
-  std::vector<std::string> Lines(const std::string& path) const {
-    const PageLines lines(Get(path).body);
-    return {lines.begin(), lines.end()};
-  }
-
- private:
-  std::unique_ptr<demo::DemoServer> server_;
-  int port_ = -1;
-};
 
 // The converted text of a line: trimmed, then UTF-8 to cp932.
 inline std::string Converted(const std::string& line) { return Utf8ToCp932(Trim(line)); }

@@ -9,12 +9,14 @@
 
 #include "common/encoding.h"
 #include "demo/demo_test_support.h"
+#include "folder_files.h"
 #include "harvest/harvest_test_support.h"
 
 namespace korvel {
 namespace {
 
 using testing::DemoSite;
+using testing::FileNames;
 using testing::ReadBytes;
 using testing::CommandResult;
 using testing::RunCommand;
@@ -50,7 +52,9 @@ TEST_F(HarvestE2eTest, ARunWritesExactlyTheExpectedFile) {
   // Page addresses carry the site's port; the expected file has "{ROOT}" there.
   const std::string got = ReplaceAllText(ReadBytes(Out()), site.Root(), "{ROOT}");
   EXPECT_EQ(got, ReadBytes(std::string(KORVEL_TEST_DATA) + "/e2e_harvest_tokyo.csv"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+  // A whole run leaves no journal beside the result and nothing in the program's folder.
+  EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
+  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{"krv_data.db"});
 }
 
 // A municipality of 東京都 and two kinds of business whose first listing pages

@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "demo/demo_test_support.h"
+#include "folder_files.h"
 #include "harvest/harvest_test_support.h"
 #include "harvest/run_journal.h"
 
@@ -20,6 +21,7 @@ namespace korvel {
 namespace {
 
 using testing::DemoSite;
+using testing::FileNames;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
@@ -218,8 +220,8 @@ TEST_F(ResumeTest, CtrlCStopsTheRunWithCompleteRowsAndTheJournalKept) {
   ASSERT_EQ(HarvestKilledWhen(args, some_rows, SIGINT), 130);
   const std::string csv = ReadBytes(Out("part.csv"));
   EXPECT_EQ(csv.substr(csv.size() - 4), "\",\r\n");
-  EXPECT_TRUE(std::filesystem::exists(Out("part.csv") + ".krvjob"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+  EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"part.csv", "part.csv.krvjob", "prog"}));
+  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{"krv_data.db"});
   EXPECT_EQ(Harvest({"--resume", "--out", Out("part.csv")}), 0);
 }
 

@@ -1,38 +1,35 @@
 // The stop request at random moments of a run: whatever the moment, the file
-// holds complete rows only, the page file is gone and the run ends once.
+// holds complete rows only, nothing stray is left beside it and the run ends once.
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "demo/demo_server.h"
-#include "demo/site_data.h"
+#include "folder_files.h"
 #include "harvest/harvest_test_support.h"
+#include "local_site.h"
 #include "tests/faults/fault_test_support.h"
 
 namespace korvel {
 namespace {
 
 using korvel::testing::CompleteRows;
-using korvel::testing::CountingHost;
 using korvel::testing::DemoRunInputs;
+using korvel::testing::DemoSite;
 using korvel::testing::DemoWorkList;
+using korvel::testing::FileNames;
 using korvel::testing::ReadBytes;
+using korvel::testing::RecordingHost;
 using korvel::testing::RunToEnd;
 using korvel::testing::ScratchDir;
 
 TEST(CancelTorture, StopAtARandomMomentLeavesCompleteRows) {
-  std::string error;
-  auto data = demo::LoadSiteData(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db", &error);
-  ASSERT_TRUE(data) << error;
-  demo::DemoServer site(std::move(*data), {});
-  const int port = site.Start(0, &error);
-  ASSERT_GT(port, 0) << error;
-  const std::string root = "http://127.0.0.1:" + std::to_string(port) + "/";
+  const DemoSite site;
+  const std::string root = site.Root();
   ScratchDir dir;
 
   // How long a whole run takes here, so that the moments spread over it.
   const auto started = std::chrono::steady_clock::now();
-  CountingHost whole(DemoWorkList());
+  RecordingHost whole(DemoWorkList());
   const int all_rows = RunToEnd(whole, DemoRunInputs(root, dir.path())).rows_written;
   const auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_GT(all_rows, 10);
@@ -42,7 +39,7 @@ TEST(CancelTorture, StopAtARandomMomentLeavesCompleteRows) {
   int stopped_early = 0;
   for (int round = 0; round < 100; ++round) {
     const std::chrono::microseconds at(moment(random));
-    CountingHost host(DemoWorkList());
+    RecordingHost host(DemoWorkList());
     const RunReport report = RunToEnd(host, DemoRunInputs(root, dir.path()), [&](HarvestWorker& worker) {
       std::this_thread::sleep_for(at);
       worker.Terminate();
@@ -52,8 +49,7 @@ TEST(CancelTorture, StopAtARandomMomentLeavesCompleteRows) {
     const int rows = CompleteRows(ReadBytes(dir / "out.csv"));
     EXPECT_EQ(rows, report.rows_written);
     EXPECT_LE(rows, all_rows);
-    EXPECT_FALSE(std::filesystem::exists(dir / "tmp.dat"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "tmp.dat.part"));
+    EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"out.csv"});
     if (rows < all_rows) ++stopped_early;
   }
   EXPECT_GT(stopped_early, 0);

@@ -1,4 +1,4 @@
-// Helpers for the fault tests: a host that serves a run on the test's thread,
+// Helpers for the fault tests: a run to its end with the recording host,
 // the selection of a small run against the demo site, and the check that a
 // result file holds complete rows only.
 #pragma once
@@ -10,27 +10,9 @@
 
 #include "common/encoding.h"
 #include "harvest/worker.h"
+#include "recording_host.h"
 
 namespace korvel::testing {
-
-// Answers the worker's calls on its thread and counts its ends.
-class CountingHost : public RunHost {
- public:
-  explicit CountingHost(std::vector<WorkItem> work_list) : work_list_(std::move(work_list)) {}
-  std::vector<WorkItem> BuildWorkList() override { return work_list_; }
-  void ResetProgress(int) override {}
-  void StepProgress() override {}
-  void ShowListingStatus(const std::string&) override {}
-  void NotifyRunEnd(const RunReport& r) override {
-    report = r;
-    ++ends;
-  }
-  RunReport report;
-  int ends = 0;
-
- private:
-  std::vector<WorkItem> work_list_;
-};
 
 // Two municipalities of Tokyo and two kinds of business the demo site lists.
 inline RunInputs DemoRunInputs(const std::string& site_root, const std::filesystem::path& dir) {
@@ -50,7 +32,7 @@ inline std::vector<WorkItem> DemoWorkList() {
 
 // Runs the worker to its end; during, when given, runs on a thread of its own
 // with the worker while the host serves.
-inline RunReport RunToEnd(CountingHost& host, RunInputs in,
+inline RunReport RunToEnd(RecordingHost& host, RunInputs in,
                           const std::function<void(HarvestWorker&)>& during = {}) {
   HarvestWorker worker(host, std::move(in));
   worker.Start();

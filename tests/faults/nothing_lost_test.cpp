@@ -20,11 +20,11 @@
 namespace korvel {
 namespace {
 
-using testing::CountingHost;
 using testing::DemoRunInputs;
 using testing::DemoSite;
 using testing::DemoWorkList;
 using testing::ReadBytes;
+using testing::RecordingHost;
 using testing::ScratchDir;
 
 // The bytes of a result file with each test site's address (its port differs)
@@ -59,7 +59,7 @@ class NothingLostTest : public ::testing::Test {
 
   RunReport Run(const DemoSite& site, const std::filesystem::path& csv, bool resume = false,
                 int wait_for_site_minutes = 60) {
-    CountingHost host(DemoWorkList());
+    RecordingHost host(DemoWorkList());
     RunInputs in = Inputs(site, csv);
     in.resume = resume;
     in.options.wait_for_site_minutes = wait_for_site_minutes;

@@ -7,48 +7,32 @@
 #include <cstdio>
 
 #include "common/download.h"
-#include "demo/demo_server.h"
-#include "demo/site_data.h"
+#include "folder_files.h"
 #include "harvest/harvest_test_support.h"
+#include "local_site.h"
 #include "tests/faults/fault_test_support.h"
 
 namespace korvel {
 namespace {
 
 using korvel::testing::CompleteRows;
-using korvel::testing::CountingHost;
 using korvel::testing::DemoRunInputs;
+using korvel::testing::DemoSite;
 using korvel::testing::DemoWorkList;
+using korvel::testing::FileNames;
 using korvel::testing::ReadBytes;
+using korvel::testing::RecordingHost;
 using korvel::testing::RunToEnd;
 using korvel::testing::ScratchDir;
-
-std::string ShippedDb() { return std::string(KORVEL_BIN_DIR) + "/db/krv_data.db"; }
-
-class Demo {
- public:
-  explicit Demo(demo::ServerOptions options) {
-    std::string error;
-    auto data = demo::LoadSiteData(ShippedDb(), &error);
-    if (!data) throw std::runtime_error(error);
-    server_ = std::make_unique<demo::DemoServer>(std::move(*data), std::move(options));
-    port_ = server_->Start(0, &error);
-    if (port_ < 0) throw std::runtime_error(error);
-  }
-  std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  std::unique_ptr<demo::DemoServer> server_;
-  int port_ = -1;
-};
+using korvel::testing::ShippedDb;
 
 struct Harvest {
   RunReport report;
   std::string csv;  // the site root replaced by "ROOT/"
 };
 
-Harvest HarvestFrom(const Demo& site, const std::filesystem::path& dir) {
-  CountingHost host(DemoWorkList());
+Harvest HarvestFrom(const DemoSite& site, const std::filesystem::path& dir) {
+  RecordingHost host(DemoWorkList());
   Harvest h;
   RunInputs inputs = DemoRunInputs(site.Root(), dir);
   inputs.download_limits.stall_timeout_s = 1;
@@ -74,13 +58,13 @@ class RunFaultTest : public ::testing::TestWithParam<FaultCase> {
 TEST_P(RunFaultTest, NoRowIsLostOrBroken) {
   demo::ServerOptions options;
   options.seed = 1;  // the seed shapes the site too: both runs use it
-  const Harvest clean = HarvestFrom(Demo(options), dir_.path());
+  const Harvest clean = HarvestFrom(DemoSite(options), dir_.path());
   ASSERT_GT(clean.report.rows_written, 10);
 
   options.fail_rate = 0.05;
   options.fail_kind = GetParam().kind;
   options.stall_ms = 1500;
-  const Harvest faulty = HarvestFrom(Demo(options), dir_.path());
+  const Harvest faulty = HarvestFrom(DemoSite(options), dir_.path());
 
   EXPECT_FALSE(faulty.report.run_error) << *faulty.report.run_error;
   EXPECT_FALSE(faulty.report.file_error) << *faulty.report.file_error;
@@ -93,7 +77,8 @@ TEST_P(RunFaultTest, NoRowIsLostOrBroken) {
   EXPECT_EQ(faulty.report.rows_written, clean.report.rows_written);
   EXPECT_TRUE(faulty.csv == clean.csv) << "the result files differ";
   EXPECT_EQ(CompleteRows(faulty.csv), clean.report.rows_written);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "tmp.dat"));
+  // Nothing beside the result: retried pages leave no file behind, a whole run no journal.
+  EXPECT_EQ(FileNames(dir_.path()), std::vector<std::string>{"out.csv"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RunFaultTest,
@@ -123,7 +108,7 @@ class DiskFullTest : public ::testing::Test {
   std::string Output() { return ReadBytes(dir_ / "stdout.txt"); }
 
   ScratchDir dir_;
-  Demo site_{{}};
+  DemoSite site_;
 };
 
 TEST_F(DiskFullTest, AFullDeviceEndsTheRunAtOnceWithTheFileError) {
@@ -140,7 +125,7 @@ TEST_F(DiskFullTest, AFileThatCannotGrowKeepsCompleteRowsOnly) {
   const std::string csv = ReadBytes(out);
   EXPECT_GT(CompleteRows(csv), 10);
   EXPECT_LE(csv.size(), 32u * 1024);
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+  EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"out.csv", "out.csv.krvjob", "prog", "stdout.txt"}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Each way a site can misbehave on the wire, as a single download meets it:
-// the kind of failure, and no page file left to be read as a page.
+// the kind of failure, and nothing of an earlier answer left to be read as the page.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

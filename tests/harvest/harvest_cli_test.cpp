@@ -1,5 +1,5 @@
 // korvel-cli detail and listing against a local site. Each test runs its own
-// copy of the program, so the page file in its db folder is its own.
+// copy of the program, so what its folder holds is its own.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -10,11 +10,13 @@
 
 #include "harvest/result_file.h"
 #include "refdb/refdb.h"
+#include "folder_files.h"
 #include "harvest_test_support.h"
 
 namespace korvel {
 namespace {
 
+using testing::FileNames;
 using testing::Framed;
 using testing::ReadBytes;
 using testing::CommandResult;
@@ -58,7 +60,8 @@ TEST_F(HarvestCliTest, DetailWritesTheHeaderAndTheRow) {
   EXPECT_EQ(result.exit_code, 0) << Errors();
   EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + kFixtureRowBeforeAddress + "\"" +
                                              site_.Root() + "spot/13101-0042/\",\r\n");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+  EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
+  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{});
 }
 
 struct CliCase {
@@ -170,7 +173,8 @@ TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
   EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + "\"one\"," + empties + "\"" +
                                              site_.Root() + "spot/1/\",\r\n" + "\"two\"," + empties + "\"" +
                                              site_.Root() + "spot/2/\",\r\n");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog" / "db" / "tmp.dat"));
+  EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
+  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{});
 }
 
 }  // namespace

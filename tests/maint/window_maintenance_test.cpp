@@ -80,7 +80,8 @@ class WindowMaintenanceTest : public QObject {
     else
       setenv("KORVEL_MAINTENANCE", value.constData(), 1);
     ProgramFolder folder;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     for (QPushButton* button : {Ui(*window).refreshKindsButton, Ui(*window).refreshAreasButton}) {
       QCOMPARE(button->isVisible(), shown);
       QCOMPARE(button->isEnabled(), shown);
@@ -95,8 +96,8 @@ class WindowMaintenanceTest : public QObject {
     FixtureSite site;
     ServeTwoGenres(site);
     korvel::SetSiteRoot(site.Root());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
 
     Ui(*window).refreshKindsButton->click();
     QVERIFY(window->controller().refreshInProgress());
@@ -109,10 +110,10 @@ class WindowMaintenanceTest : public QObject {
     QVERIFY(window->isVisible());
     QVERIFY(!HasAddressRequest(site.Requests()));
     QCOMPARE(Rows(folder, kCategories), QStringList({"g1|G1", "k1a|K1A", "g2|G2", "k2a|K2A"}));
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
-    QCOMPARE(boxes.shown[0].text, QStringLiteral("完了"));
-    QCOMPARE(boxes.shown[0].caption, ProductTitle());
-    QVERIFY2(boxes.shown[0].details.contains(QStringLiteral("再起動")), qPrintable(boxes.shown[0].details));
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    QCOMPARE(desktop.shown[0].text, QStringLiteral("完了"));
+    QCOMPARE(desktop.shown[0].caption, ProductTitle());
+    QVERIFY2(desktop.shown[0].details.contains(QStringLiteral("再起動")), qPrintable(desktop.shown[0].details));
     QVERIFY(Ui(*window).startButton->isEnabled());
     QVERIFY(Ui(*window).refreshKindsButton->isEnabled() && Ui(*window).refreshAreasButton->isEnabled());
     QVERIFY(!Ui(*window).cancelButton->isEnabled());
@@ -126,8 +127,8 @@ class WindowMaintenanceTest : public QObject {
       site.SetPage("/address/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/", "");
     korvel::SetSiteRoot(site.Root());
     korvel::SetAreaRefreshPauseMs(100);
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     const QStringList before = Rows(folder, kCities);
 
     Ui(*window).refreshAreasButton->click();
@@ -137,7 +138,7 @@ class WindowMaintenanceTest : public QObject {
 
     QVERIFY(site.Requests().size() < 47);
     QCOMPARE(Rows(folder, kCities), before);
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
     QCOMPARE(Ui(*window).statusLabel->text(), QStringLiteral("更新を取り消しました。表は元のままです。"));
     QVERIFY(Ui(*window).startButton->isEnabled());
   }
@@ -157,8 +158,8 @@ class WindowMaintenanceTest : public QObject {
     });
     site.Start();
     korvel::SetSiteRoot(site.Root());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     const QStringList before = Rows(folder, kCities);
 
     Ui(*window).refreshAreasButton->click();
@@ -176,7 +177,7 @@ class WindowMaintenanceTest : public QObject {
     }
     released.notify_all();
     QCOMPARE(Rows(folder, kCities), before);
-    QVERIFY(boxes.shown.empty());
+    QVERIFY(desktop.shown.empty());
     QCOMPARE(Ui(*window).statusLabel->text(), QStringLiteral("更新を取り消しました。表は元のままです。"));
   }
 
@@ -185,15 +186,15 @@ class WindowMaintenanceTest : public QObject {
     FixtureSite site;
     ServeTwoGenres(site);
     korvel::SetSiteRoot(site.Root());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
 
     Ui(*window).refreshKindsButton->click();
     Ui(*window).refreshAreasButton->click();  // disabled while the first runs
     QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
 
     QVERIFY(!HasAddressRequest(site.Requests()));
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
   }
 
   void failedPageKeepsTheTableAndNamesThePage() {
@@ -203,18 +204,18 @@ class WindowMaintenanceTest : public QObject {
       site.SetPage("/address/" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/", "");
     site.SetPage("/address/02/", "", 500);
     korvel::SetSiteRoot(site.Root());
-    MessageBoxes boxes;
-    auto window = OpenWindow();
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
     const QStringList before = Rows(folder, kCities);
 
     Ui(*window).refreshAreasButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
 
     QCOMPARE(Rows(folder, kCities), before);
-    QCOMPARE(boxes.shown.size(), std::size_t{1});
-    QCOMPARE(boxes.shown[0].icon, MsgIcon::Warning);
-    QVERIFY2(boxes.shown[0].text.contains(QString::fromStdString(site.Root() + "address/02/")),
-             qPrintable(boxes.shown[0].text));
+    QCOMPARE(desktop.shown.size(), std::size_t{1});
+    QCOMPARE(desktop.shown[0].icon, MsgIcon::Warning);
+    QVERIFY2(desktop.shown[0].text.contains(QString::fromStdString(site.Root() + "address/02/")),
+             qPrintable(desktop.shown[0].text));
     QVERIFY(Ui(*window).startButton->isEnabled());
   }
 };

@@ -1,51 +1,123 @@
-// The nine statements are fixed texts with a "?" per value; the values are bound.
-// Shown with their values written in, they read as the statements always have.
+// The statements against a small database: their values are bound, never spliced
+// into the text, and a statement shown in a message reads as the one that ran.
 #include <gtest/gtest.h>
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "refdb/refdb.h"
+#include "refdb_fixture.h"
 #include "refdb/statements.h"
 
 namespace korvel {
 namespace {
 
-TEST(StatementsTest, TextsAreExact) {
+using Rows = std::vector<std::string>;
+
+class StatementsTest : public testing::RefDbTest {
+ protected:
+  // Prefectures 1, 13 and 27 with a few municipalities and categories, some with quotes.
+  void Seed() {
+    SQLite::Database& db = connection_.Sqlite();
+    db.exec("DELETE FROM T01_AREA; DELETE FROM T02_CITY; DELETE FROM T03_CATEGORY;"
+            "INSERT INTO T01_AREA VALUES (1, 'Hokkaido'), (13, 'Tokyo'), (27, 'Osaka');");
+    for (const auto& [area, code, name] : {std::tuple{1, "01101", "Chuo"}, {13, "13102", "Chuo"},
+                                           {13, "13101", "Chiyoda"}, {27, "27102", "B'C"}, {27, "27101", "A"}})
+      Exec(sql::InsertCity(area, code, name));
+    for (const auto& [code, name] : {std::pair{"gou", "O'Neil's"}, {"ramen", "Ramen"}})
+      Exec(sql::InsertCategory(code, name));
+  }
+
+  // The rows a statement leaves or reads: every table, or the read's columns joined by "|".
+  Rows Tables() {
+    Rows rows;
+    for (const char* read : {"SELECT AreaID || '|' || AreaName FROM T01_AREA ORDER BY AreaID",
+                             "SELECT AreaID || '|' || CityID || '|' || CityName FROM T02_CITY ORDER BY rowid",
+                             "SELECT CatCode || '|' || CatName FROM T03_CATEGORY ORDER BY ID"}) {
+      SQLite::Statement statement(connection_.Sqlite(), read);
+      while (statement.executeStep()) rows.push_back(statement.getColumn(0).getString());
+      rows.push_back("--");
+    }
+    return rows;
+  }
+  Rows ReadAsShown(const SqlStatement& statement, const Rows& columns) {
+    Rows rows;
+    SQLite::Statement shown(connection_.Sqlite(), statement.Display());
+    while (shown.executeStep()) {
+      std::string row;
+      for (size_t i = 0; i < columns.size(); ++i)
+        row += (i ? "|" : "") + shown.getColumn(shown.getColumnIndex(columns[i].c_str())).getString();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+// Run as shown, each read finds what the bound one finds: the message names the
+// statement that ran, values and all.
+TEST_F(StatementsTest, AReadShownInAMessageFindsWhatTheBoundOneFinds) {
+  Seed();
   const struct {
-    SqlStatement built;
-    std::string expected;
+    SqlStatement statement;
+    Rows columns;
+    size_t rows;
   } cases[] = {
-      {sql::SelectAreaNames(), "SELECT AreaName AS AREANAME FROM T01_AREA ORDER BY AreaID"},
-      {sql::SelectCityNames(13), "SELECT CityName AS AREANAME FROM T02_CITY WHERE AreaID = 13 ORDER BY CityID"},
-      {sql::SelectCategories(), "SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID;"},
-      {sql::SelectCitiesOfAreas({1}),
-       "SELECT T02_CITY.AreaID, T02_CITY.CityID, T02_CITY.CityName, T01_AREA.AreaName FROM T02_CITY "
-       "INNER JOIN T01_AREA ON T02_CITY.AreaID = T01_AREA.AreaID WHERE (T02_CITY.AreaID = 1) "
-       "ORDER BY T02_CITY.AreaID, T02_CITY.CityID"},
-      {sql::SelectCitiesOfAreas({1, 13, 47}),
-       "SELECT T02_CITY.AreaID, T02_CITY.CityID, T02_CITY.CityName, T01_AREA.AreaName FROM T02_CITY "
-       "INNER JOIN T01_AREA ON T02_CITY.AreaID = T01_AREA.AreaID WHERE (T02_CITY.AreaID = 1 OR "
-       "T02_CITY.AreaID = 13 OR T02_CITY.AreaID = 47) ORDER BY T02_CITY.AreaID, T02_CITY.CityID"},
-      {sql::SelectCitiesByName(27, {"A", "B'C"}),
-       "SELECT CityID, CityName FROM T02_CITY WHERE ((CityName = 'A' OR CityName = 'B''C') AND "
-       "(AreaID = 27)) ORDER BY CityID"},
-      {sql::DeleteCategories(), "DELETE FROM T03_CATEGORY"},
-      {sql::InsertCategory("gou", "O'Neil's"),
-       "INSERT INTO T03_CATEGORY (CatCode, CatName) VALUES ('gou', 'O''Neil''s')"},
-      {sql::DeleteCities(), "DELETE FROM T02_CITY"},
-      {sql::InsertCity(1, "01101", "x'"),
-       "INSERT INTO T02_CITY (AreaID, CityID, CityName) VALUES (1, '01101', 'x''')"},
+      {sql::SelectAreaNames(), {"AREANAME"}, 3},
+      {sql::SelectCityNames(13), {"AREANAME"}, 2},
+      {sql::SelectCategories(), {"CatCode", "CatName"}, 2},
+      {sql::SelectCitiesOfAreas({27}), {"AreaID", "CityID", "CityName", "AreaName"}, 2},
+      {sql::SelectCitiesOfAreas({1, 13, 27}), {"AreaID", "CityID", "CityName", "AreaName"}, 5},
+      {sql::SelectCitiesByName(27, {"A", "B'C"}), {"CityID", "CityName"}, 2},
+      {sql::SelectCitiesByName(13, {"Chuo"}), {"CityID", "CityName"}, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.built.Display(), c.expected);
-    // Nothing of a value is in the text that runs: one "?" per value.
-    EXPECT_EQ(static_cast<std::size_t>(std::count(c.built.text.begin(), c.built.text.end(), '?')), c.built.values.size())
-        << c.built.text;
+    SCOPED_TRACE(c.statement.Display());
+    const Rows bound = Read(c.statement, c.columns);
+    EXPECT_EQ(bound.size(), c.rows);
+    EXPECT_EQ(ReadAsShown(c.statement, c.columns), bound);
   }
 }
 
-TEST(StatementsTest, QuoteTextDoublesEveryQuote) {
+TEST_F(StatementsTest, AChangeShownInAMessageDoesWhatTheBoundOneDoes) {
+  const SqlStatement cases[] = {sql::InsertCategory("gou'", "O'Neil''s"), sql::InsertCity(13, "13103", "x'"),
+                                sql::DeleteCategories(), sql::DeleteCities()};
+  for (const SqlStatement& statement : cases) {
+    SCOPED_TRACE(statement.Display());
+    Seed();
+    const Rows before = Tables();
+    Exec(statement);
+    const Rows bound = Tables();
+    EXPECT_NE(bound, before);
+    Seed();
+    connection_.Sqlite().exec(statement.Display());
+    EXPECT_EQ(Tables(), bound);
+  }
+}
+
+// A value is data whatever it holds: a name written like a statement is stored
+// and found as it is, and nothing else changes.
+TEST_F(StatementsTest, ValuesAreBoundNeverSpliced) {
+  Seed();
+  const std::string hostile = "x'); DELETE FROM T02_CITY; --";
+  const SqlStatement statements[] = {sql::InsertCity(27, "27103", hostile), sql::InsertCategory(hostile, hostile),
+                                     sql::SelectCitiesByName(27, {hostile}), sql::SelectCityNames(27)};
+  for (const SqlStatement& statement : statements) {
+    EXPECT_EQ(std::count(statement.text.begin(), statement.text.end(), '?'), std::ssize(statement.values))
+        << statement.text;
+    EXPECT_EQ(statement.text.find("DELETE FROM T02_CITY;"), std::string::npos) << statement.text;
+  }
+  Exec(statements[0]);
+  Exec(statements[1]);
+  EXPECT_EQ(Read(statements[2], {"CityID", "CityName"}), Rows{"27103|" + hostile});
+  EXPECT_EQ(Read(statements[3], {"AREANAME"}), (Rows{"A", "B'C", hostile}));
+  EXPECT_EQ(Read(sql::SelectCategories(), {"CatCode", "CatName"}).back(), hostile + "|" + hostile);
+}
+
+TEST(QuoteTextTest, DoublesEveryQuote) {
   EXPECT_EQ(QuoteText(""), "''");
   EXPECT_EQ(QuoteText("'"), "''''");
   EXPECT_EQ(QuoteText("a''b"), "'a''''b'");

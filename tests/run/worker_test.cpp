@@ -6,12 +6,14 @@
 #include "common/encoding.h"
 #include "harvest/result_file.h"
 #include "harvest/worker.h"
+#include "folder_files.h"
 #include "harvest/harvest_test_support.h"
 #include "run/run_test_support.h"
 
 namespace korvel {
 namespace {
 
+using korvel::testing::FileNames;
 using korvel::testing::ReadBytes;
 using korvel::testing::ScratchDir;
 using korvel::testing::TestSite;
@@ -66,7 +68,7 @@ TEST_F(WorkerTest, VisitsMunicipalitiesOutsideAndKindsInside) {
   // Every count was 0: the header alone, nothing found.
   EXPECT_EQ(host.report.outcome, RunOutcome::NothingFound);
   EXPECT_EQ(ReadBytes(scratch_ / "out.csv"), ResultFile::HeaderLine() + "\r\n");
-  EXPECT_FALSE(std::filesystem::exists(scratch_ / "tmp.dat"));
+  EXPECT_EQ(FileNames(scratch_.path()), std::vector<std::string>{"out.csv"});
 }
 
 TEST_F(WorkerTest, WritesRowsAndEndsWithTheMarkerSet) {
@@ -108,7 +110,7 @@ TEST_F(WorkerTest, AStopDuringAListingEndsAfterTheCurrentEntry) {
   const auto lines = std::count(csv.begin(), csv.end(), '\n');
   EXPECT_TRUE(lines == 2 || lines == 3) << csv;
   EXPECT_EQ(csv.substr(csv.size() - 4), "\",\r\n");
-  EXPECT_FALSE(std::filesystem::exists(scratch_ / "tmp.dat"));
+  EXPECT_EQ(FileNames(scratch_.path()), std::vector<std::string>{"out.csv"});  // nothing of the cut download
 }
 
 TEST_F(WorkerTest, AnUnreachableSiteEndsWithMarkerNine) {

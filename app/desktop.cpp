@@ -1,0 +1,29 @@
+#include "app/desktop.h"
+
+#include <QApplication>
+
+#include "platform/open_file.h"
+#include "platform/path_text.h"
+
+namespace korvel::app {
+
+MsgResult Desktop::showMessage(QWidget* parent, const MessageBoxRequest& request) {
+  return ShowMessageBox(parent, request);
+}
+
+std::optional<QString> Desktop::askSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
+  return AskSaveFileName(parent, request);
+}
+
+void Desktop::playQuestionSound() { QApplication::beep(); }
+
+void Desktop::flashUntilForeground(QWidget* window) {
+  // A duration of 0 keeps the alert until the window is activated.
+  QApplication::alert(window, 0);
+}
+
+bool Desktop::openWithAssociatedProgram(const QString& path) {
+  return platform::OpenWithAssociatedProgram(platform::PathFromUtf8(path.toStdString()));
+}
+
+}  // namespace korvel::app

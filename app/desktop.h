@@ -1,0 +1,34 @@
+// What the window asks of the desktop around it: message boxes, the save
+// dialog, the sound of a question, flashing until it comes to the front, and
+// opening the result file. The window is given one; tests give it one that
+// records and answers, so nothing of it is shared by the whole process.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "app/message_box.h"
+#include "app/save_dialog.h"
+
+class QWidget;
+
+namespace korvel::app {
+
+class Desktop {
+ public:
+  Desktop() = default;
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+  virtual ~Desktop() = default;
+
+  // Shows the box and returns the answer.
+  virtual MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request);
+  // The chosen full path, or nothing when the user cancels.
+  virtual std::optional<QString> askSaveFileName(QWidget* parent, const SaveDialogRequest& request);
+  virtual void playQuestionSound();
+  virtual void flashUntilForeground(QWidget* window);
+  // False when no program could be started for the file.
+  virtual bool openWithAssociatedProgram(const QString& path);
+};
+
+}  // namespace korvel::app
