@@ -61,7 +61,7 @@ TEST_F(HarvestCliTest, DetailWritesTheHeaderAndTheRow) {
   EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + kFixtureRowBeforeAddress + "\"" +
                                              site_.Root() + "spot/13101-0042/\",\r\n");
   EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
-  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{});
+  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{"krv_data.db"});
 }
 
 struct CliCase {
@@ -174,7 +174,7 @@ TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
                                              site_.Root() + "spot/1/\",\r\n" + "\"two\"," + empties + "\"" +
                                              site_.Root() + "spot/2/\",\r\n");
   EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
-  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{});
+  EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{"krv_data.db"});
 }
 
 }  // namespace

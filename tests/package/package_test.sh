@@ -146,7 +146,7 @@ zcat "$man" | grep -q '約' || fail "the manual page lost its Japanese"
 for command in harvest "list prefectures" "refresh categories"; do
   zcat "$man" | grep -q "^\.SS \"korvel-cli $command\"" || fail "the manual page has no section for $command"
 done
-zcat "$man" | grep -qF -- '\-\-pref N' || fail "the manual page does not list harvest's options"
+zcat "$man" | grep -qF -- '\-\-pref P' || fail "the manual page does not list harvest's options"
 
 metainfo=$(find "$work/root/usr/share/metainfo" -name '*.metainfo.xml' 2> /dev/null | head -n 1)
 if [ -n "$metainfo" ]; then
