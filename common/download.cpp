@@ -8,7 +8,6 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <set>
 #include <thread>
 
 namespace korvel {
@@ -70,7 +69,6 @@ DownloadResult Failure(DownloadError error, std::string message) {
 
 // What the callbacks of the handle share with Get.
 struct Downloader::State {
-  std::mutex busy;  // held by Get
   CURL* curl = nullptr;
   char errbuf[CURL_ERROR_SIZE] = "";
   std::string* body = nullptr;
@@ -205,9 +203,6 @@ const char* DownloadErrorName(DownloadError e) {
 
 namespace {
 
-std::mutex g_downloaders_mutex;
-std::set<Downloader::State*> g_downloaders;
-
 void SetUpHandle(Downloader::State* state) {
   CURL* curl = curl_easy_init();
   state->curl = curl;
@@ -232,28 +227,12 @@ void SetUpHandle(Downloader::State* state) {
 
 }  // namespace
 
-void ReleaseIdleConnections() {
-  std::lock_guard registry(g_downloaders_mutex);
-  for (Downloader::State* state : g_downloaders) {
-    std::unique_lock busy(state->busy, std::try_to_lock);
-    if (!busy || !state->curl) continue;
-    curl_easy_cleanup(state->curl);  // closes its connection
-    SetUpHandle(state);
-  }
-}
-
 Downloader::Downloader(const DownloadLimits& limits) : state_(new State), limits_(limits) {
   InitDownloads();
   SetUpHandle(state_);
-  std::lock_guard registry(g_downloaders_mutex);
-  g_downloaders.insert(state_);
 }
 
 Downloader::~Downloader() {
-  {
-    std::lock_guard registry(g_downloaders_mutex);
-    g_downloaders.erase(state_);
-  }
   if (state_->curl) curl_easy_cleanup(state_->curl);  // closes the kept connection
   delete state_;
 }
@@ -261,7 +240,6 @@ Downloader::~Downloader() {
 DownloadResult Downloader::Get(const std::string& address, std::string& body, const std::atomic<bool>* cancel) {
   body.clear();
   State& state = *state_;
-  std::lock_guard busy(state.busy);
   CURL* curl = state.curl;
   if (!curl) return Failure(DownloadError::LocalError, "cannot create an HTTP client");
   const DownloadLimits& limits = limits_;

@@ -91,8 +91,4 @@ class Downloader {
 
 const char* DownloadErrorName(DownloadError e);
 
-// Closes the connections that downloaders not busy at the moment keep open
-// (so a local test server need not wait them out).
-void ReleaseIdleConnections();
-
 }  // namespace korvel

@@ -7,7 +7,6 @@
 #include <string>
 #include <thread>
 
-#include "common/download.h"
 
 namespace korvel::testing {
 
@@ -21,13 +20,15 @@ class LocalServer {
   LocalServer& operator=(const LocalServer&) = delete;
   ~LocalServer() {
     if (!thread_.joinable()) return;
-    korvel::ReleaseIdleConnections();  // the server need not wait out kept-alive connections
     server_.stop();
     thread_.join();
   }
 
   httplib::Server& routes() { return server_; }
   void Start() {
+    // An idle connection closes at once, so a client still holding one when
+    // the test ends does not keep the server's stop waiting.
+    server_.set_keep_alive_timeout(0);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -86,7 +86,6 @@ class DemoSite {
   }
   DemoSite(const DemoSite&) = delete;
   DemoSite& operator=(const DemoSite&) = delete;
-  ~DemoSite() { ReleaseIdleConnections(); }  // the server need not wait out kept-alive connections
 
   std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   int port() const { return port_; }
