@@ -228,6 +228,12 @@ std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
   return {"the run failed", ExitCode::FileProblem};
 }
 
+// The first page that failed for good and why, for standard error (UTF-8).
+std::string FirstFailedPage(const RunReport& r) {
+  const FailedPage& first = r.failed_page_list.front();
+  return Cp932ToUtf8(first.address) + " (" + Cp932ToUtf8(first.reason) + ")";
+}
+
 // What went wrong, for standard error, when the run ended on an error (UTF-8).
 std::optional<std::string> OutcomeError(const RunReport& r) {
   switch (r.outcome) {
@@ -243,16 +249,14 @@ std::optional<std::string> OutcomeError(const RunReport& r) {
                                                   " min for it to come back"
                                             : "");
     case RunOutcome::Incomplete:
-      if (r.failed_addresses.empty()) return std::nullopt;
+      if (r.failed_page_list.empty()) return std::nullopt;
       return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +
-             " failed for good, so the file lacks what they list; the first: " +
-             Cp932ToUtf8(r.failed_addresses.front()) + " (" + r.first_failure_reason +
-             "); --resume fetches exactly what is missing";
+             " failed for good, so the file lacks what they list; the first: " + FirstFailedPage(r) +
+             "; --resume fetches exactly what is missing";
     case RunOutcome::FailedPages:
-      if (r.failed_addresses.empty()) return std::nullopt;
+      if (r.failed_page_list.empty()) return std::nullopt;
       return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +
-             " failed for good and no row was written; the first: " + Cp932ToUtf8(r.failed_addresses.front()) +
-             " (" + r.first_failure_reason + ")";
+             " failed for good and no row was written; the first: " + FirstFailedPage(r);
     default:
       return std::nullopt;
   }

@@ -77,10 +77,8 @@ void RememberGoodPage(RunContext& ctx, const std::string& address) {
 
 void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const std::string& reason) {
   ++ctx.failed_downloads;
-  if (ctx.first_failure_reason.empty()) ctx.first_failure_reason = reason;
   ctx.last_failure_reason = reason;
   if (!ctx.failed_address_set.insert(address).second) return;
-  ctx.failed_addresses.push_back(address);
   ctx.failed_pages.push_back({address, kind, ctx.pair_label, reason});
 }
 

@@ -42,14 +42,12 @@ struct RunContext {
   // A wait longer than the pause is in progress; may be empty.
   std::function<void(const WaitNotice&)> on_wait;
 
-  // Pages that failed for good (a stop request does not count), their
-  // addresses and kinds (each once), why the first and the last failed, and
-  // the result of the last download.
+  // Pages that failed for good (a stop request does not count), each once
+  // with its kind and reason, why the last failed, and the result of the
+  // last download.
   int failed_downloads = 0;
-  std::vector<std::string> failed_addresses;
   std::vector<FailedPage> failed_pages;
   std::unordered_set<std::string> failed_address_set;
-  std::string first_failure_reason;
   std::string last_failure_reason;
   DownloadResult last_download;
   // Whether the site ever gave a page, the last two pages it gave (asked when

@@ -61,8 +61,6 @@ struct RunReport {
   int skipped_known = 0;  // businesses of earlier result files passed over
   std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
   int workbook_cells_cut = 0;  // values longer than a workbook cell holds, cut at a character boundary
-  std::vector<std::string> failed_addresses;  // the pages that failed for good, each once, first failure first
-  std::string first_failure_reason;  // why failed_addresses.front() failed ("HTTP 500", the transport error)
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // Entries the listings of the pairs read to their end named (an approximate

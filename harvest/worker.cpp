@@ -98,9 +98,7 @@ void HarvestWorker::Execute() {
 
 void HarvestWorker::Report() {
   report_.failed_pages = static_cast<int>(ctx_.failed_pages.size());  // each page once
-  report_.failed_addresses = ctx_.failed_addresses;
   report_.failed_page_list = ctx_.failed_pages;
-  report_.first_failure_reason = ctx_.first_failure_reason;
   report_.last_failure_reason = ctx_.last_failure_reason;
   report_.unreachable_address = ctx_.unreachable_address;
   report_.rows_written = ctx_.rows_written;

@@ -75,11 +75,12 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   if (c.page_read) {
     EXPECT_EQ(lines, (std::vector<std::string>{"<html>", "<h1>line one</h1>", "line two", "</html>"}));
     EXPECT_EQ(ctx_.failed_downloads, 0);
-    EXPECT_TRUE(ctx_.failed_addresses.empty());
+    EXPECT_TRUE(ctx_.failed_pages.empty());
   } else {
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(ctx_.failed_downloads, 1);
-    EXPECT_EQ(ctx_.failed_addresses, (std::vector<std::string>{site.Address()}));
+    ASSERT_EQ(ctx_.failed_pages.size(), 1u);
+    EXPECT_EQ(ctx_.failed_pages[0].address, site.Address());
     EXPECT_FALSE(ctx_.site_unreachable);  // the site answered
   }
 }

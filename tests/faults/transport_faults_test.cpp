@@ -174,7 +174,8 @@ TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
   EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 4u);
   EXPECT_TRUE(FetchPage(ctx_, server.Address(), PageKind::Detail).empty());
   EXPECT_EQ(answers, 3);
-  EXPECT_EQ(ctx_.failed_addresses, (std::vector<std::string>{server.Address()}));
+  ASSERT_EQ(ctx_.failed_pages.size(), 1u);
+  EXPECT_EQ(ctx_.failed_pages[0].address, server.Address());
   EXPECT_FALSE(ctx_.site_unreachable);
   EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 4u);  // the next page is read
 }
