@@ -59,6 +59,13 @@ struct RunReport {
   int requests = 0;
   int failed_pages = 0;
   int skipped_known = 0;  // businesses of earlier result files passed over
+  // With a gone file: the rows written to it, the pairs that were not read to
+  // their end (none of their businesses counts as gone), and why it could not
+  // be written (naming paths in UTF-8).
+  bool gone_asked = false;
+  int gone_rows = 0;
+  int pairs_not_judged = 0;
+  std::optional<std::string> gone_error;
   std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
   int workbook_cells_cut = 0;  // values longer than a workbook cell holds, cut at a character boundary
   std::vector<std::string> failed_addresses;  // the pages that failed for good, each once, first failure first

@@ -25,6 +25,9 @@ struct RunOptions {
   // Earlier result files: a business whose detail page one of them holds is
   // neither downloaded nor written.
   std::vector<std::filesystem::path> skip_known;
+  // With skip_known: the rows of those files whose businesses the pairs read
+  // to their end no longer list go here, like a result file. Empty: none.
+  std::filesystem::path gone_file;
   // When the run ends with rows, also NAME.xlsx beside NAME.csv. How the
   // result is delivered is the host's choice: a journal does not record it.
   bool save_workbook = false;

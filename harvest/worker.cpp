@@ -225,6 +225,7 @@ void HarvestWorker::RunHarvest() {
     }
   }
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
+  if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) gone_.emplace(work_list_, inputs_.kinds);
   ctx_.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
     host_.ShowRowsWritten(RowsInFile());
@@ -238,6 +239,7 @@ void HarvestWorker::RunHarvest() {
 
   // Every pair: municipalities outside, kinds inside.
   if (!inputs_.kinds.empty()) VisitPairs(resumed ? &*resumed : nullptr);
+  WriteGone();
 
   // Close the file; a row that could not be written is the file's error. The
   // known businesses go out of scope with this function.
@@ -281,9 +283,12 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
       host_.StepProgress();
       SkipRowsWrittenBefore(resumed ? RowsOfOpenPair(*resumed, pair) : std::vector<std::string>{});
       Journal(journal_.PairStarted(pair));
+      ctx_.known_listed.clear();
       // A pair is done only when all of it was read; one with a failed page
       // stays open, and a resume fetches what it misses.
-      if (!HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code))) continue;
+      const bool read_whole = HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
+      NoteForGone(pair, read_whole);
+      if (!read_whole) continue;
       Journal(journal_.PairDone(pair));
       --pairs_left;
       // Only a pair read to its end says what its listing named.
@@ -314,6 +319,25 @@ void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
     --it->second;
     return true;
   };
+}
+
+// What the pair's listing named of the earlier files' businesses, and whether
+// it named all its count says: only then can the pair say who is gone.
+void HarvestWorker::NoteForGone(int pair, bool read_whole) {
+  if (!gone_) return;
+  for (const std::string& address : ctx_.known_listed) gone_->Listed(address);
+  if (read_whole && ctx_.entries_done >= ctx_.listing_count) gone_->ReadToEnd(pair);
+}
+
+// Once every pair this session could read was read; a stopped run reports
+// what its pairs read to the end say.
+void HarvestWorker::WriteGone() {
+  if (!gone_ || ctx_.write_failed) return;
+  report_.gone_asked = true;
+  report_.pairs_not_judged = gone_->PairsNotJudged();
+  if (auto error = gone_->Write(inputs_.options.skip_known, inputs_.options.gone_file, inputs_.options.encoding,
+                                &report_.gone_rows))
+    report_.gone_error = *error;
 }
 
 void HarvestWorker::Journal(const std::optional<std::string>& error) {
