@@ -31,6 +31,11 @@ struct RunOptions {
   // When the run ends with rows, also NAME.xlsx beside NAME.csv. How the
   // result is delivered is the host's choice: a journal does not record it.
   bool save_workbook = false;
+  // Likewise NAME.kml, a map of the rows with a position.
+  bool save_map = false;
+  // The window's choice: the gone rows go to NAME_掲載終了.csv beside the
+  // result file (it sets gone_file when a run starts).
+  bool gone_beside_result = false;
   Pace pace = Pace::AfterAnswer;
   // How long the run waits for a site that stopped answering before it ends
   // as unreachable; 0 ends at once.

@@ -11,6 +11,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
+#include "harvest/map_export.h"
 #include "harvest/page_fetch.h"
 #include "harvest/workbook.h"
 #include "harvest/run_journal.h"
@@ -80,6 +81,7 @@ void HarvestWorker::Execute() {
     if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
   }
   if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
+  if (inputs_.options.save_map && !report_.file_error && !report_.run_error) SaveMap();
   ctx_.downloader.reset();  // closes the connection to the site
   Report();
   // Only a run with nothing left to fetch needs no journal any more.
@@ -170,6 +172,7 @@ void HarvestWorker::RunHarvest() {
     const RunOptions session = inputs_.options;
     inputs_.options = resumed->options;
     inputs_.options.save_workbook = session.save_workbook;
+    inputs_.options.save_map = session.save_map;
     inputs_.options.pace = session.pace;
     inputs_.options.wait_for_site_minutes = session.wait_for_site_minutes;
     inputs_.kinds = resumed->categories;
@@ -256,6 +259,15 @@ void HarvestWorker::SaveWorkbook() {
   const auto error = ExportWorkbook(inputs_.csv_path, WorkbookPathFor(inputs_.csv_path), nullptr,
                                     [this](const CutCell&) { ++report_.workbook_cells_cut; });
   if (error) report_.workbook_error = Utf8ToCp932(error->text);  // it names files by their native (UTF-8) paths
+}
+
+// Like the workbook: from the closed CSV, only when it holds rows.
+void HarvestWorker::SaveMap() {
+  if (RowsInFile() == 0) return;
+  MapExportCounts counts;
+  const auto error = ExportMap(inputs_.csv_path, MapPathFor(inputs_.csv_path, MapFormat::Kml), MapFormat::Kml, &counts);
+  if (error) report_.map_error = error->text;
+  report_.map_rows_unplaced = static_cast<int>(counts.unplaced);
 }
 
 void HarvestWorker::VisitPairs(const JournalState* resumed) {

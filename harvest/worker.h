@@ -54,6 +54,7 @@ class HarvestWorker {
   void Execute();
   void RunHarvest();
   void SaveWorkbook();
+  void SaveMap();
   void VisitPairs(const JournalState* resumed);
   void SkipRowsWrittenBefore(std::vector<std::string> addresses);
   void NoteForGone(int pair, bool read_whole);
