@@ -393,10 +393,8 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   if (o.resume || r.rows_in_file != r.rows_written) std::cout << "\nrows in the file: " << r.rows_in_file;
   if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
   if (r.gone_asked && !r.gone_error) {
-    std::cout << "\ngone: " << r.gone_rows;
-    if (r.pairs_not_judged > 0)
-      std::cout << "\npairs not judged for gone: " << r.pairs_not_judged
-                << " (not read to their end; their businesses are never reported gone)";
+    std::cout << "\ngone: " << r.gone_rows << "\npairs not judged for gone: " << r.pairs_not_judged;
+    if (r.pairs_not_judged > 0) std::cout << " (not read to their end; their businesses are never reported gone)";
   }
   // What a hostile or damaged site did, only when it happened.
   if (r.repeated_links_skipped > 0) std::cout << "\nrepeated links not fetched again: " << r.repeated_links_skipped;

@@ -79,8 +79,10 @@ std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesyst
                                                  const std::filesystem::path& out, CsvEncoding encoding,
                                                  int* rows) const {
   *rows = 0;
-  // A UTF-8 earlier file may hold what cp932 cannot; a UTF-8 gone file keeps it.
-  const LosslessConversionScope lossless;
+  // A UTF-8 earlier file may hold what cp932 cannot; a UTF-8 gone file keeps
+  // it, a cp932 one says "?" like the result file.
+  std::optional<LosslessConversionScope> lossless;
+  if (encoding == CsvEncoding::Utf8) lossless.emplace();
   ResultFile file;
   if (auto error = file.Open(out, encoding)) return error;
   std::unordered_set<std::string> written;
