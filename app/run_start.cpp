@@ -21,9 +21,9 @@
 #include "app/options_dialog.h"
 #include "app/result_file_name.h"
 #include "app/run_controller.h"
-#include "harvest/gone_businesses.h"
 #include "app/save_dialog.h"
 #include "common/build_settings.h"
+#include "harvest/gone_businesses.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
 

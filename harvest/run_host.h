@@ -67,9 +67,9 @@ struct RunReport {
   int pairs_not_judged = 0;
   std::optional<std::string> gone_error;
   std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
-  int workbook_cells_cut = 0;
+  int workbook_cells_cut = 0;  // values longer than a workbook cell holds, cut at a character boundary
   std::optional<std::string> map_error;  // NAME.kml was asked for and could not be written (UTF-8 paths)
-  int map_rows_unplaced = 0;  // rows without a position, not on the map  // values longer than a workbook cell holds, cut at a character boundary
+  int map_rows_unplaced = 0;  // rows without a position, not on the map
   std::vector<std::string> failed_addresses;  // the pages that failed for good, each once, first failure first
   std::string first_failure_reason;  // why failed_addresses.front() failed ("HTTP 500", the transport error)
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure

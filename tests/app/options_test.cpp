@@ -298,7 +298,7 @@ class OptionsTest : public QObject {
     // The same site again: nothing gone, and the end message says so.
     QVERIFY(scene.window->lastReport().gone_asked);
     QCOMPARE(scene.window->lastReport().gone_rows, 0);
-    QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("again_掲載終了.csv")).toStdString()));
+    QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("again_掲載終了.csv")).toStdU16String()));
     QVERIFY2(scene.desktop.shown.back().details.contains(QStringLiteral("掲載終了の施設：0件")),
              qPrintable(scene.desktop.shown.back().details));
   }

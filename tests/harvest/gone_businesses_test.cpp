@@ -7,6 +7,7 @@
 
 #include "common/encoding.h"
 #include "harvest/gone_businesses.h"
+#include "platform/path_text.h"
 
 namespace korvel {
 namespace {
@@ -45,7 +46,7 @@ TEST(GoneBusinessesTest, ARowBelongsToThePairOfItsMunicipalityAndFirstKind) {
 }
 
 TEST(GoneBusinessesTest, TheWindowsGoneFileSitsBesideTheResult) {
-  EXPECT_EQ(GoneFilePathFor("d/NAME.csv"), std::filesystem::path("d/NAME_掲載終了.csv"));
+  EXPECT_EQ(GoneFilePathFor("d/NAME.csv"), platform::PathFromUtf8("d/NAME_掲載終了.csv"));
 }
 
 }  // namespace
