@@ -452,6 +452,7 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--gone", o->gone,
                   "With --skip-known: write the rows of the earlier files whose businesses the pairs read to their\n"
                   "end no longer list (closed or moved) to this file, like the result file")
+      ->take_last()
       ->check(FileName());
   cmd->add_flag("--workbook", o->workbook, "Also write FILE.xlsx beside the result file when the run ends with rows");
   cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");

@@ -228,7 +228,15 @@ void HarvestWorker::RunHarvest() {
     }
   }
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
-  if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) gone_.emplace(work_list_, inputs_.kinds);
+  if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) {
+    gone_.emplace(work_list_, inputs_.kinds);
+    // The pairs the sessions before a resume finished are not read again:
+    // their journal says what they listed and which were read to their end.
+    if (resumed) {
+      for (const std::string& address : resumed->known_listed) gone_->Listed(address);
+      for (int pair : resumed->pairs_read_to_end) gone_->ReadToEnd(pair);
+    }
+  }
   ctx_.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
     host_.ShowRowsWritten(RowsInFile());
@@ -335,10 +343,15 @@ void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
 
 // What the pair's listing named of the earlier files' businesses, and whether
 // it named all its count says: only then can the pair say who is gone.
+// Recorded before the pair is done, so that a resume passing over the pair
+// knows it as well; a pair left open is read again and says it again.
 void HarvestWorker::NoteForGone(int pair, bool read_whole) {
   if (!gone_) return;
+  const bool read_to_end = read_whole && ctx_.entries_done >= ctx_.listing_count;
   for (const std::string& address : ctx_.known_listed) gone_->Listed(address);
-  if (read_whole && ctx_.entries_done >= ctx_.listing_count) gone_->ReadToEnd(pair);
+  if (read_to_end) gone_->ReadToEnd(pair);
+  Journal(journal_.KnownListed(ctx_.known_listed));
+  if (read_to_end) Journal(journal_.PairReadToEnd(pair));
 }
 
 // Once every pair this session could read was read; a stopped run reports

@@ -124,5 +124,43 @@ TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadTo
   }
 }
 
+// Killed at random moments and resumed each time, the run ends with the gone
+// file of one uninterrupted run: no row twice, none missing.
+TEST_F(GoneHarvestTest, AResumedRunReportsTheSame) {
+  const DemoSite old_site;
+  const std::string old_csv = Out("old.csv");
+  const std::string selection = " --all-pages --prefs 13 --genre gou";
+  ASSERT_EQ(Harvest(old_site, "--out '" + old_csv + "'" + selection).exit_code, 0) << Errors();
+  demo::ServerOptions options;
+  options.edition = 2;
+  options.latency_ms = 2;  // a run long enough to be killed a few times
+  const DemoSite site(options);
+  const auto args = [&](const char* out, const char* gone) {
+    return "--out '" + Out(out) + "' --skip-known '" + old_csv + "' --gone '" + Out(gone) + "'" + selection;
+  };
+  ASSERT_EQ(Harvest(site, args("whole.csv", "whole_gone.csv")).exit_code, 0) << Errors();
+  const std::string whole_gone = ReadBytes(dir_ / "whole_gone.csv");
+  ASSERT_GT(Lines(whole_gone).size(), 10u);
+
+  const std::string killed = "timeout -s KILL ";
+  const std::string cli = "'" + std::string(KORVEL_BIN_DIR) + "/korvel-cli' harvest --pause 0 --site " + site.Root() + " ";
+  int kills = 0, code = 137;
+  bool resume = false;
+  for (int round = 0; (code == 137 || code == 2) && round < 40; ++round) {
+    // Kill a little later each round, so the run always gets on. A run killed
+    // before its journal held the work list has nothing to resume (exit 2):
+    // it starts anew.
+    const std::string after = std::to_string(0.3 + 0.1 * round) + " ";
+    const std::string run = resume ? "--resume --out '" + Out("part.csv") + "'"
+                                   : "--force " + args("part.csv", "part_gone.csv");
+    code = RunCommand("KORVEL_RETRY_BASE_MS=1 " + killed + after + cli + run + " >/dev/null 2>&1").exit_code;
+    kills += code == 137;
+    resume = code == 137;
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_GT(kills, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "part_gone.csv"), whole_gone);
+}
+
 }  // namespace
 }  // namespace korvel
