@@ -58,12 +58,18 @@ OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDial
   noDuplicatesBox = box("noDuplicatesBox", QStringLiteral("重複する施設を除く"), options.no_duplicates);
   utf8Box = box("utf8Box", QStringLiteral("UTF-8で保存する（BOM付き）"), options.encoding == CsvEncoding::Utf8);
   workbookBox = box("workbookBox", QStringLiteral("Excelブックも保存する"), options.save_workbook);
+  mapBox = box("mapBox", QStringLiteral("地図ファイル（KML）も保存する"), options.save_map);
+  mapBox->setToolTip(QStringLiteral("緯度・経度のある施設を、結果ファイルと同じ名前の .kml に保存します。\n"
+                                    "Google マイマップや Google Earth で開けます。"));
   csvGuardBox = box("csvGuardBox", QStringLiteral("数式とみなされる値の先頭に ' を付ける"), options.csv_guard);
   skipKnownBox = box("skipKnownBox", QStringLiteral("取得済みの施設を除く"), false);
   knownFilesButton = Named<QPushButton>(this, "knownFilesButton");
   knownFilesButton->setText(QStringLiteral("ファイル選択..."));
   knownFilesLabel = Named<QLabel>(this, "knownFilesLabel");
   knownFilesLabel->setTextFormat(Qt::PlainText);
+  goneBox = box("goneBox", QStringLiteral("掲載終了の施設を別ファイルに保存する"), options.gone_beside_result);
+  goneBox->setToolTip(QStringLiteral("取得済みの施設のうち、今回最後まで読めた一覧に載っていないものを\n"
+                                     "「保存名_掲載終了.csv」に保存します。"));
   paceFromStartBox = box("paceFromStartBox", QStringLiteral("リクエストの間隔を開始時点から数える"),
                          options.pace == Pace::FromStart);
   waitForSiteBox = Named<QSpinBox>(this, "waitForSiteBox");
@@ -77,6 +83,8 @@ OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDial
   for (const auto& file : options.skip_known) files << QString::fromStdString(platform::PathToUtf8(file));
   setKnownFiles(files);
   connect(skipKnownBox, &QCheckBox::clicked, this, &OptionsDialog::onSkipKnownClicked);
+  connect(skipKnownBox, &QCheckBox::toggled, goneBox, &QCheckBox::setEnabled);
+  goneBox->setEnabled(skipKnownBox->isChecked());
   connect(knownFilesButton, &QPushButton::clicked, this, &OptionsDialog::chooseKnownFiles);
 
   okButton = Named<QPushButton>(this, "okButton");
@@ -93,10 +101,11 @@ void OptionsDialog::layOut(QLabel* wait_label) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 12, 12, 10);
   layout->setSpacing(8);
-  for (QCheckBox* check : {allPagesBox, noDuplicatesBox, utf8Box, workbookBox, csvGuardBox}) layout->addWidget(check);
+  for (QCheckBox* check : {allPagesBox, noDuplicatesBox, utf8Box, workbookBox, mapBox, csvGuardBox}) layout->addWidget(check);
   auto* known = new QHBoxLayout;
   known->addWidget(skipKnownBox);
   known->addWidget(knownFilesButton);
+  known->addWidget(goneBox);
   known->addStretch();
   layout->addLayout(known);
   layout->addWidget(knownFilesLabel);
@@ -121,10 +130,12 @@ RunOptions OptionsDialog::chosen() const {
   options.no_duplicates = noDuplicatesBox->isChecked();
   options.encoding = utf8Box->isChecked() ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
   options.save_workbook = workbookBox->isChecked();
+  options.save_map = mapBox->isChecked();
   options.csv_guard = csvGuardBox->isChecked();
   options.skip_known.clear();
   if (skipKnownBox->isChecked())
     for (const QString& file : known_files_) options.skip_known.push_back(platform::PathFromUtf8(file.toStdString()));
+  options.gone_beside_result = goneBox->isChecked();
   options.pace = paceFromStartBox->isChecked() ? Pace::FromStart : Pace::AfterAnswer;
   options.wait_for_site_minutes = waitForSiteBox->value();
   return options;

@@ -35,10 +35,12 @@ class OptionsDialog : public QDialog {
   QCheckBox* noDuplicatesBox = nullptr;
   QCheckBox* utf8Box = nullptr;
   QCheckBox* workbookBox = nullptr;
+  QCheckBox* mapBox = nullptr;        // NAME.kml beside the result file
   QCheckBox* csvGuardBox = nullptr;   // values a spreadsheet reads as formulas get a leading '
   QCheckBox* skipKnownBox = nullptr;  // businesses of earlier result files are passed over
   QPushButton* knownFilesButton = nullptr;
   QLabel* knownFilesLabel = nullptr;
+  QCheckBox* goneBox = nullptr;       // rows of the earlier files no longer listed go to NAME_掲載終了.csv
   QCheckBox* paceFromStartBox = nullptr;
   QSpinBox* waitForSiteBox = nullptr;  // minutes; 0 ends the run at once
   QPushButton* okButton = nullptr;

@@ -42,10 +42,28 @@ QString RowsLine(const korvel::RunReport& report) {
 }
 
 QString KnownLine(const korvel::RunReport& report) {
-  return QStringLiteral("取得済みとして除いた施設：%1件、新しく見つかった施設：%2件")
-      .arg(report.skipped_known)
-      .arg(report.rows_written);
+  QString line = QStringLiteral("取得済みとして除いた施設：%1件、新しく見つかった施設：%2件")
+                     .arg(report.skipped_known)
+                     .arg(report.rows_written);
+  if (report.gone_asked && !report.gone_error) {
+    line += QStringLiteral("、掲載終了の施設：%1件").arg(report.gone_rows);
+    if (report.pairs_not_judged > 0)
+      line += QStringLiteral("\n（最後まで読めなかった %1 の組み合わせは掲載終了を判定していません）").arg(report.pairs_not_judged);
+  }
+  return line;
 }
+
+// What the run delivered beside the result file and could not write.
+QStringList DeliveryProblems(const korvel::RunReport& report) {
+  QStringList lines;
+  if (report.gone_error)
+    lines << QStringLiteral("掲載終了の施設を保存できませんでした：%1").arg(QString::fromStdString(*report.gone_error));
+  if (report.map_error)
+    lines << QStringLiteral("地図ファイルを保存できませんでした：%1").arg(QString::fromStdString(*report.map_error));
+  return lines;
+}
+
+bool ReportsKnown(const korvel::RunReport& report) { return report.skipped_known > 0 || report.gone_asked; }
 
 QString TimeLine(const korvel::RunReport& report) {
   return QStringLiteral("所要時間：%1").arg(DurationText(report.seconds_taken));
@@ -75,22 +93,25 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
   switch (report.outcome) {
     case korvel::RunOutcome::Completed: {
       QStringList details{RowsLine(report)};
-      if (report.skipped_known > 0) details << KnownLine(report);
-      details << TimeLine(report);
+      if (ReportsKnown(report)) details << KnownLine(report);
+      details << DeliveryProblems(report) << TimeLine(report);
       return {QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), QStringLiteral("処理確認"),
               MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, true, details.join(QLatin1Char('\n'))};
     }
-    case korvel::RunOutcome::Incomplete:
+    case korvel::RunOutcome::Incomplete: {
+      QStringList details{RowsLine(report)};
+      if (ReportsKnown(report)) details << KnownLine(report);
+      details << FailedPagesText(report)
+              << QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。")
+              << DeliveryProblems(report) << TimeLine(report);
       return {QStringLiteral("取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"),
               QStringLiteral("処理確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, true,
-              QStringList{RowsLine(report), FailedPagesText(report),
-                          QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。"),
-                          TimeLine(report)}
-                  .join(QLatin1Char('\n'))};
+              details.join(QLatin1Char('\n'))};
+    }
     case korvel::RunOutcome::NothingFound: {
       QStringList details;
-      if (report.skipped_known > 0) details << KnownLine(report);
-      details << TimeLine(report);
+      if (ReportsKnown(report)) details << KnownLine(report);
+      details << DeliveryProblems(report) << TimeLine(report);
       return {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"), MsgIcon::Information,
               MsgButtons::Ok, MsgResult::Ok, true, details.join(QLatin1Char('\n'))};
     }
@@ -123,6 +144,9 @@ RunSummary SummaryOf(const korvel::RunReport& report) {
   const QString took = DurationText(report.seconds_taken);
   switch (report.outcome) {
     case korvel::RunOutcome::Completed:
+      if (report.gone_asked && !report.gone_error)
+        return {QStringLiteral("完了：新しい施設 %1件、掲載終了 %2件（取得済み %3件を除外、%4）")
+                    .arg(report.rows_written).arg(report.gone_rows).arg(report.skipped_known).arg(took)};
       if (report.skipped_known > 0)
         return {QStringLiteral("完了：新しい施設 %1件を保存（取得済み %2件を除外、%3）").arg(report.rows_written).arg(report.skipped_known).arg(took)};
       return {QStringLiteral("完了：%1件を保存しました（%2）").arg(rows).arg(took)};

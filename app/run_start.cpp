@@ -23,6 +23,7 @@
 #include "app/run_controller.h"
 #include "app/save_dialog.h"
 #include "common/build_settings.h"
+#include "harvest/gone_businesses.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
 
@@ -88,9 +89,13 @@ void MainWindow::onStartClicked() {
     const std::optional<bool> resume = chooseResultFile(selection_key);
     if (!resume) return;
     const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
+    const std::filesystem::path gone_path = GoneFilePathFor(csv_path);
+    const bool write_gone = settings_.options.gone_beside_result && !settings_.options.skip_known.empty();
     for (const std::filesystem::path& known : settings_.options.skip_known) {
       std::error_code ignored;
-      if (std::filesystem::equivalent(known, csv_path, ignored)) {
+      // The gone file replaces its file: an earlier file of that name would be lost.
+      if (std::filesystem::equivalent(known, csv_path, ignored) ||
+          (write_gone && std::filesystem::equivalent(known, gone_path, ignored))) {
         desktop_.showMessage(this, ErrorNotice(QStringLiteral(
                                        "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
         return;
@@ -111,6 +116,7 @@ void MainWindow::onStartClicked() {
     inputs.csv_path = csv_path;
     inputs.kinds = std::move(kinds);
     inputs.options = settings_.options;
+    if (write_gone) inputs.options.gone_file = gone_path;
     inputs.journal_path = journal_path;
     inputs.selection_key = selection_key;
     inputs.resume = *resume;

@@ -57,6 +57,8 @@ RunOptions ReadRunOptions(const IniFile& ini) {
   if (page_cap > 0) options.page_cap = page_cap;
   options.save_workbook = ini.ReadInteger(kOptions, "SaveWorkbook", 0) == 1;
   options.csv_guard = ini.ReadInteger(kOptions, "CsvGuard", 0) == 1;
+  options.save_map = ini.ReadInteger(kOptions, "SaveMap", 0) == 1;
+  options.gone_beside_result = ini.ReadInteger(kOptions, "SaveGone", 0) == 1;
   const int known_files = ini.ReadInteger(kOptions, "KnownFiles", 0);
   for (int i = 1; i <= known_files; ++i) {
     const std::string file = ReadPath(ini, kOptions, "KnownFile" + std::to_string(i));
@@ -82,6 +84,8 @@ void WriteRunOptions(IniFile& ini, const RunOptions& options) {
   ini.WriteInteger(kOptions, "CsvGuard", options.csv_guard ? 1 : 0);
   ini.WriteInteger(kOptions, "PaceFromStart", options.pace == Pace::FromStart ? 1 : 0);
   ini.WriteInteger(kOptions, "WaitForSiteMinutes", options.wait_for_site_minutes);
+  ini.WriteInteger(kOptions, "SaveMap", options.save_map ? 1 : 0);
+  ini.WriteInteger(kOptions, "SaveGone", options.gone_beside_result ? 1 : 0);
 }
 
 }  // namespace

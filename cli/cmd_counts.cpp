@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/command_registry.h"
+#include "cli/counts_chart_file.h"
 #include "cli/database_messages.h"
 #include "cli/exit_code.h"
 #include "cli/interruption.h"
@@ -32,6 +33,7 @@ struct CountsOptions {
   SelectionOptions selection;
   SiteOptions site;
   std::string out;
+  std::string chart;
   std::string db;
 };
 
@@ -141,6 +143,12 @@ ExitCode RunCounts(const CountsOptions& o) {
       code = ExitCode::FileProblem;
     }
   }
+  if (!o.chart.empty()) {
+    if (auto err = WriteCountsChart(o.chart, counts)) {
+      std::cerr << "korvel-cli counts: " << *err << "\n";
+      code = ExitCode::FileProblem;
+    }
+  }
   std::cerr << "requests: " << ctx.requests << "\nfailed pages: " << ctx.failed_downloads << "\n";
   return code;
 }
@@ -154,9 +162,14 @@ RegisterCommand reg([](CLI::App& app) {
       "gives them (約 marks a count the site gives only approximately), with totals per kind and per\n"
       "municipality. Downloads one category page per prefecture and kind, nothing else.\n"
       "Exit 0 counted, 2 usage error, 3 a category page could not be read (its counts show ?),\n"
-      "4 --out cannot be written, 130 interrupted.");
+      "4 --out or --chart cannot be written, 130 interrupted.");
   AddSelectionOptions(*cmd, o->selection);
   cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)")->take_last()->check(FileName());
+  cmd->add_option("--chart", o->chart,
+                  "Also draw the counts as a bar chart (SVG, UTF-8): a bar per municipality, largest first, a\n"
+                  "colour per kind")
+      ->take_last()
+      ->check(FileName());
   AddSiteOptions(*cmd, o->site);
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one")->take_last();
   cmd->callback([o] { SetExitCode(RunCounts(*o)); });

@@ -8,6 +8,7 @@
 
 #include "cli/command_registry.h"
 #include "cli/exit_code.h"
+#include "cli/map_file_export.h"
 #include "cli/option_checks.h"
 #include "harvest/workbook.h"
 #include "platform/path_text.h"
@@ -41,6 +42,7 @@ ExitCode RunExport(const ExportOptions& o) {
   if (!std::filesystem::exists(csv, ec)) return Fail("export", ExitCode::Usage, "no result file " + o.csv);
   if (SameFile(csv, xlsx))
     return Fail("export", ExitCode::Usage, "the workbook would replace the result file; give --out FILE.xlsx");
+  if (const auto map = MapFormatFor(xlsx)) return ExportMapFile(csv, xlsx, *map);
   size_t rows = 0;
   if (auto error = ExportWorkbook(csv, xlsx, &rows, ReportCut))
     return Fail("export", error->side == ExportError::Side::ResultFile ? ExitCode::Usage : ExitCode::FileProblem,
@@ -59,9 +61,13 @@ RegisterCommand reg([](CLI::App& app) {
       "A value longer than a cell holds (32,767 characters) is cut at a character boundary and named on\n"
       "standard error.\n"
       "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written (also when the\n"
-      "result has more rows than a sheet holds, 1,048,575 below the header).");
+      "result has more rows than a sheet holds, 1,048,575 below the header).\n"
+      "With --out FILE.kml or FILE.geojson it writes a map instead (UTF-8): a point per row with a latitude\n"
+      "and longitude, the name as its title and the other values as its description (KML) or properties\n"
+      "(GeoJSON); rows without a position are counted and named on standard error.");
   cmd->add_option("FILE.csv", o->csv, "Result file of a harvest")->required();
-  cmd->add_option("--out", o->out, "Workbook to write (default: FILE.xlsx beside the result file)")
+  cmd->add_option("--out", o->out,
+                  "Workbook to write (default: FILE.xlsx beside the result file), or a map: FILE.kml, FILE.geojson")
       ->take_last()
       ->check(FileName());
   cmd->callback([o] { SetExitCode(RunExport(*o)); });

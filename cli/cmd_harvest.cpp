@@ -51,6 +51,7 @@ struct HarvestOptions {
   bool resume = false;
   bool force = false;
   std::vector<std::string> skip_known;
+  std::string gone;
   bool workbook = false;
   std::string pace = "answer";
   int wait_for_site_minutes = 60;
@@ -107,6 +108,23 @@ std::optional<std::string> CheckKnownFiles(const std::vector<std::filesystem::pa
   }
   KnownBusinesses known;
   return known.Read(files);
+}
+
+// The gone file judges the earlier files, so it needs them, and replaces
+// neither them nor the result file.
+std::optional<std::string> CheckGoneFile(const RunOptions& options, const std::string& out) {
+  if (options.gone_file.empty()) return std::nullopt;
+  if (options.skip_known.empty()) return "--gone needs the earlier result files it compares with: give --skip-known";
+  std::vector<std::filesystem::path> taken = options.skip_known;
+  taken.push_back(platform::PathFromUtf8(out));
+  for (const auto& file : taken) {
+    std::error_code ec;
+    if (options.gone_file == file || (std::filesystem::exists(options.gone_file, ec) &&
+                                      std::filesystem::equivalent(options.gone_file, file, ec)))
+      return "--gone " + platform::PathToUtf8(options.gone_file) + " would replace " + platform::PathToUtf8(file) +
+             "; give it a name of its own";
+  }
+  return std::nullopt;
 }
 
 ExitCode OutputError(const std::string& reason) { return Fail("harvest", ExitCode::FileProblem, reason); }
@@ -272,12 +290,13 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
   inputs.options.csv_guard = o.csv_guard;
   for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(platform::PathFromUtf8(file));
+  if (!o.gone.empty()) inputs.options.gone_file = platform::PathFromUtf8(o.gone);
   inputs.options.save_workbook = o.workbook;
   inputs.options.pace = o.pace == "start" ? Pace::FromStart : Pace::AfterAnswer;
   inputs.options.wait_for_site_minutes = o.wait_for_site_minutes;
   inputs.journal_path = JournalPathFor(platform::PathFromUtf8(o.out));
   const bool selection_given = o.selection.Given() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
-                               !o.skip_known.empty() || o.csv_guard;
+                               !o.skip_known.empty() || !o.gone.empty() || o.csv_guard;
 
   std::unique_ptr<Database> connection;
   std::unique_ptr<Query> query;
@@ -296,6 +315,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   } else {
     if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
     if (auto err = CheckKnownFiles(inputs.options.skip_known, o.out)) return UsageError(*err);
+    if (auto err = CheckGoneFile(inputs.options, o.out)) return UsageError(*err);
     // The run that writes the file keeps its journal; the new run replaces
     // an old one only once it holds the file.
     if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
@@ -351,6 +371,10 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
     std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
     if (code == ExitCode::Done) code = ExitCode::FileProblem;
   }
+  if (r.gone_error) {
+    std::cerr << "korvel-cli harvest: the gone file could not be written: " << *r.gone_error << "\n";
+    if (code == ExitCode::Done || code == ExitCode::NothingWritten) code = ExitCode::FileProblem;
+  }
   if (!o.failed.empty()) {
     if (auto err = WriteFailedPages(o.failed, r)) {
       std::cerr << "korvel-cli harvest: " << *err << "\n";
@@ -372,6 +396,10 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   // A resumed run's file holds the rows of the sessions before it too.
   if (o.resume || r.rows_in_file != r.rows_written) std::cout << "\nrows in the file: " << r.rows_in_file;
   if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
+  if (r.gone_asked && !r.gone_error) {
+    std::cout << "\ngone: " << r.gone_rows << "\npairs not judged for gone: " << r.pairs_not_judged;
+    if (r.pairs_not_judged > 0) std::cout << " (not read to their end; their businesses are never reported gone)";
+  }
   // What a hostile or damaged site did, only when it happened.
   if (r.repeated_links_skipped > 0) std::cout << "\nrepeated links not fetched again: " << r.repeated_links_skipped;
   if (r.listing_loops_stopped > 0) std::cout << "\nlisting walks stopped at a page read before: " << r.listing_loops_stopped;
@@ -401,7 +429,7 @@ RegisterCommand reg([](CLI::App& app) {
       "  1    nothing found: the run went through and the site listed nothing\n"
       "  2    usage error (options, the environment, the reference database); nothing was written\n"
       "  3    the site could not be reached (the address tried and why are on standard error)\n"
-      "  4    the result file, its journal, the workbook or --failed could not be written, or another\n"
+      "  4    the result file, its journal, the workbook, --gone or --failed could not be written, or another\n"
       "       run is writing --out\n"
       "  5    pages failed for good and no row was written (how many, the first and why on standard error)\n"
       "  6    incomplete: rows were written but pages failed for good; the journal is kept and --resume\n"
@@ -425,6 +453,11 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--skip-known", o->skip_known,
                   "Earlier result files: businesses they hold are neither downloaded nor written")
       ->expected(1, -1);
+  cmd->add_option("--gone", o->gone,
+                  "With --skip-known: write the rows of the earlier files whose businesses the pairs read to their\n"
+                  "end no longer list (closed or moved) to this file, like the result file")
+      ->take_last()
+      ->check(FileName());
   cmd->add_flag("--workbook", o->workbook, "Also write FILE.xlsx beside the result file when the run ends with rows");
   cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
   cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")

@@ -179,6 +179,7 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) return;
   if (ctx.known != nullptr && ctx.known->Contains(address)) {
     ++ctx.skipped_known;
+    ctx.known_listed.push_back(address);
     return;
   }
   if (ctx.skip_entry && ctx.skip_entry(address)) return;

@@ -69,6 +69,13 @@ std::string OptionsRecord(const RunOptions& o) {
   return records;
 }
 
+// Where the gone rows go: beside the options, not among them, so that the
+// selection key is the same with a gone file or without.
+std::string GoneFileRecord(const RunOptions& o) {
+  if (o.gone_file.empty()) return "";
+  return "G " + Hex(platform::PathToUtf8(std::filesystem::absolute(o.gone_file))) + "\n";
+}
+
 // Applies one record to state; false when the record is damaged.
 bool Apply(JournalState& s, const std::vector<std::string>& f) {
   if (f.empty()) return false;
@@ -94,6 +101,18 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     auto file = Unhex(f[1]);
     if (!file) return false;
     s.options.skip_known.push_back(platform::PathFromUtf8(*file));
+  } else if (kind == "G" && f.size() == 2) {
+    auto file = Unhex(f[1]);
+    if (!file) return false;
+    s.options.gone_file = platform::PathFromUtf8(*file);
+  } else if (kind == "L" && f.size() == 2) {
+    auto address = Unhex(f[1]);
+    if (!address) return false;
+    s.known_listed.push_back(*address);
+  } else if (kind == "E" && f.size() == 2) {
+    auto pair = Number(f[1]);
+    if (!pair) return false;
+    s.pairs_read_to_end.insert(static_cast<int>(*pair));
   } else if (kind == "C" && f.size() == 5) {
     auto level = Number(f[1]);
     auto parent = Unhex(f[2]), text = Unhex(f[3]), code = Unhex(f[4]);
@@ -195,7 +214,7 @@ std::optional<long long> CompleteJournalLength(const std::string& bytes) {
 std::string RunStartRecords(const std::string& selection_key, const std::string& site_root, const RunOptions& options,
                             const std::vector<CategoryNode>& categories) {
   std::string records = std::string(kMagic) + "\nS " + Hex(selection_key) + "\nU " + Hex(site_root) + "\n" +
-                        OptionsRecord(options) + "\n";
+                        OptionsRecord(options) + "\n" + GoneFileRecord(options);
   for (const auto& c : categories)
     records += "C " + std::to_string(c.level) + " " + Hex(c.parent_text) + " " + Hex(c.text) + " " + Hex(c.code) + "\n";
   return records;
@@ -214,6 +233,14 @@ std::string PairDoneRecord(int pair) { return "P " + std::to_string(pair) + "\n"
 std::string RowWrittenRecord(long long result_size, const std::string& address) {
   return "R " + std::to_string(result_size) + " " + Hex(address) + "\n";
 }
+
+std::string KnownListedRecords(const std::vector<std::string>& addresses) {
+  std::string records;
+  for (const std::string& address : addresses) records += "L " + Hex(address) + "\n";
+  return records;
+}
+
+std::string PairReadToEndRecord(int pair) { return "E " + std::to_string(pair) + "\n"; }
 
 }  // namespace korvel
 

@@ -28,6 +28,10 @@ struct JournalState {
   // left open by a failed page keeps its rows for the run that goes on.
   std::map<int, std::vector<std::string>> rows_of_open_pairs;
   std::vector<std::string> all_rows;          // every detail address written
+  // For the gone file: the pairs read to their end, and the businesses of the
+  // earlier files that the pairs' listings named (their addresses).
+  std::set<int> pairs_read_to_end;
+  std::vector<std::string> known_listed;
   long long result_size = -1;            // result file size after the last recorded row
 
   // A run can go on only once its work list and header were recorded.
@@ -56,5 +60,7 @@ std::string WorkListRecords(const std::vector<WorkItem>& work_list, long long he
 std::string PairStartedRecord(int pair);
 std::string PairDoneRecord(int pair);
 std::string RowWrittenRecord(long long result_size, const std::string& address);
+std::string KnownListedRecords(const std::vector<std::string>& addresses);
+std::string PairReadToEndRecord(int pair);
 
 }  // namespace korvel

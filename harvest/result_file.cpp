@@ -37,6 +37,23 @@ std::string ResultFile::HeaderBytes(CsvEncoding encoding) {
   return (encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(HeaderLine()) : HeaderLine()) + "\r\n";
 }
 
+const std::array<std::string, 13>& ResultFile::ColumnNames() {
+  static const std::array<std::string, 13> names = [] {
+    std::array<std::string, 13> header;
+    size_t column = 0;
+    for (char c : Cp932ToUtf8(HeaderLine())) {
+      if (c == '"') continue;
+      if (c == ',') {
+        ++column;
+      } else {
+        header[column] += c;
+      }
+    }
+    return header;
+  }();
+  return names;
+}
+
 std::string ResultFile::FormatRow(const ResultRow& values, CsvEncoding encoding) {
   std::string row;
   for (const auto& v : values) AppendValue(row, v, encoding);

@@ -56,6 +56,8 @@ class ResultFile {
   static const std::string& HeaderLine();
   // The header as the file begins: byte-order mark (UTF-8 only), header line, line end.
   static std::string HeaderBytes(CsvEncoding encoding);
+  // The thirteen column names of the header, UTF-8.
+  static const std::array<std::string, 13>& ColumnNames();
   // One row with its line end, as AppendRow writes it.
   static std::string FormatRow(const ResultRow& values, CsvEncoding encoding = CsvEncoding::Cp932);
   // How a row whose last value (the page address) is last_value ends.

@@ -76,6 +76,9 @@ struct RunContext {
   // Businesses of earlier result files, passed over; may be null.
   const KnownBusinesses* known = nullptr;
   int skipped_known = 0;
+  // The known businesses the current pair's listing named (their addresses),
+  // for telling which earlier businesses are gone; the run empties it per pair.
+  std::vector<std::string> known_listed;
 
   // Hooks of a journaled run: an entry to pass over (already written before an
   // interruption), and each row written. Both may be empty.

@@ -59,8 +59,17 @@ struct RunReport {
   int requests = 0;
   int failed_pages = 0;
   int skipped_known = 0;  // businesses of earlier result files passed over
+  // With a gone file: the rows written to it, the pairs that were not read to
+  // their end (none of their businesses counts as gone), and why it could not
+  // be written (naming paths in UTF-8).
+  bool gone_asked = false;
+  int gone_rows = 0;
+  int pairs_not_judged = 0;
+  std::optional<std::string> gone_error;
   std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
   int workbook_cells_cut = 0;  // values longer than a workbook cell holds, cut at a character boundary
+  std::optional<std::string> map_error;  // NAME.kml was asked for and could not be written (UTF-8 paths)
+  int map_rows_unplaced = 0;  // rows without a position, not on the map
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // Entries the listings of the pairs read to their end named (an approximate

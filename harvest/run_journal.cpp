@@ -47,6 +47,14 @@ std::optional<std::string> RunJournal::RowWritten(long long result_size, const s
   return Append(RowWrittenRecord(result_size, address));
 }
 
+// One write for the pair; a record cut off by a crash is dropped on reading.
+std::optional<std::string> RunJournal::KnownListed(const std::vector<std::string>& addresses) {
+  if (addresses.empty()) return std::nullopt;
+  return Append(KnownListedRecords(addresses));
+}
+
+std::optional<std::string> RunJournal::PairReadToEnd(int pair) { return Append(PairReadToEndRecord(pair)); }
+
 void RunJournal::Close() {
   file_.Close();
 }

@@ -35,6 +35,9 @@ class RunJournal {
   std::optional<std::string> PairStarted(int pair);
   std::optional<std::string> PairDone(int pair);
   std::optional<std::string> RowWritten(long long result_size, const std::string& address);
+  // The earlier files' businesses a pair's listing named; a pair read to its end.
+  std::optional<std::string> KnownListed(const std::vector<std::string>& addresses);
+  std::optional<std::string> PairReadToEnd(int pair);
 
   // Closes and deletes the journal: the run it belongs to is over.
   void Remove();

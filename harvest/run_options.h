@@ -25,9 +25,17 @@ struct RunOptions {
   // Earlier result files: a business whose detail page one of them holds is
   // neither downloaded nor written.
   std::vector<std::filesystem::path> skip_known;
+  // With skip_known: the rows of those files whose businesses the pairs read
+  // to their end no longer list go here, like a result file. Empty: none.
+  std::filesystem::path gone_file;
   // When the run ends with rows, also NAME.xlsx beside NAME.csv. How the
   // result is delivered is the host's choice: a journal does not record it.
   bool save_workbook = false;
+  // Likewise NAME.kml, a map of the rows with a position.
+  bool save_map = false;
+  // The window's choice: the gone rows go to NAME_掲載終了.csv beside the
+  // result file (it sets gone_file when a run starts).
+  bool gone_beside_result = false;
   Pace pace = Pace::AfterAnswer;
   // How long the run waits for a site that stopped answering before it ends
   // as unreachable; 0 ends at once.

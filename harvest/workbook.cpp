@@ -88,20 +88,6 @@ std::string SheetName(std::string_view wanted) {
   return name.empty() ? "Sheet1" : name;
 }
 
-std::array<std::string, kColumns> HeaderNames() {
-  std::array<std::string, kColumns> header;
-  size_t column = 0;
-  for (char c : Cp932ToUtf8(ResultFile::HeaderLine())) {
-    if (c == '"') continue;
-    if (c == ',') {
-      ++column;
-    } else {
-      header[column] += c;
-    }
-  }
-  return header;
-}
-
 std::optional<std::string> LibraryError(const std::string& what, lxw_error error) {
   if (error == LXW_NO_ERROR) return std::nullopt;
   return what + ": " + lxw_strerror(error);
@@ -141,7 +127,7 @@ class SheetWriter {
   lxw_workbook* workbook_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
   lxw_format* text_ = nullptr;
-  std::array<std::string, kColumns> header_ = HeaderNames();
+  std::array<std::string, kColumns> header_ = ResultFile::ColumnNames();
   std::array<double, kColumns> widths_{};
   size_t rows_ = 0;  // below the header
   bool finished_ = false;

@@ -11,6 +11,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
+#include "harvest/map_export.h"
 #include "harvest/page_fetch.h"
 #include "harvest/workbook.h"
 #include "harvest/run_journal.h"
@@ -80,6 +81,7 @@ void HarvestWorker::Execute() {
     if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
   }
   if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
+  if (inputs_.options.save_map && !report_.file_error && !report_.run_error) SaveMap();
   ctx_.downloader.reset();  // closes the connection to the site
   Report();
   // Only a run with nothing left to fetch needs no journal any more.
@@ -168,6 +170,7 @@ void HarvestWorker::RunHarvest() {
     const RunOptions session = inputs_.options;
     inputs_.options = resumed->options;
     inputs_.options.save_workbook = session.save_workbook;
+    inputs_.options.save_map = session.save_map;
     inputs_.options.pace = session.pace;
     inputs_.options.wait_for_site_minutes = session.wait_for_site_minutes;
     inputs_.kinds = resumed->categories;
@@ -223,6 +226,15 @@ void HarvestWorker::RunHarvest() {
     }
   }
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
+  if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) {
+    gone_.emplace(work_list_, inputs_.kinds);
+    // The pairs the sessions before a resume finished are not read again:
+    // their journal says what they listed and which were read to their end.
+    if (resumed) {
+      for (const std::string& address : resumed->known_listed) gone_->Listed(address);
+      for (int pair : resumed->pairs_read_to_end) gone_->ReadToEnd(pair);
+    }
+  }
   ctx_.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
     host_.ShowRowsWritten(RowsInFile());
@@ -236,6 +248,7 @@ void HarvestWorker::RunHarvest() {
 
   // Every pair: municipalities outside, kinds inside.
   if (!inputs_.kinds.empty()) VisitPairs(resumed ? &*resumed : nullptr);
+  WriteGone();
 
   // Close the file; a row that could not be written is the file's error. The
   // known businesses go out of scope with this function.
@@ -252,6 +265,15 @@ void HarvestWorker::SaveWorkbook() {
   const auto error = ExportWorkbook(inputs_.csv_path, WorkbookPathFor(inputs_.csv_path), nullptr,
                                     [this](const CutCell&) { ++report_.workbook_cells_cut; });
   if (error) report_.workbook_error = Utf8ToCp932(error->text);  // it names files by their native (UTF-8) paths
+}
+
+// Like the workbook: from the closed CSV, only when it holds rows.
+void HarvestWorker::SaveMap() {
+  if (RowsInFile() == 0) return;
+  MapExportCounts counts;
+  const auto error = ExportMap(inputs_.csv_path, MapPathFor(inputs_.csv_path, MapFormat::Kml), MapFormat::Kml, &counts);
+  if (error) report_.map_error = error->text;
+  report_.map_rows_unplaced = static_cast<int>(counts.unplaced);
 }
 
 void HarvestWorker::VisitPairs(const JournalState* resumed) {
@@ -279,9 +301,12 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
       host_.StepProgress();
       SkipRowsWrittenBefore(resumed ? RowsOfOpenPair(*resumed, pair) : std::vector<std::string>{});
       Journal(journal_.PairStarted(pair));
+      ctx_.known_listed.clear();
       // A pair is done only when all of it was read; one with a failed page
       // stays open, and a resume fetches what it misses.
-      if (!HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code))) continue;
+      const bool read_whole = HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
+      NoteForGone(pair, read_whole);
+      if (!read_whole) continue;
       Journal(journal_.PairDone(pair));
       --pairs_left;
       // Only a pair read to its end says what its listing named.
@@ -312,6 +337,30 @@ void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
     --it->second;
     return true;
   };
+}
+
+// What the pair's listing named of the earlier files' businesses, and whether
+// it named all its count says: only then can the pair say who is gone.
+// Recorded before the pair is done, so that a resume passing over the pair
+// knows it as well; a pair left open is read again and says it again.
+void HarvestWorker::NoteForGone(int pair, bool read_whole) {
+  if (!gone_) return;
+  const bool read_to_end = read_whole && ctx_.entries_done >= ctx_.listing_count;
+  for (const std::string& address : ctx_.known_listed) gone_->Listed(address);
+  if (read_to_end) gone_->ReadToEnd(pair);
+  Journal(journal_.KnownListed(ctx_.known_listed));
+  if (read_to_end) Journal(journal_.PairReadToEnd(pair));
+}
+
+// Once every pair this session could read was read; a stopped run reports
+// what its pairs read to the end say.
+void HarvestWorker::WriteGone() {
+  if (!gone_ || ctx_.write_failed) return;
+  report_.gone_asked = true;
+  report_.pairs_not_judged = gone_->PairsNotJudged();
+  if (auto error = gone_->Write(inputs_.options.skip_known, inputs_.options.gone_file, inputs_.options.encoding,
+                                &report_.gone_rows))
+    report_.gone_error = *error;
 }
 
 void HarvestWorker::Journal(const std::optional<std::string>& error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/build_settings.h"
+#include "harvest/gone_businesses.h"
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
 #include "harvest/run_host.h"
@@ -53,8 +54,11 @@ class HarvestWorker {
   void Execute();
   void RunHarvest();
   void SaveWorkbook();
+  void SaveMap();
   void VisitPairs(const JournalState* resumed);
   void SkipRowsWrittenBefore(std::vector<std::string> addresses);
+  void NoteForGone(int pair, bool read_whole);
+  void WriteGone();
   static std::vector<std::string> RowsOfOpenPair(const JournalState& resumed, int pair);
   void Journal(const std::optional<std::string>& error);
   void Report();
@@ -73,6 +77,7 @@ class HarvestWorker {
   int rows_before_ = 0;  // rows in the file from the sessions before a resume
   bool journal_never_written_ = false;  // created by this run's lock, nothing recorded yet
   std::vector<WorkItem> work_list_;
+  std::optional<GoneBusinesses> gone_;  // only when the run writes a gone file
   std::thread thread_;
 };
 

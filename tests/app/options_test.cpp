@@ -179,7 +179,7 @@ class OptionsTest : public QObject {
                                         "\r\nCategory=00000000\r\nSelAreaCodes=13\r\nCategoryCodes=\r\nLastFolder=\r\n"
                                         "InterruptedRun=\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
                                         "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n"
-                                        "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\n");
+                                        "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\nSaveMap=0\r\nSaveGone=0\r\n");
 
     auto restarted = OpenWindow(desktop);
     QVERIFY(Held(restarted->runOptions()) == (Boxes{false, true, true, true}));
@@ -210,6 +210,9 @@ class OptionsTest : public QObject {
       In(dialog, "skipKnownBox")->click();
       QVERIFY(In(dialog, "skipKnownBox")->isChecked());
       QCOMPARE(In<QLabel>(dialog, "knownFilesLabel")->text(), QStringLiteral("5月.csv、april.csv"));
+      QVERIFY(In(dialog, "goneBox")->isEnabled());
+      In(dialog, "goneBox")->click();
+      In(dialog, "mapBox")->click();
       In<QPushButton>(dialog, "okButton")->click();
     });
     Ui(*window).optionsButton->click();
@@ -222,13 +225,17 @@ class OptionsTest : public QObject {
     QVERIFY2(ini.find("SaveWorkbook=1\r\nKnownFiles=2\r\nKnownFile1=" + korvel::Utf8ToCp932(may.toStdString()) +
                       "\r\nKnownFile2=" + april.toStdString() + "\r\n") != std::string::npos,
              ini.c_str());
+    QVERIFY2(ini.find("SaveMap=1\r\nSaveGone=1\r\n") != std::string::npos, ini.c_str());
 
     auto restarted = OpenWindow(desktop);
     AnswerOptionsDialog([&](QDialog& dialog) {
       QVERIFY(In(dialog, "workbookBox")->isChecked());
+      QVERIFY(In(dialog, "mapBox")->isChecked());
+      QVERIFY(In(dialog, "goneBox")->isChecked());
       QVERIFY(In(dialog, "skipKnownBox")->isChecked());
       QCOMPARE(In<QLabel>(dialog, "knownFilesLabel")->toolTip(), may + QLatin1Char('\n') + april);
       In(dialog, "skipKnownBox")->click();  // off: the files are let go
+      QVERIFY(!In(dialog, "goneBox")->isEnabled());
       In<QPushButton>(dialog, "okButton")->click();
     });
     Ui(*restarted).optionsButton->click();
@@ -246,7 +253,11 @@ class OptionsTest : public QObject {
         if (scene.site.model().Count(r, k) >= 2) row = r, kind = k;
     QVERIFY2(row >= 0, "no pair of the demo site suits");
     SelectTokyo(*scene.window, {row}, {kind});
-    { korvel::RunOptions o = scene.window->runOptions(); o.save_workbook = true; scene.window->setRunOptions(o); }
+    {
+      korvel::RunOptions o = scene.window->runOptions();
+      o.save_workbook = o.save_map = true;
+      scene.window->setRunOptions(o);
+    }
     QTemporaryDir out;
     const std::string first = out.filePath(QStringLiteral("first.csv")).toStdString();
     {
@@ -258,9 +269,15 @@ class OptionsTest : public QObject {
     const int rows = scene.window->lastReport().rows_written;
     QVERIFY(rows >= 2);
     QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("first.xlsx")).toStdString()));
+    QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("first.kml")).toStdString()));
 
     // The earlier file cannot be the next run's own.
-    { korvel::RunOptions o = scene.window->runOptions(); o.skip_known = {first}; scene.window->setRunOptions(o); }
+    {
+      korvel::RunOptions o = scene.window->runOptions();
+      o.skip_known = {first};
+      o.gone_beside_result = true;
+      scene.window->setRunOptions(o);
+    }
     {
       ChosenFile chosen(scene.desktop, QString::fromStdString(first));
       Ui(*scene.window).startButton->click();
@@ -278,6 +295,12 @@ class OptionsTest : public QObject {
     QCOMPARE(scene.window->lastReport().skipped_known, rows);
     QCOMPARE(scene.desktop.shown.back().text, QStringLiteral("該当する情報は見つかりませんでした。"));
     QVERIFY(!std::filesystem::exists(out.filePath(QStringLiteral("again.xlsx")).toStdString()));
+    // The same site again: nothing gone, and the end message says so.
+    QVERIFY(scene.window->lastReport().gone_asked);
+    QCOMPARE(scene.window->lastReport().gone_rows, 0);
+    QVERIFY(std::filesystem::is_regular_file(out.filePath(QStringLiteral("again_掲載終了.csv")).toStdU16String()));
+    QVERIFY2(scene.desktop.shown.back().details.contains(QStringLiteral("掲載終了の施設：0件")),
+             qPrintable(scene.desktop.shown.back().details));
   }
 
   // The pace and the wait for a site that stopped answering: chosen in the

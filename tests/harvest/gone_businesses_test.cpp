@@ -1,0 +1,53 @@
+// Which pair of a run an earlier row belongs to: the municipality its address
+// begins with, the first kind it names.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/encoding.h"
+#include "harvest/gone_businesses.h"
+#include "platform/path_text.h"
+
+namespace korvel {
+namespace {
+
+ResultRow Row(const std::string& kinds, const std::string& address) {
+  ResultRow row;
+  row[2] = Utf8ToCp932(kinds);
+  row[4] = Utf8ToCp932(address);
+  row[12] = "http://127.0.0.1:1/spot/1/";
+  return row;
+}
+
+TEST(GoneBusinessesTest, ARowBelongsToThePairOfItsMunicipalityAndFirstKind) {
+  // Kinds: 0 ラーメン, 1 寿司, 2 その他 (food), 3 その他 (shops); municipalities:
+  // a city whose name begins another's, and that other one.
+  const GoneBusinesses gone(
+      {{"01100", Utf8ToCp932("北海道札幌市")}, {"01101", Utf8ToCp932("北海道札幌市中央区")}},
+      {{1, " グルメ", Utf8ToCp932(" ラーメン"), "ramen"},
+       {1, " グルメ", Utf8ToCp932(" 寿司"), "sushi"},
+       {1, " グルメ", Utf8ToCp932(" その他"), "gou-etc"},
+       {1, " ショッピング", Utf8ToCp932(" その他"), "sho-etc"}});
+  const struct {
+    const char* kinds;
+    const char* address;
+    std::vector<int> pairs;
+  } cases[] = {
+      {"ラーメン", "北海道札幌市北1条西2-3", {0}},
+      {"ラーメン、寿司", "北海道札幌市中央区大通1-1", {4}},  // the longer name wins
+      {"寿司、ラーメン", "北海道札幌市中央区大通1-1", {5}},  // the first kind only
+      {"その他", "北海道札幌市北1条", {2, 3}},              // one name, two kinds
+      {"ラーメン", "青森県青森市新町1-1", {}},              // outside the run
+      {"うどん、ラーメン", "北海道札幌市北1条", {}},
+      {"", "北海道札幌市北1条", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gone.PairsOf(Row(c.kinds, c.address)), c.pairs) << c.kinds << " " << c.address;
+}
+
+TEST(GoneBusinessesTest, TheWindowsGoneFileSitsBesideTheResult) {
+  EXPECT_EQ(GoneFilePathFor("d/NAME.csv"), platform::PathFromUtf8("d/NAME_掲載終了.csv"));
+}
+
+}  // namespace
+}  // namespace korvel
