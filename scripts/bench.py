@@ -433,10 +433,22 @@ def figure_15(bench):
                   f"{requests * 0.7:.1f} s)")
 
 
-# The table's rows, in order. A new figure is a function above and a line here: figure 16, the
-# requests of a repeat harvest with --gone beside one without, goes after figure_15.
+def figure_16(bench):
+    # The repeat harvest of figure 10 again, also writing the businesses gone since the first.
+    *_, plain, plain_paths = bench.repeat
+    site = bench.site("next", 0, edition=2)
+    gone = bench.harvest(site, *TOKYO_FIVE, "--pause", "0", "--force", "--skip-known", bench.first_csv,
+                         "--gone", bench.work / "gone.csv", out=bench.work / "with-gone.csv")
+    requests = len(site.paths())
+    return Figure(16, "requests of a repeat harvest with --gone / without (next edition, all of Tokyo x 5 kinds)",
+                  f"{requests} / {len(plain_paths)}", "equal", requests == len(plain_paths),
+                  f"{gone.line('gone')} businesses gone, {gone.line('pairs not judged for gone')} pairs not judged; "
+                  f"{plain.rows} new rows either way")
+
+
+# The table's rows, in order. A new figure is a function above and a line here.
 FIGURES = [figure_1, figure_2, figure_3, figure_4, figure_5, figure_6, figure_7, figure_8, figure_9, figure_10,
-           figure_11, figure_12, figure_13, figure_14, figure_15]
+           figure_11, figure_12, figure_13, figure_14, figure_15, figure_16]
 
 
 def table(figures):
