@@ -1,6 +1,6 @@
 // Helpers for the demo site tests: the site itself (local_site.h), and the line
-// markers of the category and municipality refreshes applied to its pages as the
-// scanners apply them (cp932 text, byte positions).
+// markers of the category and municipality refreshes applied to its pages, with
+// the refreshes' own link cutting (cp932 text, byte positions).
 #pragma once
 
 #include <string>
@@ -14,41 +14,13 @@
 #include "common/page_lines.h"
 #include "common/text.h"
 #include "local_site.h"
+#include "refdb/area_refresh.h"
+#include "refdb/category_refresh.h"
 
 namespace korvel::testing {
 
 // The converted text of a line: trimmed, then UTF-8 to cp932.
 inline std::string Converted(const std::string& line) { return Utf8ToCp932(Trim(line)); }
-
-// Genre lines and kind lines: the code between the first "/" and the next
-// double quote, without "phonebook" and without "/".
-inline std::string CutCategoryCodeOf(const std::string& converted) {
-  const size_t slash = Pos("/", converted);
-  if (slash == 0) return {};
-  const std::string rest = CopyFrom(converted, long(slash) + 1);
-  const size_t quote = Pos("\"", rest);
-  if (quote == 0) return {};
-  std::string code = Copy(rest, 1, long(quote) - 1);
-  return Trim(ReplaceAll(ReplaceAll(code, "phonebook", ""), "/", ""));
-}
-
-// Municipality link lines: from the first "/" to the next double quote,
-// without "/address/" and without "/".
-inline std::string CutCityCodeOf(const std::string& converted) {
-  const size_t slash = Pos("/", converted);
-  if (slash == 0) return {};
-  const std::string rest = CopyFrom(converted, long(slash));
-  const size_t quote = Pos("\"", rest);
-  if (quote == 0) return {};
-  std::string code = Copy(rest, 1, long(quote) - 1);
-  return Trim(ReplaceAll(ReplaceAll(code, "/address/", ""), "/", ""));
-}
-
-inline std::string CutCityNameOf(const std::string& converted) {
-  std::string name = Trim(StripTags(converted));
-  if (size_t gt = Pos(">", name); gt != 0) name = Trim(CopyFrom(name, long(gt) + 1));
-  return name;
-}
 
 using CodeAndName = std::pair<std::string, std::string>;  // cp932
 
@@ -58,7 +30,7 @@ inline std::vector<CodeAndName> ScanGenreLines(const std::vector<std::string>& l
   for (size_t i = 1; i < lines.size(); ++i) {
     if (!StartsWith(Trim(lines[i]), "<h2")) continue;
     const std::string converted = Converted(lines[i]);
-    std::string code = CutCategoryCodeOf(converted);
+    std::string code = CutCategoryCode(converted);
     if (!code.empty()) out.emplace_back(std::move(code), Trim(StripTags(converted)));
   }
   return out;
@@ -70,7 +42,7 @@ inline std::vector<CodeAndName> ScanKindLines(const std::vector<std::string>& li
   for (size_t i = 1; i < lines.size(); ++i) {
     if (Copy(Trim(lines[i]), 2, 3) != "li " || !Contains(lines[i], "\"list-3\"")) continue;
     const std::string converted = Converted(lines[i]);
-    std::string code = CutCategoryCodeOf(converted);
+    std::string code = CutCategoryCode(converted);
     if (!code.empty()) out.emplace_back(std::move(code), Trim(StripTags(converted)));
   }
   return out;
@@ -83,7 +55,7 @@ inline std::vector<CodeAndName> ScanMunicipalityPairs(const std::vector<std::str
     if (!StartsWith(Trim(lines[k]), "<sp") || !Contains(lines[k], "class=\"rb\"")) continue;
     if (!Contains(lines[k + 1], "/address/")) continue;
     const std::string converted = Converted(lines[k + 1]);
-    std::string code = CutCityCodeOf(converted), name = CutCityNameOf(converted);
+    std::string code = CutCityCode(converted), name = CutCityName(converted);
     if (code.empty() || name.empty() || Contains(name, "&nbsp;")) continue;
     out.emplace_back(std::move(code), std::move(name));
   }
