@@ -254,7 +254,7 @@ def figure_2(bench):
     return Figure(2, "korvel-cli pages/s / curl pages/s, pause 0", f"{ratio:.3f}", ">= 0.9", ratio >= 0.9,
                   f"{mine:.0f} pages/s beside curl's {theirs:.0f} ({pages} pages, median of 3; curl closing its "
                   f"connection after each page {statistics.median(closing):.0f}); stages alone: download "
-                  f"{stages.get('download', '?')}, + cut into lines {stages.get('read back', '?')}, + scans "
+                  f"{stages.get('download', '?')}, + cut into lines {stages.get('cut into lines', '?')}, + scans "
                   f"{stages.get('scan', '?')} pages/s")
 
 

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-enum class Stage { Download, ReadBack, Scan };
+enum class Stage { Download, CutIntoLines, Scan };
 
 // Pages per second over all paths; failed downloads are counted and reported.
 double FetchAll(const std::string& root, const std::vector<std::string>& paths, Stage stage, int* failures) {
@@ -34,7 +34,7 @@ double FetchAll(const std::string& root, const std::vector<std::string>& paths, 
     if (!downloader.Get(address, body).ok()) ++*failures;
     if (stage == Stage::Download) continue;
     const korvel::PageLines lines(std::move(body));
-    if (stage == Stage::ReadBack) continue;
+    if (stage == Stage::CutIntoLines) continue;
     if (path.starts_with("/spot/")) {
       korvel::ScanDetailPage(lines, address);
     } else if (path.ends_with(".html")) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
   std::printf("download\t%.0f\n", FetchAll(root, paths, Stage::Download, &failures));
-  std::printf("read back\t%.0f\n", FetchAll(root, paths, Stage::ReadBack, &failures));
+  std::printf("cut into lines\t%.0f\n", FetchAll(root, paths, Stage::CutIntoLines, &failures));
   std::printf("scan\t%.0f\n", FetchAll(root, paths, Stage::Scan, &failures));
   std::printf("failed\t%d\n", failures);
   return failures == 0 ? 0 : 1;
