@@ -77,6 +77,9 @@ ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
     PrintSummary(kind, result);
     // A stop during a download ends the rebuild as a failed page would.
     if (!result.committed && Interrupted()) throw RefreshStopped{};
+    if (result.read_nothing)
+      return Fail(ExitCode::NothingWritten,
+                  "the site's pages named no row; the rebuild was rolled back and the table is as it was");
     if (!result.committed)
       return Fail(ExitCode::NothingWritten, "the page " + Cp932ToUtf8(result.failed_page) + " could not be fetched (" +
                                                 Cp932ToUtf8(result.failure_reason) +

@@ -28,6 +28,8 @@ std::optional<std::string> FetchFailure(const DownloadResult& download) {
 void WriteDiagnostic(const std::string& cp932) { platform::WriteDebugOutput(Cp932ToUtf8(cp932)); }
 
 std::string RefreshFailureMessage(const RefreshResult& result) {
+  if (result.read_nothing)
+    return Utf8ToCp932("サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。");
   return Utf8ToCp932("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
          result.failed_page + "\n" + result.failure_reason;
 }
@@ -79,7 +81,9 @@ void RefreshRun::ShowStatus(const std::string& text, bool process_events) {
 }
 
 RefreshResult RefreshRun::Finish() {
-  if (fetch_failed_) {
+  // A site that answers with empty or changed pages must not wipe the table.
+  result_.read_nothing = !fetch_failed_ && result_.rows_inserted == 0;
+  if (fetch_failed_ || result_.read_nothing) {
     transaction_.Rollback();
   } else {
     transaction_.Commit();

@@ -38,6 +38,9 @@ struct RefreshResult {
   int pages_fetched = 0;
   bool committed = false;
   bool cancelled = false;      // the stop request ended it; rolled back like a failure
+  // Every page came and none named a row: committing would have emptied the
+  // table, so it was rolled back.
+  bool read_nothing = false;
   std::string failed_page;     // address of the page that could not be fetched (cp932)
   std::string failure_reason;  // why (cp932)
 };
@@ -67,7 +70,7 @@ class RefreshRun {
 
   void ShowStatus(const std::string& text, bool process_events = true);
 
-  // Commits, or rolls back after a failed fetch.
+  // Commits, or rolls back after a failed fetch or when no row was read.
   RefreshResult Finish();
 
  private:

@@ -49,15 +49,18 @@ TEST_F(RefreshMarkers, CategoryRowsFollowTheGenreAndKindLines) {
   EXPECT_EQ(result.pages_fetched, 3);
 }
 
-TEST_F(RefreshMarkers, AnIndexWithoutGenresLeavesTheTableEmptyAndClearsTheStatus) {
+// A page that names nothing (a changed or broken site) would empty the table.
+TEST_F(RefreshMarkers, AnIndexWithoutGenresKeepsTheTableAndClearsTheStatus) {
   site_.SetPage("/phonebook/", "<html>\n<p>nothing</p>\n");
   Exec(scratch_.db_file(), "INSERT INTO T03_CATEGORY (CatCode, CatName) VALUES ('old', 'x')");
+  const std::vector<std::string> before = Rows(scratch_.db_file(), kCategoryRows);
   RefreshHarness harness = Harness();
 
   const RefreshResult result = harness.Run(RefreshCategories);
 
-  EXPECT_TRUE(result.committed);
-  EXPECT_TRUE(Rows(scratch_.db_file(), kCategoryRows).empty());
+  EXPECT_FALSE(result.committed);
+  EXPECT_TRUE(result.read_nothing);
+  EXPECT_EQ(Rows(scratch_.db_file(), kCategoryRows), before);
   EXPECT_EQ(harness.statuses, std::vector<std::string>{""});
 }
 
