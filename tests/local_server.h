@@ -26,9 +26,6 @@ class LocalServer {
 
   httplib::Server& routes() { return server_; }
   void Start() {
-    // An idle connection closes at once, so a client still holding one when
-    // the test ends does not keep the server's stop waiting.
-    server_.set_keep_alive_timeout(0);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

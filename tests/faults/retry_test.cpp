@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 #include "harvest/detail_scan.h"
 #include "harvest/harvest_test_support.h"
@@ -45,6 +46,13 @@ class RetryTest : public ::testing::Test {
     ctx_.pause_ms = 0;
     ctx_.retry_base_ms = 1;
   }
+  // The site outlives the run context, whose connection so closes before the server stops.
+  template <typename... Args>
+  FlakySite& Site(Args... args) {
+    return site_.emplace(args...);
+  }
+
+  std::optional<FlakySite> site_;
   ScratchDir dir_;
   RunContext ctx_;
 };
@@ -63,7 +71,7 @@ class RetryStatusTest : public RetryTest, public ::testing::WithParamInterface<R
 
 TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   const RetryCase& c = GetParam();
-  FlakySite site(c.status, c.failures);
+  FlakySite& site = Site(c.status, c.failures);
   std::vector<int> retries;  // what the host is told before each new try
   ctx_.on_wait = [&retries](const WaitNotice& wait) { retries.push_back(wait.try_number); };
   const auto lines = FetchPage(ctx_, site.Address(), PageKind::Detail);
@@ -95,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A listing page past the last answers with an error page that lists nothing.
 TEST_F(RetryTest, LaterListingPagesReadAFinalErrorPage) {
-  FlakySite site(404, 99);
+  FlakySite& site = Site(404, 99);
   EXPECT_EQ(FetchPage(ctx_, site.Address(), PageKind::Listing, ErrorStatus::ReadAsPage),
             (std::vector<std::string>{"<h1>error</h1>"}));
   EXPECT_EQ(site.requests(), 1);
@@ -103,7 +111,7 @@ TEST_F(RetryTest, LaterListingPagesReadAFinalErrorPage) {
 }
 
 TEST_F(RetryTest, ATransientStatusThatPersistsIsNoPageEvenForAListing) {
-  FlakySite site(503, 99);
+  FlakySite& site = Site(503, 99);
   EXPECT_TRUE(FetchPage(ctx_, site.Address(), PageKind::Listing, ErrorStatus::ReadAsPage).empty());
   EXPECT_EQ(ctx_.failed_downloads, 1);
 }
@@ -121,7 +129,7 @@ TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {
   std::atomic<bool> stop{false};
   ctx_.stop = &stop;
   ctx_.retry_base_ms = 60'000;
-  FlakySite site(503, 99);
+  FlakySite& site = Site(503, 99);
   std::thread stopper([&] {
     while (site.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop = true;
@@ -148,7 +156,7 @@ TEST(RetryWait, TakesTheLongerOfBackoffRetryAfterAndPause) {
 
 // An error answer to a detail page must not become a row of empty values.
 TEST_F(RetryTest, AFailedDetailPageWritesNoRow) {
-  FlakySite site(500, 99);
+  FlakySite& site = Site(500, 99);
   ResultFile file;
   ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
   ctx_.result_file = &file;

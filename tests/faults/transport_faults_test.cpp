@@ -130,8 +130,8 @@ class TransportFaultTest : public ::testing::Test {
 
   DownloadLimits limits_;
   ScratchDir dir_;
+  FaultSite site_;  // outlives the run context, whose connection so closes before the server stops
   RunContext ctx_;
-  FaultSite site_;
 };
 
 TEST_F(TransportFaultTest, AServerThatNeverAnswersIsAbandonedAtTheStallTimeOut) {
