@@ -13,6 +13,7 @@
 #include "cli/exit_code.h"
 #include "cli/interruption.h"
 #include "cli/option_checks.h"
+#include "cli/outcome_text.h"
 #include "cli/selection_options.h"
 #include "cli/site_options.h"
 #include "cli/terminal_text.h"
@@ -22,6 +23,7 @@
 #include "common/program_paths.h"
 #include "common/text.h"
 #include "harvest/market_counts.h"
+#include "harvest/run_outcome.h"
 #include "refdb/readers.h"
 #include "refdb/refdb.h"
 #include "platform/path_text.h"
@@ -104,6 +106,14 @@ std::optional<std::string> WriteCsv(const std::string& path, const std::vector<s
   return std::nullopt;
 }
 
+// Whether any category page was read: a count of 0 is a count too.
+bool AnyCounted(const MarketCounts& counts) {
+  for (const auto& row : counts.cells)
+    for (const MarketCount& cell : row)
+      if (!cell.failed) return true;
+  return false;
+}
+
 ExitCode RunCounts(const CountsOptions& o) {
   if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
   if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
@@ -132,10 +142,14 @@ ExitCode RunCounts(const CountsOptions& o) {
     counts = ReadMarketCounts(ctx, work_list, kinds);
   }
   ctx.downloader.reset();  // closes the connection to the site
-  if (Interrupted()) return Fail("counts", ExitCode::Interrupted, "interrupted");
+  const RunOutcome outcome = DecideOutcome(FactsOf(ctx, Interrupted(), AnyCounted(counts)));
+  ExitCode code = ExitCodeFor(outcome);
+  if (outcome == RunOutcome::Cancelled) return Fail("counts", code, "interrupted");
+  if (outcome == RunOutcome::Unreachable) std::cerr << "korvel-cli counts: " << UnreachableText(ctx) << "\n";
+  if (outcome == RunOutcome::FailedPages || outcome == RunOutcome::Incomplete)
+    std::cerr << "korvel-cli counts: " << FailedPagesText(ctx.failed_pages) << "; their counts show ?\n";
 
   const auto table = Table(counts);
-  ExitCode code = ctx.failed_downloads > 0 ? ExitCode::SiteUnreachable : ExitCode::Done;
   PrintTable(table);
   if (!o.out.empty()) {
     if (auto err = WriteCsv(o.out, table)) {
@@ -149,7 +163,7 @@ ExitCode RunCounts(const CountsOptions& o) {
       code = ExitCode::FileProblem;
     }
   }
-  std::cerr << "requests: " << ctx.requests << "\nfailed pages: " << ctx.failed_downloads << "\n";
+  std::cerr << "requests: " << ctx.requests << "\nfailed pages: " << ctx.failed_pages.size() << "\n";
   return code;
 }
 
@@ -161,8 +175,9 @@ RegisterCommand reg([](CLI::App& app) {
       "Print how many businesses of each kind each municipality has, as the prefecture's category page\n"
       "gives them (約 marks a count the site gives only approximately), with totals per kind and per\n"
       "municipality. Downloads one category page per prefecture and kind, nothing else.\n"
-      "Exit 0 counted, 2 usage error, 3 a category page could not be read (its counts show ?),\n"
-      "4 --out or --chart cannot be written, 130 interrupted.");
+      "Exit 0 counted, 2 usage error, 3 the site could not be reached, 4 --out or --chart cannot be\n"
+      "written, 5 every category page failed for good, 6 some did (their counts show ?), 130\n"
+      "interrupted.");
   AddSelectionOptions(*cmd, o->selection);
   cmd->add_option("--out", o->out, "Also write the table as a CSV file (cp932, CR LF)")->take_last()->check(FileName());
   cmd->add_option("--chart", o->chart,

@@ -10,11 +10,13 @@
 #include "cli/exit_code.h"
 #include "cli/interruption.h"
 #include "cli/option_checks.h"
+#include "cli/outcome_text.h"
 #include "cli/site_options.h"
 #include "common/encoding.h"
 #include "harvest/detail_scan.h"
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
+#include "harvest/run_outcome.h"
 #include "platform/path_text.h"
 
 namespace korvel::cli {
@@ -49,14 +51,24 @@ ExitCode RunDetail(const DetailOptions& options) {
   }
   const auto close_error = file.Close();
 
-  if (ctx.write_failed) return Fail(ExitCode::FileProblem, ctx.write_error);
-  if (close_error) return Fail(ExitCode::FileProblem, *close_error);
-  if (ctx.rows_written > 0) return ExitCode::Done;
-  if (Interrupted()) return Fail(ExitCode::Interrupted, "interrupted before the page was read; no row was written");
+  OutcomeFacts facts = FactsOf(ctx, Interrupted(), ctx.rows_written > 0);
+  facts.file_error = facts.file_error || close_error.has_value();
+  const RunOutcome outcome = DecideOutcome(facts);
+  const ExitCode code = ExitCodeFor(outcome);
   const std::string address = Cp932ToUtf8(ctx.site_root + Utf8ToCp932(options.link));
-  if (!ctx.last_download.ok())
-    return Fail(ExitCode::NothingWritten, "no row: " + address + ": " + ctx.last_download.message);
-  return Fail(ExitCode::NothingWritten, "no row: the page " + address + " has no lines");
+  switch (outcome) {
+    case RunOutcome::Completed: return code;
+    case RunOutcome::FileError: return Fail(code, ctx.write_failed ? ctx.write_error : close_error.value_or(""));
+    case RunOutcome::Cancelled:
+      return Fail(code, ctx.rows_written > 0 ? "interrupted; the row was written"
+                                             : "interrupted before the page was read; no row was written");
+    case RunOutcome::Unreachable: return Fail(code, "no row: " + UnreachableText(ctx));
+    case RunOutcome::FailedPages:
+    case RunOutcome::Incomplete: return Fail(code, "no row: " + FailedPagesText(ctx.failed_pages));
+    case RunOutcome::NothingFound:
+    case RunOutcome::Failed: break;
+  }
+  return Fail(code, "no row: the page " + address + " has no lines");
 }
 
 RegisterCommand reg([](CLI::App& app) {
@@ -65,8 +77,9 @@ RegisterCommand reg([](CLI::App& app) {
       "detail",
       "Write the row of one detail page to a result file.\n"
       "Download one detail page (site root + LINK) and write the header and its row to a result file.\n"
-      "Exit 0 when a row was written, 1 when not, 2 on a usage error, 4 when --out cannot be written,\n"
-      "130 when interrupted.");
+      "Exit 0 when a row was written, 1 when the page gave none, 2 on a usage error, 3 when the site\n"
+      "could not be reached, 4 when --out cannot be written, 5 when the page failed for good, 130 when\n"
+      "interrupted.");
   cmd->add_option("LINK", options->link, "Site path of the detail page, without a leading \"/\"")
       ->required()
       ->check(CheckLink);

@@ -233,17 +233,18 @@ class CliHost : public RunHost {
 
 // The summary's word for how the run ended, and the exit code that says it.
 std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
+  const ExitCode code = ExitCodeFor(r.outcome);
   switch (r.outcome) {
-    case RunOutcome::Completed: return {"completed", ExitCode::Done};
-    case RunOutcome::NothingFound: return {"nothing found", ExitCode::NothingWritten};
-    case RunOutcome::FailedPages: return {"failed pages", ExitCode::PagesFailed};
-    case RunOutcome::Incomplete: return {"incomplete", ExitCode::Incomplete};
-    case RunOutcome::Unreachable: return {"site unreachable", ExitCode::SiteUnreachable};
-    case RunOutcome::Cancelled: return {"interrupted", ExitCode::Interrupted};
-    case RunOutcome::FileError: return {"the result file could not be written", ExitCode::FileProblem};
-    case RunOutcome::Failed: return {"the run failed", ExitCode::FileProblem};
+    case RunOutcome::Completed: return {"completed", code};
+    case RunOutcome::NothingFound: return {"nothing found", code};
+    case RunOutcome::FailedPages: return {"failed pages", code};
+    case RunOutcome::Incomplete: return {"incomplete", code};
+    case RunOutcome::Unreachable: return {"site unreachable", code};
+    case RunOutcome::Cancelled: return {"interrupted", code};
+    case RunOutcome::FileError: return {"the result file could not be written", code};
+    case RunOutcome::Failed: break;
   }
-  return {"the run failed", ExitCode::FileProblem};
+  return {"the run failed", code};
 }
 
 // The first page that failed for good and why, for standard error (UTF-8).
@@ -278,6 +279,17 @@ std::optional<std::string> OutcomeError(const RunReport& r) {
     default:
       return std::nullopt;
   }
+}
+
+// What the journal kept beside the file is good for: only one that still
+// matches the file goes on with --resume.
+std::string JournalNote(const RunReport& r) {
+  if (r.journal_removal_error)
+    return " is left over: the run has finished, but " + *r.journal_removal_error + "; remove it by hand";
+  if (r.resume_refusal)
+    return " cannot go on with --resume: " + *r.resume_refusal +
+           "; to start over, remove it (or give --force) or choose another --out";
+  return " (go on with --resume)";
 }
 
 ExitCode RunHarvestCommand(const HarvestOptions& o) {
@@ -348,6 +360,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   inputs.csv_path = platform::PathFromUtf8(o.out);
   inputs.site_root = SiteRoot();
   inputs.pause_ms = PauseMs();
+  inputs.download_limits.stall_timeout_s = StallTimeoutS();
 
   CliHost host(std::move(work_list));
   HarvestWorker worker(host, inputs);
@@ -394,7 +407,10 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
               << " of them on listing pages after the first, which only --all-pages reads)";
   std::cout << "\nrows: " << r.rows_written;
   // A resumed run's file holds the rows of the sessions before it too.
-  if (o.resume || r.rows_in_file != r.rows_written) std::cout << "\nrows in the file: " << r.rows_in_file;
+  if (r.file_changed_elsewhere)
+    std::cout << "\nrows in the file: not known (another program changed it)";
+  else if (o.resume || r.rows_in_file != r.rows_written)
+    std::cout << "\nrows in the file: " << r.rows_in_file;
   if (!inputs.options.skip_known.empty() || r.skipped_known > 0) std::cout << "\nskipped known: " << r.skipped_known;
   if (r.gone_asked && !r.gone_error) {
     std::cout << "\ngone: " << r.gone_rows << "\npairs not judged for gone: " << r.pairs_not_judged;
@@ -408,11 +424,10 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   if (r.seconds_waited_for_site > 0) std::cout << "\nwaited for the site: " << r.seconds_waited_for_site << " s";
   std::error_code ec;
   const bool journal_kept = std::filesystem::exists(inputs.journal_path, ec);
-  if (r.open_pairs > 0 && journal_kept)
+  if (r.open_pairs > 0 && journal_kept && !r.resume_refusal)
     std::cout << "\npairs left for --resume: " << r.open_pairs;
   std::cout << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
-  if (journal_kept)
-    std::cout << "journal: " << platform::PathToUtf8(inputs.journal_path) << " (go on with --resume)\n";
+  if (journal_kept) std::cout << "journal: " << platform::PathToUtf8(inputs.journal_path) << JournalNote(r) << "\n";
   return code;
 }
 

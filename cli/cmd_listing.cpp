@@ -14,11 +14,13 @@
 #include "cli/interruption.h"
 #include "cli/nearest_codes.h"
 #include "cli/option_checks.h"
+#include "cli/outcome_text.h"
 #include "cli/site_options.h"
 #include "common/program_paths.h"
 #include "harvest/listing_scan.h"
 #include "harvest/result_file.h"
 #include "harvest/run_context.h"
+#include "harvest/run_outcome.h"
 #include "platform/path_text.h"
 #include "refdb/readers.h"
 #include "refdb/refdb.h"
@@ -99,14 +101,24 @@ ExitCode RunListing(const ListingOptions& options) {
             << "approximate: " << (ctx.count_is_approximate ? "yes" : "no") << "\n"
             << "entries reached: " << ctx.entries_done << "\n"
             << "failed downloads: " << ctx.failed_downloads << "\n";
-  if (ctx.write_failed) return Fail(ExitCode::FileProblem, ctx.write_error);
-  if (close_error) return Fail(ExitCode::FileProblem, *close_error);
-  if (Interrupted())
-    return Fail(ExitCode::Interrupted, "interrupted before the end of the listing; the rows written are whole");
-  if (ctx.rows_written > 0) return ExitCode::Done;
-  if (!ctx.last_download.ok()) return Fail(ExitCode::NothingWritten, "no row: " + ctx.last_download.message);
-  return Fail(ExitCode::NothingWritten,
-              ctx.listing_count <= 0 ? "no row: the pair has no entries" : "no row: no entry found on the listing page");
+  OutcomeFacts facts = FactsOf(ctx, Interrupted(), ctx.rows_written > 0);
+  facts.file_error = facts.file_error || close_error.has_value();
+  const RunOutcome outcome = DecideOutcome(facts);
+  const ExitCode code = ExitCodeFor(outcome);
+  switch (outcome) {
+    case RunOutcome::Completed: return code;
+    case RunOutcome::FileError: return Fail(code, ctx.write_failed ? ctx.write_error : close_error.value_or(""));
+    case RunOutcome::Cancelled:
+      return Fail(code, "interrupted before the end of the listing; the rows written are whole");
+    case RunOutcome::Unreachable: return Fail(code, UnreachableText(ctx));
+    case RunOutcome::FailedPages: return Fail(code, "no row: " + FailedPagesText(ctx.failed_pages));
+    case RunOutcome::Incomplete:
+      return Fail(code, FailedPagesText(ctx.failed_pages) + ", so the file lacks what they list");
+    case RunOutcome::NothingFound:
+    case RunOutcome::Failed: break;
+  }
+  return Fail(code, ctx.listing_count <= 0 ? "no row: the pair has no entries"
+                                           : "no row: no entry found on the listing page");
 }
 
 RegisterCommand reg([](CLI::App& app) {
@@ -116,9 +128,10 @@ RegisterCommand reg([](CLI::App& app) {
       "Write the rows of one municipality and kind's first listing page to a result file.\n"
       "Read the hit count of one municipality and category, walk its first listing page and write the\n"
       "header and one row per entry reached to a result file. Prints the count, whether it was\n"
-      "approximate and the entries reached. Exit 0 when a row was written, 1 when not, 2 on a usage\n"
-      "error (a code the reference database does not hold included), 4 when --out cannot be written,\n"
-      "130 when interrupted.");
+      "approximate and the entries reached. Exit 0 when a row was written, 1 when the pair has none,\n"
+      "2 on a usage error (a code the reference database does not hold included), 3 when the site could\n"
+      "not be reached, 4 when --out cannot be written, 5 when pages failed for good and no row was\n"
+      "written, 6 when rows were written but pages failed for good, 130 when interrupted.");
   cmd->add_option("CITYID", options->city_id, "Municipality code, e.g. 13101")->required()->check(CheckCityId);
   cmd->add_option("CATCODE", options->cat_code, "Category code, e.g. ramen")->required()->check(CheckCatCode);
   cmd->add_option("--out", options->out, "Result file to create (cp932 CSV)")

@@ -31,6 +31,10 @@ int RetryBaseMs();
 // doubles up to 30 times its size. Tests shorten it (KORVEL_SITE_WAIT_MS).
 int SiteWaitBaseMs();
 
+// Seconds without a byte before a download counts as stalled (60). Tests
+// shorten it (KORVEL_STALL_S).
+int StallTimeoutS();
+
 // An error message when root is not an http/https address ending in "/".
 std::optional<std::string> ValidateSiteRoot(const std::string& root);
 

@@ -71,6 +71,7 @@ std::string ResultFile::FormatRowEnd(const std::string& last_value, CsvEncoding 
 std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, CsvEncoding encoding) {
   path_ = path;
   size_ = 0;
+  changed_elsewhere_ = false;
   encoding_ = encoding;
   if (auto err = file_.Create(path)) return err;
   if (auto err = WriteAll(HeaderBytes(encoding))) {
@@ -84,6 +85,7 @@ std::optional<std::string> ResultFile::OpenToContinue(const std::filesystem::pat
                                                       CsvEncoding encoding) {
   path_ = path;
   encoding_ = encoding;
+  changed_elsewhere_ = false;
   if (auto err = file_.OpenExisting(path)) return err;
   const std::optional<long long> now = file_.Size();
   std::optional<std::string> error;
@@ -104,7 +106,26 @@ std::optional<std::string> ResultFile::OpenToContinue(const std::filesystem::pat
 
 std::optional<std::string> ResultFile::AppendRow(const ResultRow& values) {
   if (!file_.IsOpen()) return "the result file is not open";
+  if (auto changed = CheckUnchanged()) return changed;
   return WriteAll(FormatRow(values, encoding_));
+}
+
+std::optional<std::string> ResultFile::CheckUnchanged() {
+  const std::string name = "the file " + platform::PathToUtf8(path_);
+  const auto sizes = [this] {
+    return " (" + std::to_string(file_.Size().value_or(0)) + " bytes where the run had written " +
+           std::to_string(size_) + ")";
+  };
+  const platform::FileChange change = file_.ChangeSince(size_);
+  changed_elsewhere_ = changed_elsewhere_ || change != platform::FileChange::None;
+  switch (change) {
+    case platform::FileChange::None: return std::nullopt;
+    case platform::FileChange::Shortened: return name + " was shortened by another program during the run" + sizes();
+    case platform::FileChange::Grown: return name + " was written to by another program during the run" + sizes();
+    case platform::FileChange::Replaced: return name + " was replaced by another file during the run";
+    case platform::FileChange::Deleted: return name + " was deleted during the run";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> ResultFile::Close() {

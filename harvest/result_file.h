@@ -41,9 +41,17 @@ class ResultFile {
   std::optional<std::string> OpenToContinue(const std::filesystem::path& path, long long size,
                                             CsvEncoding encoding = CsvEncoding::Cp932);
 
-  // Writes one row in a single write, handed to the OS at once.
-  // Returns an error message on failure; a partly written row is cut off again.
+  // Writes one row in a single write, handed to the OS at once, once
+  // CheckUnchanged holds. Returns an error message on failure; a partly
+  // written row is cut off again.
   std::optional<std::string> AppendRow(const ResultRow& values);
+
+  // An error message naming the file when another program has shortened,
+  // grown, replaced or deleted it since its last write: the file is no longer
+  // the run's, and nothing more is written to it.
+  std::optional<std::string> CheckUnchanged();
+  // Whether CheckUnchanged found the file changed: its rows are not known.
+  bool ChangedElsewhere() const { return changed_elsewhere_; }
 
   // Closes the file. Returns an error message when the close fails.
   std::optional<std::string> Close();
@@ -69,6 +77,7 @@ class ResultFile {
   platform::AppendFile file_;
   CsvEncoding encoding_ = CsvEncoding::Cp932;
   long long size_ = 0;  // bytes written so far: every one belongs to a complete line
+  bool changed_elsewhere_ = false;
   std::filesystem::path path_;
 };
 

@@ -10,6 +10,7 @@ RunContext NewRunContext(ResultFile& result_file, const std::atomic<bool>* stop)
   ctx.stop = stop;
   ctx.site_root = SiteRoot();
   ctx.pause_ms = PauseMs();
+  ctx.download_limits.stall_timeout_s = StallTimeoutS();
   return ctx;
 }
 

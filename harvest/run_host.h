@@ -86,6 +86,14 @@ struct RunReport {
   int seconds_waited_for_site = 0;  // time spent waiting out outages
   double seconds_taken = 0;
   bool stopped = false;  // ended by a stop request
+  // What the run leaves beside its file (paths in UTF-8): why --resume would
+  // refuse the journal it kept (another program changed the result file), or
+  // why a finished run's journal could not be removed. Another program
+  // changed, replaced or deleted the result file: how many rows it holds is
+  // not known.
+  std::optional<std::string> resume_refusal;
+  std::optional<std::string> journal_removal_error;
+  bool file_changed_elsewhere = false;
 };
 
 class RunHost {

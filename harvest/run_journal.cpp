@@ -59,10 +59,11 @@ void RunJournal::Close() {
   file_.Close();
 }
 
-void RunJournal::Remove() {
+std::optional<std::string> RunJournal::Remove() {
   Close();
   std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove(path_, ec);
+  if (path_.empty() || std::filesystem::remove(path_, ec) || !ec) return std::nullopt;
+  return "cannot remove " + platform::PathToUtf8(path_) + ": " + ec.message();
 }
 
 std::optional<std::string> RunJournal::Append(const std::string& record) {

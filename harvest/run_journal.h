@@ -39,8 +39,9 @@ class RunJournal {
   std::optional<std::string> KnownListed(const std::vector<std::string>& addresses);
   std::optional<std::string> PairReadToEnd(int pair);
 
-  // Closes and deletes the journal: the run it belongs to is over.
-  void Remove();
+  // Closes and deletes the journal: the run it belongs to is over. Returns
+  // why it could not be deleted (a folder made read-only), naming it.
+  std::optional<std::string> Remove();
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 

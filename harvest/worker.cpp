@@ -27,18 +27,6 @@ std::string CategoryLabel(const CategoryNode& node) {
   return Trim(node.text);
 }
 
-RunOutcome DecideOutcome(const RunReport& report, bool site_unreachable) {
-  if (report.file_error) return RunOutcome::FileError;
-  if (report.run_error) return RunOutcome::Failed;
-  if (report.stopped) return RunOutcome::Cancelled;
-  if (site_unreachable) return RunOutcome::Unreachable;
-  // Rows of the sessions before a resume count as rows of the run.
-  const bool rows = report.rows_written > 0 || report.rows_in_file > 0;
-  if (report.failed_pages > 0) return rows ? RunOutcome::Incomplete : RunOutcome::FailedPages;
-  if (rows) return RunOutcome::Completed;
-  return RunOutcome::NothingFound;
-}
-
 namespace {
 
 // Whether path names anything, a dangling link included: what a lock would
@@ -73,9 +61,7 @@ void HarvestWorker::Execute() {
     report_.run_error = "unknown error";
   }
   // The closing steps run whatever happened above.
-  if (csv_file_.IsOpen()) {
-    if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
-  }
+  CloseResultFile();
   // A result file deleted or replaced under the run has lost its rows.
   if (!report_.file_error) {
     if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
@@ -84,14 +70,7 @@ void HarvestWorker::Execute() {
   if (inputs_.options.save_map && !report_.file_error && !report_.run_error) SaveMap();
   ctx_.downloader.reset();  // closes the connection to the site
   Report();
-  // Only a run with nothing left to fetch needs no journal any more.
-  const bool finished = report_.outcome == RunOutcome::Completed || report_.outcome == RunOutcome::NothingFound;
-  if (finished || journal_never_written_) {
-    journal_.Remove();
-    if (journal_never_written_) RemoveUnwrittenJournal();
-  } else {
-    journal_.Close();
-  }
+  EndJournal();
   journal_lock_.Release();
   result_lock_.Release();
   report_.seconds_taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -113,7 +92,44 @@ void HarvestWorker::Report() {
   report_.listing_loops_stopped = ctx_.listing_loops_stopped;
   report_.seconds_waited_for_site = ctx_.seconds_waited_for_site;
   report_.stopped = terminated_;
-  report_.outcome = DecideOutcome(report_, ctx_.site_unreachable);
+  report_.file_changed_elsewhere = csv_file_.ChangedElsewhere();
+  OutcomeFacts facts = FactsOf(ctx_, report_.stopped, report_.rows_written > 0 || report_.rows_in_file > 0);
+  facts.file_error = report_.file_error.has_value();
+  facts.run_error = report_.run_error.has_value();
+  facts.failed_pages = report_.failed_pages;
+  report_.outcome = DecideOutcome(facts);
+}
+
+// Only a run with nothing left to fetch needs no journal any more. One kept
+// for --resume is checked as --resume will check it: another program may have
+// changed the result file under the run.
+void HarvestWorker::EndJournal() {
+  const bool finished = report_.outcome == RunOutcome::Completed || report_.outcome == RunOutcome::NothingFound;
+  if (journal_never_written_) {
+    journal_.Remove();
+    RemoveUnwrittenJournal();
+    return;
+  }
+  if (finished) {
+    if (auto error = journal_.Remove()) report_.journal_removal_error = *error;
+    return;
+  }
+  journal_.Close();
+  if (!journal_lock_.Held()) return;  // not this run's journal: a run refused before it began
+  const std::optional<JournalState> state = ReadJournal(inputs_.journal_path);
+  if (!state || !state->Resumable()) {
+    report_.resume_refusal = "the journal " + platform::PathToUtf8(inputs_.journal_path) + " records no started run";
+  } else if (auto mismatch = CheckResume(*state, inputs_.csv_path, inputs_.site_root)) {
+    report_.resume_refusal = *mismatch;
+  }
+}
+
+// A file another program changed is checked once more before it is closed:
+// a change after the last row makes the run's file no better.
+void HarvestWorker::CloseResultFile() {
+  if (!csv_file_.IsOpen()) return;
+  if (auto changed = csv_file_.CheckUnchanged(); changed && !report_.file_error) report_.file_error = *changed;
+  if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
 }
 
 // A journal this run created and never wrote holds nothing to go on with.
@@ -238,12 +254,6 @@ void HarvestWorker::RunHarvest() {
   ctx_.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
     host_.ShowRowsWritten(RowsInFile());
-    // A file deleted or replaced under the run (its folder removed) loses every
-    // row from then on: say so now, not at the end.
-    if (auto moved = result_lock_.CheckStillInPlace(); moved && !ctx_.write_failed) {
-      ctx_.write_failed = true;
-      ctx_.write_error = *moved;
-    }
   };
 
   // Every pair: municipalities outside, kinds inside.
@@ -254,7 +264,7 @@ void HarvestWorker::RunHarvest() {
   // known businesses go out of scope with this function.
   ctx_.known = nullptr;
   if (ctx_.write_failed) report_.file_error = ctx_.write_error;
-  if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
+  CloseResultFile();
 }
 
 // The CSV stays the run's own file; the workbook is made from it once it is

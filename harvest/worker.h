@@ -15,6 +15,7 @@
 #include "harvest/run_host.h"
 #include "harvest/run_journal.h"
 #include "harvest/run_options.h"
+#include "harvest/run_outcome.h"
 #include "platform/file_lock.h"
 
 namespace korvel {
@@ -62,6 +63,8 @@ class HarvestWorker {
   static std::vector<std::string> RowsOfOpenPair(const JournalState& resumed, int pair);
   void Journal(const std::optional<std::string>& error);
   void Report();
+  void EndJournal();
+  void CloseResultFile();
   int RowsInFile() const { return rows_before_ + ctx_.rows_written; }
   void RemoveUnwrittenJournal();
 
@@ -83,8 +86,5 @@ class HarvestWorker {
 
 // The category label of a node: "<genre> > <kind>" for a kind, else its own text.
 std::string CategoryLabel(const CategoryNode& node);
-
-// How a run ended, from what it reports and whether the site was reachable at its end.
-RunOutcome DecideOutcome(const RunReport& report, bool site_unreachable);
 
 }  // namespace korvel

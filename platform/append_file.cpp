@@ -87,6 +87,35 @@ std::optional<long long> AppendFile::Size() const {
   return size.QuadPart;
 }
 
+namespace {
+// Whether two handles reach the same file (volume and file index).
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+}  // namespace
+
+FileChange AppendFile::ChangeSince(long long size_written) const {
+  BY_HANDLE_FILE_INFORMATION ours{};
+  if (!handle_ || !GetFileInformationByHandle(handle_, &ours)) return FileChange::None;  // the write says why
+  HANDLE named = CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return FileChange::Deleted;
+  BY_HANDLE_FILE_INFORMATION theirs{};
+  const bool known = GetFileInformationByHandle(named, &theirs);
+  CloseHandle(named);
+  if (known && !SameFile(ours, theirs)) return FileChange::Replaced;
+  // A deleted file whose last handle is still open may keep its name, pending.
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(handle_, FileStandardInfo, &standard, sizeof standard) &&
+      (standard.DeletePending || standard.NumberOfLinks == 0))
+    return FileChange::Deleted;
+  const long long size = (static_cast<long long>(ours.nFileSizeHigh) << 32) | ours.nFileSizeLow;
+  if (size < size_written) return FileChange::Shortened;
+  if (size > size_written) return FileChange::Grown;
+  return FileChange::None;
+}
+
 bool AppendFile::TruncateTo(long long size) {
   LARGE_INTEGER at{};
   at.QuadPart = size;
@@ -146,6 +175,16 @@ std::optional<long long> AppendFile::Size() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
   return static_cast<long long>(st.st_size);
+}
+
+FileChange AppendFile::ChangeSince(long long size_written) const {
+  struct stat ours {}, named {};
+  if (fd_ < 0 || ::fstat(fd_, &ours) != 0) return FileChange::None;  // the write says why
+  if (::stat(path_.c_str(), &named) != 0) return FileChange::Deleted;
+  if (named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) return FileChange::Replaced;
+  if (ours.st_size < size_written) return FileChange::Shortened;
+  if (ours.st_size > size_written) return FileChange::Grown;
+  return FileChange::None;
 }
 
 bool AppendFile::TruncateTo(long long size) {

@@ -10,6 +10,15 @@
 
 namespace korvel::platform {
 
+// What another program did to an open file since this one last wrote it.
+enum class FileChange {
+  None,       // still the file at its path, with the bytes written
+  Shortened,  // fewer bytes than written (cut, emptied)
+  Grown,      // more bytes than written
+  Replaced,   // its path names another file now
+  Deleted,    // its path names nothing now
+};
+
 class AppendFile {
  public:
   AppendFile() = default;
@@ -24,6 +33,10 @@ class AppendFile {
 
   // Bytes in the file now; nullopt when the OS cannot tell.
   std::optional<long long> Size() const;
+  // Whether the file is still the one at its path, holding size_written
+  // bytes: a write after another program's change would land at an old
+  // offset (a hole of NUL bytes) or in a file nobody sees.
+  FileChange ChangeSince(long long size_written) const;
   // Cuts the file to size bytes; the next write goes there.
   bool TruncateTo(long long size);
   // Writes every byte or returns the error message; a partial write may remain.

@@ -28,7 +28,15 @@ const std::string kShippedDb = std::string(KORVEL_BIN_DIR) + "/db/krv_data.db";
 
 // The manual's codes, written out here so that a change of the program's
 // table shows as a failing test.
-enum Expected : int { kDone = 0, kNothing = 1, kUsage = 2, kFile = 4, kInterrupted = 130 };
+enum Expected : int {
+  kDone = 0,
+  kNothing = 1,
+  kUsage = 2,
+  kUnreachable = 3,
+  kFile = 4,
+  kPagesFailed = 5,
+  kInterrupted = 130
+};
 
 // A site whose every page takes long to come: a command signalled while it
 // waits is in the middle of its first request.
@@ -48,6 +56,42 @@ class SlowSite {
  private:
   std::atomic<int> requests_{0};
   testing::LocalServer server_;
+};
+
+// A site that answers every page with the same error status.
+class ErrorSite {
+ public:
+  explicit ErrorSite(int status) {
+    server_.routes().Get(".*", [status](const httplib::Request&, httplib::Response& res) {
+      res.status = status;
+      res.set_content("<html><body>error</body></html>\n", "text/html; charset=UTF-8");
+    });
+    server_.Start();
+  }
+  std::string Root() const { return server_.Root(); }
+
+ private:
+  testing::LocalServer server_;
+};
+
+// A site that takes every request and never sends a byte of its answer (for
+// longer than the command's stall limit, then gives up).
+class StallingSite {
+ public:
+  StallingSite() {
+    server_.routes().Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+      for (int waited = 0; waited < 2500 && !closing_; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      res.set_content("<html></html>\n", "text/html; charset=UTF-8");
+    });
+    server_.Start();
+  }
+  ~StallingSite() { closing_ = true; }
+  std::string Root() const { return server_.Root(); }
+
+ private:
+  std::atomic<bool> closing_{false};
+  testing::LocalServer server_;  // last: stops before closing_ goes away
 };
 
 class CliExitCodesTest : public ::testing::Test {
@@ -162,6 +206,44 @@ TEST_F(CliExitCodesTest, EachCommandEndsEachFailureWithTheManualsCode) {
   }
   // Nothing got as far as a file of its own.
   for (const char* name : {"h.csv", "d.csv", "l.csv"}) EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+}
+
+// Every command that reads the site ends each way the site can fail with the
+// same code, decided as for a harvest: a site that never answered is 3, pages
+// that failed for good with nothing gained are 5.
+TEST_F(CliExitCodesTest, EveryCommandEndsEachSiteFailureAlike) {
+  ErrorSite errors(500);
+  StallingSite stalling;
+  struct SiteCase {
+    std::string what;
+    std::string root;
+    int code;
+    std::string said;
+  };
+  const std::vector<SiteCase> sites = {
+      {"refused connections", nowhere_, kUnreachable, "could not be reached"},
+      {"an unknown host", "http://nonexistent.invalid/", kUnreachable, "could not be reached"},
+      {"500 for every page", errors.Root(), kPagesFailed, "failed for good"},
+      {"stalled answers", stalling.Root(), kUnreachable, "could not be reached"},
+      // NOTICE PAGES: a row for a site answering every page with 200 and a
+      // notice (maintenance) page goes here once the engine recognises pages.
+  };
+  const std::vector<std::vector<std::string>> commands = {
+      {"harvest", "--out", Path("h.csv"), "--pref", "13", "--city", "千代田区", "--kind", "ramen", "--force"},
+      {"counts", "--prefs", "13", "--kind", "ramen"},
+      {"detail", "spot/1/", "--out", Path("d.csv")},
+      {"listing", "13101", "ramen", "--out", Path("l.csv")},
+  };
+  // Waits shortened: retries after 1 ms, a stall after 1 s.
+  const EnvironmentChanges quick = {{"KORVEL_RETRY_BASE_MS", "1"}, {"KORVEL_STALL_S", "1"}};
+  for (const SiteCase& site : sites) {
+    for (std::vector<std::string> args : commands) {
+      args.insert(args.end(), {"--site", site.root, "--pause", "0"});
+      const ChildResult r = Run(args, quick);
+      EXPECT_EQ(r.exit_code, site.code) << args[0] << " against " << site.what << "\n" << r.out << r.err;
+      EXPECT_NE(r.err.find(site.said), std::string::npos) << args[0] << " against " << site.what << "\n" << r.err;
+    }
+  }
 }
 
 // A newcomer's mistakes are answered with what would do: the commands when

@@ -88,8 +88,9 @@ TEST_P(HarvestCliExitTest, ExitCodeAndOneLineReason) {
 }
 
 const CliCase kCliCases[] = {
-    {"EmptyPageWritesNoRow", "detail spot/empty/ $OUT $SITE", 1},
-    {"UnreachableSite", "detail spot/1/ $OUT --site http://127.0.0.1:1/ --pause 0", 1},
+    // An empty answer is no page: tried again, then a page that failed for good, as in a harvest.
+    {"EmptyPageFailsForGood", "detail spot/empty/ $OUT $SITE", 5},
+    {"UnreachableSite", "detail spot/1/ $OUT --site http://127.0.0.1:1/ --pause 0", 3},
     {"MissingOut", "detail spot/1/ $SITE", 2},
     {"LeadingSlashInLink", "detail /spot/1/ $OUT $SITE", 2},
     {"BadSiteRoot", "detail spot/1/ $OUT --site http://127.0.0.1:1", 2},

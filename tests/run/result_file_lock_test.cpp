@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/encoding.h"
+#include "harvest/run_journal.h"
 #include "harvest/worker.h"
 #include "harvest/harvest_test_support.h"
 #include "platform/path_text.h"
@@ -88,6 +89,80 @@ TEST_F(ResultFileLockTest, AFileDeletedOrReplacedDuringTheRunIsNoSuccess) {
     // The journal stays: the run did not end well.
     EXPECT_TRUE(std::filesystem::exists(scratch_ / "run.krvjob"));
   }
+}
+
+// Another program cuts the result file short or puts another file in its
+// place while a run, fresh or resumed, is reading a detail page: the run
+// writes nothing more to it (no row at an old offset, no hole of NUL bytes),
+// ends with the file error naming it, and says that its journal no longer
+// fits the file.
+TEST_F(ResultFileLockTest, AFileShortenedOrReplacedByAnotherProgramIsLeftAsItIsAndSaid) {
+#ifdef _WIN32
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr)
+    GTEST_SKIP() << "under Wine a deleted file stays openable until its last handle closes";
+#endif
+  site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 3}}));
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/1/", "spot/2/", "spot/3/"}));
+  const std::string theirs = "someone else's\r\n";
+  struct Case {
+    const char* name;
+    bool resumed;  // the run goes on from a journal whose session missed spot/3
+    bool replace;  // else the file is cut to 20 bytes
+  };
+  for (const Case c : {Case{"fresh, shortened", false, false}, Case{"fresh, replaced", false, true},
+                       Case{"resumed, shortened", true, false}, Case{"resumed, replaced", true, true}}) {
+    ScratchDir dir;
+    RunInputs in = Inputs("unused");
+    in.csv_path = dir / "out.csv";
+    in.journal_path = JournalPathFor(in.csv_path);
+    in.retry_base_ms = 1;
+    site_.OnRequest("/spot/2/", [] {});
+    site_.OnRequest("/spot/3/", [] {});
+    if (c.resumed) {
+      site_.SetPage("/spot/3/", "");  // fails for good: the journal keeps the pair open
+      ASSERT_EQ(Run(in).outcome, RunOutcome::Incomplete) << c.name;
+      site_.SetPage("/spot/3/", DetailPage("three"));
+      in.resume = true;
+    }
+    // While the last page the run will write is being read.
+    std::string left;  // what the other program leaves
+    site_.OnRequest(c.resumed ? "/spot/3/" : "/spot/2/", [&] {
+      if (c.replace) {
+        std::filesystem::remove(in.csv_path);
+        WriteBytes(in.csv_path, theirs);
+      } else {
+        std::filesystem::resize_file(in.csv_path, 20);
+      }
+      left = ReadBytes(in.csv_path);
+    });
+    const RunReport report = Run(in);
+    const std::string after = ReadBytes(in.csv_path);
+    EXPECT_EQ(report.outcome, RunOutcome::FileError) << c.name;
+    ASSERT_TRUE(report.file_error) << c.name;
+    EXPECT_NE(report.file_error->find(c.replace ? "replaced" : "shortened"), std::string::npos) << *report.file_error;
+    EXPECT_NE(report.file_error->find("out.csv"), std::string::npos) << *report.file_error;
+    EXPECT_EQ(left.size(), c.replace ? theirs.size() : 20u) << c.name;
+    EXPECT_EQ(after, left) << c.name;
+    EXPECT_TRUE(report.file_changed_elsewhere) << c.name;
+    // The journal stays, and the end says that --resume cannot go on from it.
+    EXPECT_TRUE(std::filesystem::exists(in.journal_path)) << c.name;
+    EXPECT_TRUE(report.resume_refusal) << c.name;
+  }
+}
+
+// A folder whose journal cannot be removed when the run has finished (here a
+// folder put in its place): the run is complete, and says the journal is left.
+TEST_F(ResultFileLockTest, AJournalThatCannotBeRemovedIsSaid) {
+  RunInputs in = Inputs("out.csv.krvjob");
+  site_.OnRequest("/spot/2/", [&] {
+    std::filesystem::rename(in.journal_path, scratch_ / "moved.krvjob");
+    std::filesystem::create_directories(in.journal_path / "held");
+  });
+  const RunReport report = Run(in);
+  EXPECT_EQ(report.outcome, RunOutcome::Completed);
+  ASSERT_TRUE(report.journal_removal_error);
+  EXPECT_NE(report.journal_removal_error->find("out.csv.krvjob"), std::string::npos) << *report.journal_removal_error;
+  EXPECT_FALSE(report.resume_refusal);
 }
 
 // The file the user named is the file written: a link planted as the result

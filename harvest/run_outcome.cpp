@@ -1,0 +1,26 @@
+#include "harvest/run_outcome.h"
+
+#include "harvest/run_context.h"
+
+namespace korvel {
+
+RunOutcome DecideOutcome(const OutcomeFacts& facts) {
+  if (facts.file_error) return RunOutcome::FileError;
+  if (facts.run_error) return RunOutcome::Failed;
+  if (facts.stopped) return RunOutcome::Cancelled;
+  if (facts.site_unreachable) return RunOutcome::Unreachable;
+  if (facts.failed_pages > 0) return facts.results ? RunOutcome::Incomplete : RunOutcome::FailedPages;
+  return facts.results ? RunOutcome::Completed : RunOutcome::NothingFound;
+}
+
+OutcomeFacts FactsOf(const RunContext& ctx, bool stopped, bool results) {
+  OutcomeFacts facts;
+  facts.file_error = ctx.write_failed;
+  facts.stopped = stopped;
+  facts.site_unreachable = ctx.site_unreachable;
+  facts.failed_pages = static_cast<int>(ctx.failed_pages.size());  // each page once
+  facts.results = results;
+  return facts;
+}
+
+}  // namespace korvel
