@@ -1,4 +1,4 @@
-// korvel-cli detail and listing against a local site. Each test runs its own
+// korvel-cli detail, listing and harvest against a local site. Each test runs its own
 // copy of the program, so what its folder holds is its own.
 #include <sys/wait.h>
 
@@ -75,6 +75,9 @@ class HarvestCliExitTest : public HarvestCliTest, public ::testing::WithParamInt
 
 TEST_P(HarvestCliExitTest, ExitCodeAndOneLineReason) {
   site_.SetPage("/spot/empty/", "");
+  // Sushi in Tokyo, but none in 13101.
+  site_.SetPage("/phonebook/sushi/13/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/sushi/13102/\">中央区（3）</a></li>\n</ul>\n"));
   std::string args = GetParam().args;
   for (size_t p; (p = args.find("$SITE")) != std::string::npos;) args.replace(p, 5, Site());
   for (size_t p; (p = args.find("$OUT")) != std::string::npos;) args.replace(p, 4, Out());
@@ -97,7 +100,9 @@ const CliCase kCliCases[] = {
     {"NegativePause", "detail spot/1/ $OUT --pause -5", 2},
     {"ListingCityIdNotDigits", "listing 13a01 ramen $OUT $SITE", 2},
     {"ListingCatCodeWithSlash", "listing 13101 ramen/../x $OUT $SITE", 2},
-    {"ListingCountZero", "listing 13101 ramen $OUT $SITE", 1},
+    // A category page that is not there is a page failed for good, as in a harvest.
+    {"ListingCategoryPageMissing", "listing 13101 ramen $OUT $SITE", 5},
+    {"ListingCountZero", "listing 13101 sushi $OUT $SITE", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, HarvestCliExitTest, ::testing::ValuesIn(kCliCases),
@@ -176,6 +181,32 @@ TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
                                              site_.Root() + "spot/2/\",\r\n");
   EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
   EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{"krv_data.db"});
+}
+
+// A harvest whose result file another program cuts short while a detail page
+// is read: exit 4 naming the file, which is left as that program left it, and
+// a summary that neither counts its rows nor offers a --resume that would be
+// refused, but says how to start over.
+TEST_F(HarvestCliTest, AHarvestWhoseFileIsCutShortSaysThatItCannotGoOn) {
+  site_.SetPage("/phonebook/ramen/13/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+  site_.SetPage("/phonebook/ramen/13101/1.html",
+                Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
+                       "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
+                       "</tr>\n</table>\n<form>\n"));
+  site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n"));
+  site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n"));
+  site_.OnRequest("/spot/2/", [this] { std::filesystem::resize_file(dir_ / "out.csv", 10); });
+
+  const auto result = Run("harvest --pref 13 --city 千代田区 --kind ramen" + Out() + Site());
+
+  EXPECT_EQ(result.exit_code, 4) << Errors();
+  EXPECT_NE(Errors().find("out.csv was shortened by another program"), std::string::npos) << Errors();
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "out.csv"), 10u);
+  EXPECT_NE(result.out.find("rows in the file: not known"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("go on with --resume)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("out.csv.krvjob cannot go on with --resume: "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("to start over"), std::string::npos) << result.out;
 }
 
 }  // namespace
