@@ -118,10 +118,11 @@ int main(int argc, char** argv) {
       "  0    done (harvest: completed with rows)\n"
       "  1    harvest, detail, listing: nothing found, no row written; refresh: the table was left as it was\n"
       "  2    usage error: an option, the environment or the reference database\n"
-      "  3    harvest: the site could not be reached; counts: a category page could not be read\n"
+      "  3    harvest, detail, listing, counts: the site could not be reached\n"
       "  4    a file could not be written (the result file, its journal, --out, --failed) or read\n"
-      "  5    harvest: pages failed for good and no row was written\n"
-      "  6    harvest: incomplete, rows written but pages failed for good; --resume fetches what is missing\n"
+      "  5    harvest, detail, listing, counts: pages failed for good and nothing was gained\n"
+      "  6    harvest, listing, counts: incomplete, pages failed for good; harvest: --resume fetches what is\n"
+      "       missing\n"
       "  70   an unexpected error (out of memory, for one); the message says which\n"
       "  130  interrupted (Ctrl-C or SIGTERM); rows written so far stay whole\n");
   for (auto& add : korvel::cli::CommandRegistry()) add(app);
