@@ -193,9 +193,13 @@ void JudgeErrorPage(RunContext& ctx, const std::string& address) {
     ctx.removed_pages.push_back({address, PageKind::Detail, ctx.pair_label, reason});
 }
 
-// Whether the entry is left out before its page is fetched: written already
-// (this run without duplicates, or before an interruption) or known.
+// Whether the entry is passed over before its page is fetched: a row of this
+// pair written before an interruption, a duplicate, or a known business.
 bool PassedOver(RunContext& ctx, const std::string& address) {
+  if (ctx.skip_entry && ctx.skip_entry(address)) {
+    ++ctx.pair_tally.rows;
+    return true;
+  }
   if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) {
     ++ctx.pair_tally.left_out;
     return true;
@@ -204,10 +208,6 @@ bool PassedOver(RunContext& ctx, const std::string& address) {
     ++ctx.skipped_known;
     ++ctx.pair_tally.left_out;
     ctx.known_listed.push_back(address);
-    return true;
-  }
-  if (ctx.skip_entry && ctx.skip_entry(address)) {
-    ++ctx.pair_tally.rows;
     return true;
   }
   return false;

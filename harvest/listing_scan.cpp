@@ -302,6 +302,10 @@ void WalkListing(RunContext& ctx, ListingWalk& walk, const std::string& city_id,
   for (int page = 1; page <= last_page; ++page) {
     const PageEnd end = ReadListingPage(ctx, walk, ListingAddress(ctx, city_id, cat_code, page), page);
     if (end == PageEnd::ListingEnd) walk.at_end = true;
+    // What the count names past the pages the walk may read is unread even
+    // when a page before them failed.
+    if (end == PageEnd::Failed && !walk.approximate)
+      walk.unread = std::max(walk.count - std::max(walk.seen, last_page * kListingPageEntries), 0);
     if (end != PageEnd::More) return;
   }
   // The last page read was full: the count tells what follows, when it is the pair's.

@@ -197,7 +197,7 @@ TEST(DemoFaultTest, ListingFaultsChangeOnlyTheChosenPages) {
   const int area = data.FindArea(13), kind = data.FindKind("ramen");
   int city = -1;
   for (int c : data.areas[area].cities)
-    if (city < 0 && healthy.model().Count(c, kind) > 20) city = c;
+    if (city < 0 && healthy.model().Count(c, kind) > 40) city = c;
   ASSERT_GE(city, 0);
   const std::string code = data.cities[city].code, pair = "ramen/" + code;
   const int count = healthy.model().Count(city, kind);
@@ -216,7 +216,7 @@ TEST(DemoFaultTest, ListingFaultsChangeOnlyTheChosenPages) {
   const DemoSite lying(options);
   EXPECT_EQ(count_of(lying), count - 7);
   EXPECT_EQ(entries(lying, "phonebook/" + pair + "/2.html"), 5);
-  EXPECT_EQ(entries(healthy, "phonebook/" + pair + "/2.html"), std::min(count - 20, 20));
+  EXPECT_EQ(entries(healthy, "phonebook/" + pair + "/2.html"), 20);
   EXPECT_EQ(lying.Get("phonebook/" + pair + "/1.html").status, 403);
 
   demo::ServerOptions zero;

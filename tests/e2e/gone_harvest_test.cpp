@@ -118,7 +118,7 @@ TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadTo
       }
     }
     std::set<std::string> closed;
-    int not_judged = 0, first_kind_outside = 0;
+    int not_judged = 0;
     for (const auto& [path, business] : earlier) {
       if (named.count(path)) continue;
       bool judged = true;
@@ -130,12 +130,9 @@ TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadTo
         continue;
       }
       ++not_judged;
-      if (std::find(run_kinds.begin(), run_kinds.end(), business.kinds.front()) == run_kinds.end()) ++first_kind_outside;
     }
     ASSERT_GT(not_judged_pairs, 0) << c.name;
     ASSERT_GT(closed.size(), 0u) << c.name;
-    // Listed under a kind of the run, first named a kind outside it: counted, never silently passed over.
-    EXPECT_GT(first_kind_outside, 0) << c.name;
 
     const std::string gone_csv = Out("gone.csv");
     const auto r = Harvest(site, std::string(c.all_pages ? "--all-pages " : "") + "--out '" + Out("new.csv") +
@@ -157,6 +154,46 @@ TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadTo
     EXPECT_NE(r.out.find("\nbusinesses not judged for gone: " + std::to_string(not_judged) + " "), std::string::npos)
         << c.name << ": " << r.out;
   }
+}
+
+// A business closed since the earlier file, listed there under a kind of the
+// run but naming first a kind outside it, is counted as not judged: never
+// silently passed over, never reported gone (a listing the run did not read
+// may still name it).
+TEST_F(GoneHarvestTest, ABusinessOfAKindOutsideTheRunIsCountedAsNotJudged) {
+  const DemoSite old_site;
+  demo::ServerOptions options;
+  options.edition = 2;
+  const DemoSite site(options);
+  const demo::SiteData& data = site.data();
+  const demo::SiteModel& old_model = old_site.model();
+  const int area = data.FindArea(13);
+  // A pair of Tokyo whose listing lost such a business.
+  std::string city_name, kind_code;
+  for (int kind = 0; kind < int(data.kinds.size()) && city_name.empty(); ++kind) {
+    if (old_model.ListsSpotsDirectly(area, kind)) continue;
+    for (int city : data.areas[area].cities) {
+      const std::vector<int> now = site.model().Listing(city, kind);
+      for (int number : old_model.Listing(city, kind)) {
+        const demo::Business business = old_model.MakeBusiness(city, kind, number);
+        if (business.kinds.front() != kind && std::find(now.begin(), now.end(), number) == now.end()) {
+          city_name = data.cities[city].name;
+          kind_code = data.kinds[kind].code;
+        }
+      }
+      if (!city_name.empty()) break;
+    }
+  }
+  ASSERT_FALSE(city_name.empty()) << "no such business in the demo site";
+  const std::string selection = " --all-pages --pref 13 --city " + city_name + " --kind " + kind_code;
+  ASSERT_EQ(Harvest(old_site, "--out '" + Out("old.csv") + "'" + selection).exit_code, 0) << Errors();
+  const auto r = Harvest(site, "--out '" + Out("new.csv") + "' --skip-known '" + Out("old.csv") + "' --gone '" +
+                                   Out("gone.csv") + "'" + selection);
+  // Nothing new to write is exit 1; the pair is read whole either way.
+  EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << Errors();
+  EXPECT_NE(r.out.find("\npairs not judged for gone: 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nbusinesses not judged for gone: 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nbusinesses not judged for gone: "), std::string::npos) << r.out;
 }
 
 // Killed at random moments and resumed each time, the run ends with the gone

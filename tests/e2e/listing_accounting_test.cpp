@@ -130,7 +130,9 @@ TEST_F(ListingAccountingTest, ALyingOrBrokenListingLosesNoEntrySilently) {
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.out << Errors();
     const bool journal_kept = std::filesystem::exists(dir_ / "part.csv.krvjob");
     if (c.exit_code != 6) {
-      if (c.exit_code == 0) EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
+      if (c.exit_code == 0) {
+        EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
+      }
       EXPECT_NE(r.out.find(c.names), std::string::npos) << c.name << "\n" << r.out;
       EXPECT_FALSE(journal_kept) << c.name;
       continue;
