@@ -450,12 +450,13 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->take_last()->check(FileName());
   AddSelectionOptions(*cmd, o->selection);
   AddSiteOptions(*cmd, o->site);
-  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file")
+  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good (and of the businesses removed\n"
+                  "since they were listed) to this file")
       ->take_last();
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one")->take_last();
   cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");
   cmd->add_flag("--force", o->force, "Start anew even when --out has the journal of an interrupted run");
-  cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
+  cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair to the listing's end, not only the first");
   cmd->add_option("--page-cap", o->page_cap,
                   "With --all-pages: at most this many listing pages per pair (default " + std::to_string(o->page_cap) +
                       ")")
