@@ -38,6 +38,9 @@ QString RowsLine(const korvel::RunReport& report) {
   QString line = QStringLiteral("保存した件数：%1件").arg(RowsInFile(report));
   if (report.rows_in_file > report.rows_written)
     line += QStringLiteral("（今回 %1件）").arg(report.rows_written);
+  // Listed, then gone from the site before its page was read.
+  if (!report.removed_page_list.empty())
+    line += QStringLiteral("\n一覧に載っていたが削除されていた施設：%1件").arg(static_cast<int>(report.removed_page_list.size()));
   return line;
 }
 
@@ -49,6 +52,8 @@ QString KnownLine(const korvel::RunReport& report) {
     line += QStringLiteral("、掲載終了の施設：%1件").arg(report.gone_rows);
     if (report.pairs_not_judged > 0)
       line += QStringLiteral("\n（最後まで読めなかった %1 の組み合わせは掲載終了を判定していません）").arg(report.pairs_not_judged);
+    if (report.businesses_not_judged > 0)
+      line += QStringLiteral("\n（掲載終了を判定できなかった取得済みの施設：%1件）").arg(report.businesses_not_judged);
   }
   return line;
 }

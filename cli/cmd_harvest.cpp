@@ -74,6 +74,8 @@ std::optional<std::string> WriteFailedPages(const std::string& path, const RunRe
   for (const FailedPage& page : r.failed_page_list)
     out << Cp932ToUtf8(page.address) << '\t' << PageKindName(page.kind) << '\t' << Cp932ToUtf8(page.pair_label) << '\t'
         << page.reason << "\n";
+  for (const FailedPage& page : r.removed_page_list)
+    out << Cp932ToUtf8(page.address) << "\tremoved\t" << Cp932ToUtf8(page.pair_label) << '\t' << page.reason << "\n";
   for (const std::string& address : r.damaged_addresses)
     out << Cp932ToUtf8(address) << "\tdamaged\t\ttext not valid in the page's encoding, kept as far as readable\n";
   out.close();
@@ -94,6 +96,18 @@ std::string FailedPagesByKind(const RunReport& r) {
     parts += std::string(PageKindName(kind)) + " " + std::to_string(by_kind[static_cast<int>(kind)]);
   }
   return text + " (" + parts + ")";
+}
+
+// "listed: 46 (rows 40, failed 1, left out 2, on listing pages not read 3,
+// removed 0)": what became of every entry the listings of the pairs read
+// named; what a failed listing page hid follows as "not reached".
+std::string EntryAccounting(const EntryTally& t, bool pairs_open) {
+  std::string text = pairs_open ? "listed in the pairs read: " : "listed: ";
+  text += std::to_string(t.listed) + " (rows " + std::to_string(t.rows) + ", failed " + std::to_string(t.failed) +
+          ", left out " + std::to_string(t.left_out) + ", on listing pages not read " + std::to_string(t.unread) +
+          ", removed " + std::to_string(t.removed);
+  if (t.NotReached() > 0) text += "; not reached " + std::to_string(t.NotReached()) + ", behind failed listing pages";
+  return text + ")";
 }
 
 ExitCode UsageError(const std::string& reason) { return Fail("harvest", ExitCode::Usage, reason); }
@@ -398,13 +412,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   }
   char time_text[32];
   std::snprintf(time_text, sizeof time_text, "%.1f", seconds);
-  // Only pairs read to their end say what their listing named: after a stop
-  // that is fewer than the rows, so the line says which pairs it counts.
-  std::cout << (r.open_pairs > 0 ? "listed in the pairs read to their end: " : "listed: ") << r.entries_listed;
-  // Only first listing pages were read and the listings named more.
-  if (!inputs.options.all_pages && r.entries_reached < r.entries_listed)
-    std::cout << " (" << r.entries_listed - r.entries_reached
-              << " of them on listing pages after the first, which only --all-pages reads)";
+  std::cout << EntryAccounting(r.entries, r.open_pairs > 0);
   std::cout << "\nrows: " << r.rows_written;
   // A resumed run's file holds the rows of the sessions before it too.
   if (r.file_changed_elsewhere)
@@ -415,10 +423,14 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   if (r.gone_asked && !r.gone_error) {
     std::cout << "\ngone: " << r.gone_rows << "\npairs not judged for gone: " << r.pairs_not_judged;
     if (r.pairs_not_judged > 0) std::cout << " (not read to their end; their businesses are never reported gone)";
+    std::cout << "\nbusinesses not judged for gone: " << r.businesses_not_judged;
+    if (r.businesses_not_judged > 0)
+      std::cout << " (listed under a pair not read to its end or outside the run; never reported gone)";
   }
   // What a hostile or damaged site did, only when it happened.
   if (r.repeated_links_skipped > 0) std::cout << "\nrepeated links not fetched again: " << r.repeated_links_skipped;
   if (r.listing_loops_stopped > 0) std::cout << "\nlisting walks stopped at a page read before: " << r.listing_loops_stopped;
+  if (!r.removed_page_list.empty()) std::cout << "\nremoved since listed: " << r.removed_page_list.size();
   if (r.damaged_values > 0) std::cout << "\ndamaged values: " << r.damaged_values;
   std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << FailedPagesByKind(r);
   if (r.seconds_waited_for_site > 0) std::cout << "\nwaited for the site: " << r.seconds_waited_for_site << " s";
@@ -453,12 +465,13 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->take_last()->check(FileName());
   AddSelectionOptions(*cmd, o->selection);
   AddSiteOptions(*cmd, o->site);
-  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good to this file")
+  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good (and of the businesses removed\n"
+                  "since they were listed) to this file")
       ->take_last();
   cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one")->take_last();
   cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");
   cmd->add_flag("--force", o->force, "Start anew even when --out has the journal of an interrupted run");
-  cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair, not only the first");
+  cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair to the listing's end, not only the first");
   cmd->add_option("--page-cap", o->page_cap,
                   "With --all-pages: at most this many listing pages per pair (default " + std::to_string(o->page_cap) +
                       ")")

@@ -135,6 +135,25 @@ void DemoServer::CloseUnanswered(const httplib::Request& req, httplib::Response&
   res.set_content_provider(1000, kHtml, [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
+void DemoServer::ApplyListingFaults(const std::string& path, Answer& answer) const {
+  const ListingFaults& faults = options_.listing_faults;
+  if (faults.empty()) return;
+  if (const auto status = faults.status_paths.find(path); status != faults.status_paths.end()) {
+    t_fault = "status";
+    answer.status = status->second;
+    answer.body = answer.status == 404 ? routes_.pages().NotFound() : routes_.pages().ErrorPage(answer.status);
+    return;
+  }
+  if (answer.status != 200) return;
+  if (const auto cut = faults.cut_pages.find(path); cut != faults.cut_pages.end()) {
+    t_fault = "cut";
+    answer.body = CutListing(std::move(answer.body), cut->second);
+  } else if (!faults.count_less.empty() && path.compare(0, 11, "/phonebook/") == 0 && path.back() == '/') {
+    // Only a category page links to a listing's first page beside a count.
+    answer.body = LowerCounts(std::move(answer.body), faults.count_less);
+  }
+}
+
 void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   if (options_.latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latency_ms));
 
@@ -162,6 +181,7 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   if (fault == FailKind::Reset && ResetConnection(req)) return;
 
   demo::Answer answer = routes_.Get(req.path);
+  ApplyListingFaults(req.path, answer);
   res.status = answer.status;
   if (!fault) {
     res.set_content(std::move(answer.body), kHtml);

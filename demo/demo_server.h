@@ -44,6 +44,7 @@ struct ServerOptions {
   std::set<std::string> broken_paths;      // closed without an answer, every time
   std::set<std::string> empty_once_paths;  // the first request: 200 with an empty body
   std::set<std::string> nul_once_paths;    // the first request: 200 with a body of zero bytes
+  ListingFaults listing_faults;
 };
 
 class DemoServer {
@@ -71,6 +72,8 @@ class DemoServer {
   // The body of a damaged answer due for path, once.
   std::optional<std::string> DamagedOnce(const std::string& path);
   void CloseUnanswered(const httplib::Request& req, httplib::Response& res);
+  // The answer as a lying or broken listing makes it (options_.listing_faults).
+  void ApplyListingFaults(const std::string& path, Answer& answer) const;
   bool ResetConnection(const httplib::Request& req);
 
   SiteData data_;

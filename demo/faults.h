@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace korvel::demo {
 
@@ -39,5 +41,28 @@ class FaultPlan {
   std::mutex mutex_;
   std::unordered_map<std::string, uint64_t> attempts_;
 };
+
+// Listings that lie or break off: what a run must account for entry by entry.
+struct ListingFaults {
+  // "KIND/CITYID" -> how many fewer entries the category page says the pair
+  // has than its listing holds (down to 0, when the pair's line goes).
+  std::map<std::string, int> count_less;
+  // Listing page path ("/phonebook/KIND/CITYID/N.html") -> the entries it shows
+  // of those it should.
+  std::map<std::string, int> cut_pages;
+  // Path -> the error status (403, 404, 410...) it answers with, every time.
+  std::map<std::string, int> status_paths;
+
+  bool empty() const { return count_less.empty() && cut_pages.empty() && status_paths.empty(); }
+};
+
+// "TEXT=N" with N a whole number from 0; nothing otherwise.
+std::optional<std::pair<std::string, int>> ParseTextNumber(std::string_view text);
+
+// A category page with the counts of count_less's pairs lowered.
+std::string LowerCounts(std::string page, const std::map<std::string, int>& count_less);
+
+// A listing page showing only its first `keep` entries.
+std::string CutListing(std::string page, int keep);
 
 }  // namespace korvel::demo

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "demo/demo_server.h"
 #include "platform/executable_path.h"
@@ -49,11 +52,32 @@ int main(int argc, char** argv) {
   app.add_option("--broken", options.broken_paths, "Paths (/phonebook/...) that never answer: the connection closes");
   app.add_option("--empty-once", options.empty_once_paths, "Paths whose first answer is a 200 with an empty body");
   app.add_option("--nul-once", options.nul_once_paths, "Paths whose first answer is a 200 of zero bytes");
+  std::vector<std::string> count_less, cut_listing, answer_status;
+  app.add_option("--count-less", count_less,
+                 "KIND/CITYID=N: the category page says the pair has N fewer entries than its listing (0 at least)");
+  app.add_option("--cut-listing", cut_listing,
+                 "PATH=N: the listing page at PATH (/phonebook/KIND/CITYID/P.html) shows only its first N entries");
+  app.add_option("--answer-status", answer_status, "PATH=STATUS: the page at PATH answers with that error status");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+  const auto into = [](const std::vector<std::string>& values, std::map<std::string, int>& map) {
+    for (const std::string& value : values) {
+      const auto parsed = korvel::demo::ParseTextNumber(value);
+      if (!parsed) {
+        std::cerr << "korvel-demo-site: " << value << " is not TEXT=NUMBER\n";
+        return false;
+      }
+      map[parsed->first] = parsed->second;
+    }
+    return true;
+  };
+  korvel::demo::ListingFaults& lies = options.listing_faults;
+  if (!into(count_less, lies.count_less) || !into(cut_listing, lies.cut_pages) ||
+      !into(answer_status, lies.status_paths))
+    return 2;
   options.fail_kind = *korvel::demo::ParseFailKind(fail_kind);
   options.log_file = log_file;
 

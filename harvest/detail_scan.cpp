@@ -1,5 +1,6 @@
 #include "harvest/detail_scan.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -173,21 +174,66 @@ ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address
   return row;
 }
 
+namespace {
+
+bool IsRemovedStatus(int status) { return status == 404 || status == 410; }
+
+// A detail page that answered with an error status: a business removed since
+// it was listed (404, 410), else a failed page.
+void JudgeErrorPage(RunContext& ctx, const std::string& address) {
+  const std::string reason = FailureReason(ctx.last_download);
+  if (!IsRemovedStatus(ctx.last_download.http_status)) {
+    RecordFailedPage(ctx, address, PageKind::Detail, reason);
+    ++ctx.pair_tally.failed;
+    return;
+  }
+  ++ctx.pair_tally.removed;
+  const auto same = [&address](const FailedPage& page) { return page.address == address; };
+  if (std::none_of(ctx.removed_pages.begin(), ctx.removed_pages.end(), same))
+    ctx.removed_pages.push_back({address, PageKind::Detail, ctx.pair_label, reason});
+}
+
+// Whether the entry is passed over before its page is fetched: a row of this
+// pair written before an interruption, a duplicate, or a known business.
+bool PassedOver(RunContext& ctx, const std::string& address) {
+  if (ctx.skip_entry && ctx.skip_entry(address)) {
+    ++ctx.pair_tally.rows;
+    return true;
+  }
+  if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) {
+    ++ctx.pair_tally.left_out;
+    return true;
+  }
+  if (ctx.known != nullptr && ctx.known->Contains(address)) {
+    ++ctx.skipped_known;
+    ++ctx.pair_tally.left_out;
+    ctx.known_listed.push_back(address);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void HarvestDetail(RunContext& ctx, const std::string& link) {
   // The address as column 13 and the journal hold it: without control characters.
   const std::string address = RemoveControls(ctx.site_root + link);
-  if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) return;
-  if (ctx.known != nullptr && ctx.known->Contains(address)) {
-    ++ctx.skipped_known;
-    ctx.known_listed.push_back(address);
-    return;
-  }
-  if (ctx.skip_entry && ctx.skip_entry(address)) return;
-  // An error page would give a row of empty values: it counts as a failed page.
-  const PageLines lines = FetchPage(ctx, address, PageKind::Detail);
+  if (PassedOver(ctx, address)) return;
+  // An error page would give a row of empty values: it is judged by its status.
+  const int failed_before = ctx.failed_downloads;
+  const PageLines lines = FetchPage(ctx, address, PageKind::Detail, ErrorStatus::ReadAsPage);
   // A stop during the download, its pause or the extraction leaves the row out
   // whole: the entry is fetched again on resume.
-  if (lines.empty() || ctx.StopRequested()) return;
+  if (ctx.StopRequested()) return;
+  if (ctx.failed_downloads != failed_before) {
+    ++ctx.pair_tally.failed;
+    return;
+  }
+  if (ctx.last_download.http_status >= 400) {
+    JudgeErrorPage(ctx, address);
+    return;
+  }
+  if (lines.empty()) return;
   int damaged = 0;
   ResultRow row = ScanDetailPage(lines, address, ctx.stop, &damaged);
   if (ctx.StopRequested()) return;
@@ -203,6 +249,7 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
     return;
   }
   ++ctx.rows_written;
+  ++ctx.pair_tally.rows;
   if (damaged > 0) {
     ctx.damaged_values += damaged;
     ctx.damaged_addresses.push_back(address);

@@ -23,6 +23,9 @@ ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address
 // ctx.result_file and counts it in ctx.rows_written. A failed write sets
 // ctx.write_failed and ctx.write_error instead. A row is whole or absent: once
 // the stop is requested no row is written, and the entry is fetched again on resume.
+// A page answering 404 or 410 is a business removed since it was listed
+// (ctx.removed_pages), another error status a failed page. Each entry handed
+// on is counted in ctx.pair_tally by what became of it.
 void HarvestDetail(RunContext& ctx, const std::string& link);
 
 }  // namespace korvel

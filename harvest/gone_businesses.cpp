@@ -1,5 +1,7 @@
 #include "harvest/gone_businesses.h"
 
+#include <algorithm>
+
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/known_businesses.h"
@@ -19,9 +21,16 @@ const std::string& ListSeparator() {
   return s;
 }
 
-std::string FirstKindName(const std::string& kinds) {
-  const size_t at = Pos(ListSeparator(), kinds);
-  return Trim(at == 0 ? kinds : Copy(kinds, 1, static_cast<long long>(at) - 1));
+// The kinds a kinds column names, the listed one first.
+std::vector<std::string> KindNames(const std::string& kinds) {
+  std::vector<std::string> names;
+  std::string rest = kinds;
+  for (size_t at = Pos(ListSeparator(), rest);; at = Pos(ListSeparator(), rest)) {
+    const std::string name = Trim(at == 0 ? rest : Copy(rest, 1, static_cast<long long>(at) - 1));
+    if (!name.empty()) names.push_back(name);
+    if (at == 0) return names;
+    rest = CopyFrom(rest, static_cast<long long>(at + ListSeparator().size()));
+  }
 }
 
 }  // namespace
@@ -46,7 +55,7 @@ int GoneBusinesses::PairsNotJudged() const {
   return pairs;
 }
 
-std::vector<int> GoneBusinesses::PairsOf(const ResultRow& row) const {
+std::optional<std::vector<int>> GoneBusinesses::PairsOf(const ResultRow& row) const {
   // The longest label the address begins with, so that a municipality whose
   // name begins another's never takes that one's rows.
   const std::string& address = row[kAddress];
@@ -56,36 +65,46 @@ std::vector<int> GoneBusinesses::PairsOf(const ResultRow& row) const {
       municipality = w;
       longest = labels_[w].size();
     }
+  if (municipality == work_list_.size()) return std::nullopt;
+  const std::vector<std::string> names = KindNames(row[kKinds]);
+  if (names.empty()) return std::nullopt;
   std::vector<int> pairs;
-  if (municipality == work_list_.size()) return pairs;
-  const std::string kind = FirstKindName(row[kKinds]);
-  if (kind.empty()) return pairs;
-  // Kinds of one name under several genres all take the row.
-  for (size_t c = 0; c < kind_names_.size(); ++c)
-    if (kind_names_[c] == kind) pairs.push_back(static_cast<int>(municipality * kinds_.size() + c));
+  for (const std::string& name : names) {
+    bool in_run = false;
+    // Kinds of one name under several genres all take the row.
+    for (size_t c = 0; c < kind_names_.size(); ++c)
+      if (kind_names_[c] == name) {
+        pairs.push_back(static_cast<int>(municipality * kinds_.size() + c));
+        in_run = true;
+      }
+    if (!in_run) return std::nullopt;
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
 }
 
-bool GoneBusinesses::IsGone(const ResultRow& row) const {
-  if (row[kPageUrl].empty() || listed_.count(SitePathOf(row[kPageUrl]))) return false;
-  const std::vector<int> pairs = PairsOf(row);
-  if (pairs.empty()) return false;
-  for (int pair : pairs)
-    if (!read_to_end_.count(pair)) return false;
-  return true;
+GoneBusinesses::Judgement GoneBusinesses::Judge(const ResultRow& row) const {
+  if (row[kPageUrl].empty()) return Judgement::NotJudged;
+  if (listed_.count(SitePathOf(row[kPageUrl]))) return Judgement::Listed;
+  const std::optional<std::vector<int>> pairs = PairsOf(row);
+  if (!pairs) return Judgement::NotJudged;
+  for (int pair : *pairs)
+    if (!read_to_end_.count(pair)) return Judgement::NotJudged;
+  return Judgement::Gone;
 }
 
 std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesystem::path>& earlier_files,
                                                  const std::filesystem::path& out, CsvEncoding encoding,
-                                                 int* rows) const {
-  *rows = 0;
+                                                 GoneTally* tally) const {
+  *tally = GoneTally{};
   // A UTF-8 earlier file may hold what cp932 cannot; a UTF-8 gone file keeps
   // it, a cp932 one says "?" like the result file.
   std::optional<LosslessConversionScope> lossless;
   if (encoding == CsvEncoding::Utf8) lossless.emplace();
   ResultFile file;
   if (auto error = file.Open(out, encoding)) return error;
-  std::unordered_set<std::string> written;
+  std::unordered_set<std::string> seen;  // each business judged once, by its first row
   for (const auto& path : earlier_files) {
     ResultFileReader reader;
     if (auto error = reader.Open(path)) return error;
@@ -93,9 +112,12 @@ std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesyst
     for (ResultRow row; reader.Next(row);) {
       if (utf8)
         for (std::string& value : row) value = Utf8ToCp932(value);
-      if (!IsGone(row) || !written.insert(SitePathOf(row[kPageUrl])).second) continue;
+      if (!seen.insert(SitePathOf(row[kPageUrl])).second) continue;
+      const Judgement judgement = Judge(row);
+      if (judgement == Judgement::NotJudged) ++tally->not_judged;
+      if (judgement != Judgement::Gone) continue;
       if (auto error = file.AppendRow(row)) return error;
-      ++*rows;
+      ++tally->gone;
     }
     if (reader.error()) return reader.error();
   }

@@ -14,12 +14,21 @@
 
 namespace korvel {
 
-// A row of an earlier file is judged only by its own pair: the municipality
-// its address begins with and the first kind its kinds column names. It is
-// gone when that pair was read to its end in this run and no listing of the
-// run named its detail page. A row whose pair was not read to its end (only
-// its first listing page, a failed page, a stop) or lies outside the run is
-// never gone.
+// A row of an earlier file may be listed under every pair of its municipality
+// (the one its address begins with) and of a kind its kinds column names. It is
+// gone when each of those pairs is a pair of the run read to its end and no
+// listing of the run named its detail page. A row named by a listing is still
+// listed; any other row is not judged: one of its pairs was not read to its
+// end (only its first listing page, a failed page, a stop) or lies outside the
+// run (its municipality or one of its kinds), so a listing the run did not read
+// may name it.
+
+// What the gone file holds and what could not be judged, each business once.
+struct GoneTally {
+  int gone = 0;
+  int not_judged = 0;
+};
+
 class GoneBusinesses {
  public:
   // The run's pairs: pair number = work-list entry * kinds + kind.
@@ -34,16 +43,19 @@ class GoneBusinesses {
   int PairsNotJudged() const;
 
   // Writes the gone rows of earlier_files to out, with the result file's
-  // header and encoding, each business once. Sets *rows to the rows written.
-  // An error text (UTF-8 paths) when a file cannot be read or written.
+  // header and encoding, each business once, and counts them and the
+  // businesses not judged in *tally. An error text (UTF-8 paths) when a file
+  // cannot be read or written.
   std::optional<std::string> Write(const std::vector<std::filesystem::path>& earlier_files,
-                                   const std::filesystem::path& out, CsvEncoding encoding, int* rows) const;
+                                   const std::filesystem::path& out, CsvEncoding encoding, GoneTally* tally) const;
 
-  // The pair numbers a row belongs to (cp932 values); empty outside the run.
-  std::vector<int> PairsOf(const ResultRow& row) const;
+  // The pair numbers a row may be listed under (cp932 values), in run order;
+  // nothing when one of them lies outside the run or the row names no kind.
+  std::optional<std::vector<int>> PairsOf(const ResultRow& row) const;
 
  private:
-  bool IsGone(const ResultRow& row) const;
+  enum class Judgement { Listed, Gone, NotJudged };
+  Judgement Judge(const ResultRow& row) const;
 
   std::vector<WorkItem> work_list_;
   std::vector<CategoryNode> kinds_;

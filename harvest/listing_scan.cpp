@@ -1,6 +1,7 @@
 #include "harvest/listing_scan.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "common/text.h"
 #include "harvest/detail_scan.h"
 #include "harvest/page_fetch.h"
+#include "harvest/site_pages.h"
 
 namespace korvel {
 
@@ -212,46 +214,129 @@ int GetListingCount(RunContext& ctx, const std::string& city_id, const std::stri
   return scan->count;
 }
 
-bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
+namespace {
+
+// Where the walk over a pair's listing pages stands.
+struct ListingWalk {
+  int count = 0;             // what the category page says
+  bool approximate = false;  // the count is the prefecture's, not the pair's
+  int seen = 0;              // entries the pages read showed, repeated links included
+  bool at_end = false;       // every entry the listing names was seen
+  int unread = 0;            // entries the count names on listing pages not read
+};
+
+// What one listing page made of the walk.
+enum class PageEnd { More, ListingEnd, Failed, Stopped };
+
+std::string ListingAddress(const RunContext& ctx, const std::string& city_id, const std::string& cat_code, int page) {
+  return ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
+}
+
+// Whether the count names entries the pages read did not show. An approximate
+// count (the prefecture's) says nothing of the pair's listing.
+bool CountSaysMore(const ListingWalk& walk) { return !walk.approximate && walk.seen < walk.count; }
+
+// Hands each entry of a listing page to HarvestDetail; the entries the page
+// shows, repeated links included. *looped: a later page named nothing new.
+int HandEntries(RunContext& ctx, const PageLines& lines, int page, bool* looped) {
+  int repeated = 0;
+  // The walk follows the listing itself: a count lower than it shows caps nothing.
+  const int handed = WalkListingPage(
+      lines, std::numeric_limits<int>::max(),
+      [&ctx, &repeated](const std::string& link) {
+        // The same business named again in this pair is fetched once.
+        if (!ctx.pair_links.insert(link).second) {
+          ++repeated;
+          return false;
+        }
+        HarvestDetail(ctx, link);
+        ++ctx.entries_done;
+        ctx.ShowListingStatus();
+        return true;
+      },
+      [&ctx] { return ctx.StopRequested(); });
+  ctx.repeated_links_skipped += repeated;
+  ctx.pair_tally.left_out += repeated;
+  *looped = handed == 0 && repeated > 0 && page > 1;  // led back to a page already read
+  if (*looped) ++ctx.listing_loops_stopped;
+  return handed + repeated;
+}
+
+// A later page answering with an error status: past the listing's last page
+// (404, 410) once the count was reached, else a failed listing page.
+PageEnd JudgeErrorPage(RunContext& ctx, const ListingWalk& walk, const std::string& address) {
+  const int status = ctx.last_download.http_status;
+  if ((status == 404 || status == 410) && !CountSaysMore(walk)) return PageEnd::ListingEnd;
+  RecordFailedPage(ctx, address, PageKind::Listing, FailureReason(ctx.last_download));
+  return PageEnd::Failed;
+}
+
+PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& address, int page) {
   const int failed_before = ctx.failed_downloads;
-  const auto read_whole = [&ctx, failed_before] { return ctx.failed_downloads == failed_before && !ctx.StopRequested(); };
-  ctx.pair_links.clear();
-  ctx.listing_count = GetListingCount(ctx, city_id, cat_code);
-  ctx.entries_done = 0;
-  if (ctx.listing_count <= 0 || ctx.StopRequested()) {
-    ctx.ShowListingStatus();
-    return read_whole();
-  }
-  // Page 1 only, unless every page is asked for: then on until the count is
-  // reached, a page has no entries, a page lists nothing new, or the page cap.
+  const PageLines lines =
+      FetchPage(ctx, address, PageKind::Listing, page == 1 ? ErrorStatus::Failed : ErrorStatus::ReadAsPage);
+  if (ctx.StopRequested()) return PageEnd::Stopped;
+  if (ctx.failed_downloads != failed_before) return PageEnd::Failed;
+  if (ctx.last_download.http_status >= 400) return JudgeErrorPage(ctx, walk, address);
+  const int due = std::min(kListingPageEntries, walk.count - walk.seen);
+  bool looped = false;
+  const int shown = HandEntries(ctx, lines, page, &looped);
+  walk.seen += shown;
+  if (ctx.StopRequested()) return PageEnd::Stopped;
+  if (shown >= kListingPageEntries && !looped) return PageEnd::More;
+  // A page that is not full, or one leading back, is the listing's last,
+  // unless the count says more.
+  if (!CountSaysMore(walk)) return PageEnd::ListingEnd;
+  RecordFailedPage(ctx, address, PageKind::Listing,
+                   looped ? "leads back to a page read before"
+                          : "cut short: " + std::to_string(shown) + " entries where " + std::to_string(due) +
+                                " were due");
+  return PageEnd::Failed;
+}
+
+// Page 1 only, unless every page is asked for: then on to the listing's end
+// (a page that is not full, one past the last, one naming nothing new) or the
+// page cap.
+void WalkListing(RunContext& ctx, ListingWalk& walk, const std::string& city_id, const std::string& cat_code) {
   const int last_page = ctx.options.all_pages ? std::max(1, ctx.options.page_cap) : 1;
   for (int page = 1; page <= last_page; ++page) {
-    const std::string address =
-        ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
-    // A later page past the last answers with an error page that lists nothing.
-    const PageLines lines =
-        FetchPage(ctx, address, PageKind::Listing, page == 1 ? ErrorStatus::Failed : ErrorStatus::ReadAsPage);
-    if (lines.empty()) break;
-    int repeated = 0;
-    const int handed = WalkListingPage(
-        lines, ctx.listing_count - ctx.entries_done,
-        [&ctx, &repeated](const std::string& link) {
-          // The same business named again in this pair is fetched once.
-          if (!ctx.pair_links.insert(link).second) {
-            ++repeated;
-            return false;
-          }
-          HarvestDetail(ctx, link);
-          ++ctx.entries_done;
-          ctx.ShowListingStatus();
-          return true;
-        },
-        [&ctx] { return ctx.StopRequested(); });
-    ctx.repeated_links_skipped += repeated;
-    if (handed == 0 && repeated > 0 && page > 1) ++ctx.listing_loops_stopped;  // led back to a page already read
-    if (handed == 0 || ctx.entries_done >= ctx.listing_count || ctx.StopRequested()) break;
+    const PageEnd end = ReadListingPage(ctx, walk, ListingAddress(ctx, city_id, cat_code, page), page);
+    if (end == PageEnd::ListingEnd) walk.at_end = true;
+    // What the count names past the pages the walk may read is unread even
+    // when a page before them failed.
+    if (end == PageEnd::Failed && !walk.approximate)
+      walk.unread = std::max(walk.count - std::max(walk.seen, last_page * kListingPageEntries), 0);
+    if (end != PageEnd::More) return;
   }
-  return read_whole();
+  // The last page read was full: the count tells what follows, when it is the pair's.
+  if (walk.approximate) return;
+  walk.unread = std::max(walk.count - walk.seen, 0);
+  walk.at_end = walk.seen == walk.count;
+}
+
+}  // namespace
+
+bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
+  const int failed_before = ctx.failed_downloads;
+  ctx.pair_links.clear();
+  ctx.pair_tally = EntryTally{};
+  ctx.entries_done = 0;
+  ctx.listing_count = GetListingCount(ctx, city_id, cat_code);
+  ListingWalk walk;
+  walk.count = std::max(ctx.listing_count, 0);
+  walk.approximate = ctx.count_is_approximate;
+  const bool counted = ctx.failed_downloads == failed_before && !ctx.StopRequested();
+  if (walk.count == 0) ctx.ShowListingStatus();
+  // --all-pages follows the listing itself, so it checks a count of 0 against
+  // page 1; a run of first pages takes a count of 0 at its word.
+  if (counted && (walk.count > 0 || ctx.options.all_pages))
+    WalkListing(ctx, walk, city_id, cat_code);
+  else
+    walk.at_end = counted;
+  ctx.pair_tally.listed = walk.approximate ? walk.seen : std::max(walk.count, walk.seen);
+  ctx.pair_tally.unread = walk.unread;
+  ctx.listing_read_to_end = walk.at_end;
+  return ctx.failed_downloads == failed_before && !ctx.StopRequested();
 }
 
 }  // namespace korvel

@@ -42,9 +42,12 @@ int WalkListingPage(const PageLines& lines, int listing_count,
 int GetListingCount(RunContext& ctx, const std::string& city_id, const std::string& cat_code);
 
 // Sets ctx.listing_count and ctx.entries_done, and hands every entry of the
-// pair's first listing page to HarvestDetail, asking for the status line after
-// each (once when there is nothing to walk). A link named again in the pair is
-// not fetched again. True when the pair was read whole: its count, every
+// pair's first listing page (with --all-pages, of every page to the listing's
+// end or the page cap) to HarvestDetail, asking for the status line after each
+// (once when the count is 0). A link named again in the pair is not fetched
+// again. A listing page that ends the walk while the count names more entries
+// (not full, or an error status) is a failed page. Sets ctx.pair_tally and
+// ctx.listing_read_to_end. True when the pair was read whole: its count, every
 // listing page walked and every detail page (no page failed, no stop).
 bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code);
 

@@ -75,13 +75,6 @@ void RememberGoodPage(RunContext& ctx, const std::string& address) {
   if (good.size() > 2) good.pop_back();
 }
 
-void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const std::string& reason) {
-  ++ctx.failed_downloads;
-  ctx.last_failure_reason = reason;
-  if (!ctx.failed_address_set.insert(address).second) return;
-  ctx.failed_pages.push_back({address, kind, ctx.pair_label, reason});
-}
-
 void MarkUnreachable(RunContext& ctx, const std::string& address, const std::string& reason) {
   ctx.site_unreachable = true;
   ctx.last_failure_reason = reason;
@@ -121,6 +114,13 @@ bool SiteAnswers(RunContext& ctx, const std::string& failing_address) {
 }
 
 }  // namespace
+
+void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const std::string& reason) {
+  ++ctx.failed_downloads;
+  ctx.last_failure_reason = reason;
+  if (!ctx.failed_address_set.insert(address).second) return;
+  ctx.failed_pages.push_back({address, kind, ctx.pair_label, reason});
+}
 
 std::string FailureReason(const DownloadResult& result) {
   if (!result.ok()) return result.message.empty() ? DownloadErrorName(result.error) : result.message;
@@ -174,7 +174,8 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
     if (attempt.result == TryResult::Stopped || ctx.StopRequested()) return {};
     if (!from_start) PauseFor(ctx.pause_ms, ctx.stop);
     if (attempt.result == TryResult::Page) {
-      RememberGoodPage(ctx, address);
+      // An error page read as a page says nothing of whether the site is there.
+      if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address);
       return PageLines(std::move(body));
     }
     // A page that never came: the page is bad, or the site is away (nothing

@@ -9,8 +9,8 @@
 namespace korvel {
 
 // What a final HTTP error status (400 and above) makes of a page that is not
-// retried: a later listing page reads the error page like any other page (it
-// lists nothing, which ends the walk); every other page counts it as failed.
+// retried: returned unjudged (ctx.last_download says the status) to a caller
+// that judges it (a later listing page, a detail page), or counted as failed.
 enum class ErrorStatus { ReadAsPage, Failed };
 
 // Downloads address with the run's downloader and returns the page's raw lines.
@@ -33,6 +33,10 @@ enum class ErrorStatus { ReadAsPage, Failed };
 // no lines and is recorded in ctx with kind and ctx.pair_label.
 PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind,
                     ErrorStatus error_status = ErrorStatus::Failed);
+
+// Counts a page that failed for good and lists it once, with its kind, the
+// current pair and why.
+void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const std::string& reason);
 
 constexpr int kMaxTries = 3;
 constexpr long long kMaxRetryAfterS = 60;

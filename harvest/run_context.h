@@ -38,6 +38,10 @@ struct RunContext {
   int listing_count = 0;
   int entries_done = 0;
   bool count_is_approximate = false;
+  // What became of the current pair's entries, and whether its listing was
+  // read to its end (every entry it names was seen).
+  EntryTally pair_tally;
+  bool listing_read_to_end = false;
   std::function<void()> show_listing_status;  // may be empty
   // A wait longer than the pause is in progress; may be empty.
   std::function<void(const WaitNotice&)> on_wait;
@@ -50,6 +54,8 @@ struct RunContext {
   std::unordered_set<std::string> failed_address_set;
   std::string last_failure_reason;
   DownloadResult last_download;
+  // Detail pages of businesses removed since they were listed, each once.
+  std::vector<FailedPage> removed_pages;
   // Whether the site ever gave a page, the last two pages it gave (asked when
   // a page fails, to tell a bad page from a site that is away), and time spent
   // waiting for it. The run ends once the site counts as unreachable.

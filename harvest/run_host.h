@@ -34,6 +34,33 @@ struct FailedPage {
   std::string reason;      // "HTTP 500", a transport error, "not a page"
 };
 
+// What became of the entries the listings named, per pair and summed over a
+// run's pairs: each entry is a row, a failed detail page, left out by an option
+// (known, duplicate, repeated link), on a listing page not read (after the
+// first without --all-pages, past the page cap) or removed since it was listed.
+// An entry behind a failed listing page is none of these: listed is then more
+// than the parts.
+struct EntryTally {
+  long long listed = 0;    // the pair's count, or the entries its pages showed when more
+  long long rows = 0;      // rows of the file, those written before a resume included
+  long long failed = 0;    // detail pages failed for good
+  long long left_out = 0;  // left out by an option
+  long long unread = 0;    // on listing pages not read
+  long long removed = 0;   // detail pages answering 404 or 410
+
+  long long Accounted() const { return rows + failed + left_out + unread + removed; }
+  long long NotReached() const { return listed > Accounted() ? listed - Accounted() : 0; }
+  EntryTally& operator+=(const EntryTally& other) {
+    listed += other.listed;
+    rows += other.rows;
+    failed += other.failed;
+    left_out += other.left_out;
+    unread += other.unread;
+    removed += other.removed;
+    return *this;
+  }
+};
+
 // Why the run is waiting longer than its pause.
 enum class WaitReason {
   Retry,       // a failed page is tried again after a back-off
@@ -60,11 +87,14 @@ struct RunReport {
   int failed_pages = 0;
   int skipped_known = 0;  // businesses of earlier result files passed over
   // With a gone file: the rows written to it, the pairs that were not read to
-  // their end (none of their businesses counts as gone), and why it could not
-  // be written (naming paths in UTF-8).
+  // their end, the earlier files' businesses that could not be judged (a pair
+  // they may be listed under was not read to its end or is outside the run;
+  // none of them counts as gone), and why it could not be written (naming
+  // paths in UTF-8).
   bool gone_asked = false;
   int gone_rows = 0;
   int pairs_not_judged = 0;
+  int businesses_not_judged = 0;
   std::optional<std::string> gone_error;
   std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
   int workbook_cells_cut = 0;  // values longer than a workbook cell holds, cut at a character boundary
@@ -72,12 +102,12 @@ struct RunReport {
   int map_rows_unplaced = 0;  // rows without a position, not on the map
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
-  // Entries the listings of the pairs read to their end named (an approximate
-  // count gives the entries actually found), and entries the listing pages
-  // read handed on; fewer reached than listed when only first pages were read.
-  long long entries_listed = 0;
-  long long entries_reached = 0;
+  // What became of the entries the listings of this session's pairs named.
+  EntryTally entries;
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first
+  // Detail pages that answered 404 or 410: businesses removed since they were
+  // listed; each once, reason "HTTP 404" or "HTTP 410".
+  std::vector<FailedPage> removed_page_list;
   int damaged_values = 0;        // values whose bytes were not valid text, kept as far as readable
   std::vector<std::string> damaged_addresses;  // the detail pages they came from
   int repeated_links_skipped = 0;  // detail links a listing named again within one pair

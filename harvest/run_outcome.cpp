@@ -10,6 +10,7 @@ RunOutcome DecideOutcome(const OutcomeFacts& facts) {
   if (facts.stopped) return RunOutcome::Cancelled;
   if (facts.site_unreachable) return RunOutcome::Unreachable;
   if (facts.failed_pages > 0) return facts.results ? RunOutcome::Incomplete : RunOutcome::FailedPages;
+  if (facts.entries_not_reached > 0) return RunOutcome::Incomplete;
   return facts.results ? RunOutcome::Completed : RunOutcome::NothingFound;
 }
 

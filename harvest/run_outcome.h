@@ -16,6 +16,9 @@ struct OutcomeFacts {
   bool stopped = false;           // a stop request ended it
   bool site_unreachable = false;  // the site never answered, or stayed away past the wait
   int failed_pages = 0;           // pages that failed for good
+  // Listed entries that are neither a row, a failed or removed page, left out
+  // by an option nor on a listing page not asked for.
+  long long entries_not_reached = 0;
   // Something was gained: rows written (the sessions before a resume
   // included), or for the counts a category page read.
   bool results = false;

@@ -80,6 +80,7 @@ void HarvestWorker::Execute() {
 void HarvestWorker::Report() {
   report_.failed_pages = static_cast<int>(ctx_.failed_pages.size());  // each page once
   report_.failed_page_list = ctx_.failed_pages;
+  report_.removed_page_list = ctx_.removed_pages;
   report_.last_failure_reason = ctx_.last_failure_reason;
   report_.unreachable_address = ctx_.unreachable_address;
   report_.rows_written = ctx_.rows_written;
@@ -97,6 +98,7 @@ void HarvestWorker::Report() {
   facts.file_error = report_.file_error.has_value();
   facts.run_error = report_.run_error.has_value();
   facts.failed_pages = report_.failed_pages;
+  facts.entries_not_reached = report_.entries.NotReached();
   report_.outcome = DecideOutcome(facts);
 }
 
@@ -316,12 +318,10 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
       // stays open, and a resume fetches what it misses.
       const bool read_whole = HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
       NoteForGone(pair, read_whole);
+      report_.entries += ctx_.pair_tally;
       if (!read_whole) continue;
       Journal(journal_.PairDone(pair));
       --pairs_left;
-      // Only a pair read to its end says what its listing named.
-      report_.entries_listed += ctx_.count_is_approximate ? ctx_.entries_done : std::max(ctx_.listing_count, 0);
-      report_.entries_reached += ctx_.entries_done;
     }
   }
   report_.open_pairs = pairs_left;
@@ -350,12 +350,12 @@ void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
 }
 
 // What the pair's listing named of the earlier files' businesses, and whether
-// it named all its count says: only then can the pair say who is gone.
+// it was read to its end: only then can the pair say who is gone.
 // Recorded before the pair is done, so that a resume passing over the pair
 // knows it as well; a pair left open is read again and says it again.
 void HarvestWorker::NoteForGone(int pair, bool read_whole) {
   if (!gone_) return;
-  const bool read_to_end = read_whole && ctx_.entries_done >= ctx_.listing_count;
+  const bool read_to_end = read_whole && ctx_.listing_read_to_end;
   for (const std::string& address : ctx_.known_listed) gone_->Listed(address);
   if (read_to_end) gone_->ReadToEnd(pair);
   Journal(journal_.KnownListed(ctx_.known_listed));
@@ -368,9 +368,11 @@ void HarvestWorker::WriteGone() {
   if (!gone_ || ctx_.write_failed) return;
   report_.gone_asked = true;
   report_.pairs_not_judged = gone_->PairsNotJudged();
-  if (auto error = gone_->Write(inputs_.options.skip_known, inputs_.options.gone_file, inputs_.options.encoding,
-                                &report_.gone_rows))
+  GoneTally tally;
+  if (auto error = gone_->Write(inputs_.options.skip_known, inputs_.options.gone_file, inputs_.options.encoding, &tally))
     report_.gone_error = *error;
+  report_.gone_rows = tally.gone;
+  report_.businesses_not_judged = tally.not_judged;
 }
 
 void HarvestWorker::Journal(const std::optional<std::string>& error) {

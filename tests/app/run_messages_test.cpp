@@ -109,6 +109,19 @@ class RunMessagesTest : public QObject {
     report.outcome = korvel::RunOutcome::NothingFound;
     report.rows_written = report.rows_in_file = 0;
     QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("取得済みとして除いた施設：30件、新しく見つかった施設：0件")));
+    // With a gone file, the earlier businesses that could not be judged are counted.
+    report.gone_asked = true;
+    report.businesses_not_judged = 7;
+    QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("掲載終了を判定できなかった取得済みの施設：7件")));
+  }
+
+  // A business removed since it was listed is named, not counted as a failed page.
+  void removedBusinesses() {
+    korvel::RunReport report = Report(korvel::RunOutcome::Completed);
+    QVERIFY(!EndOfRunMessage(report).details.contains(QStringLiteral("削除されていた施設")));
+    report.removed_page_list = {{"http://x/spot/1/", korvel::PageKind::Detail, "pair", "HTTP 404"},
+                                {"http://x/spot/2/", korvel::PageKind::Detail, "pair", "HTTP 410"}};
+    QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("一覧に載っていたが削除されていた施設：2件")));
   }
 
   void waitsAndTimeLeft() {

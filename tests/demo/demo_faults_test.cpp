@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "demo_test_support.h"
+#include "harvest/listing_scan.h"
 
 namespace korvel::testing {
 namespace {
@@ -186,6 +187,43 @@ TEST(DemoFaultTest, LogHasOneLinePerRequestWithItsAnswerTimeAndArrival) {
   EXPECT_GT(resets, 0);
   EXPECT_LT(resets, 5);
   std::filesystem::remove(log);
+}
+
+// The lying listings as the scans read them: a lowered or vanished count, a
+// page showing 5 of its 20 entries, a chosen page answering an error status.
+TEST(DemoFaultTest, ListingFaultsChangeOnlyTheChosenPages) {
+  const DemoSite healthy;
+  const demo::SiteData& data = healthy.data();
+  const int area = data.FindArea(13), kind = data.FindKind("ramen");
+  int city = -1;
+  for (int c : data.areas[area].cities)
+    if (city < 0 && healthy.model().Count(c, kind) > 40) city = c;
+  ASSERT_GE(city, 0);
+  const std::string code = data.cities[city].code, pair = "ramen/" + code;
+  const int count = healthy.model().Count(city, kind);
+  const auto entries = [](const DemoSite& site, const std::string& path) {
+    return WalkListingPage(PageLines(site.Get(path).body), 1000, [](const std::string&) { return true; }, {});
+  };
+  const auto count_of = [&](const DemoSite& site) {
+    return ScanListingCount(PageLines(site.Get("phonebook/ramen/13/").body), code, "ramen").count;
+  };
+  ASSERT_EQ(count_of(healthy), count);
+
+  demo::ServerOptions options;
+  options.listing_faults.count_less[pair] = 7;
+  options.listing_faults.cut_pages["/phonebook/" + pair + "/2.html"] = 5;
+  options.listing_faults.status_paths["/phonebook/" + pair + "/1.html"] = 403;
+  const DemoSite lying(options);
+  EXPECT_EQ(count_of(lying), count - 7);
+  EXPECT_EQ(entries(lying, "phonebook/" + pair + "/2.html"), 5);
+  EXPECT_EQ(entries(healthy, "phonebook/" + pair + "/2.html"), 20);
+  EXPECT_EQ(lying.Get("phonebook/" + pair + "/1.html").status, 403);
+
+  demo::ServerOptions zero;
+  zero.listing_faults.count_less[pair] = 1000;
+  EXPECT_EQ(count_of(DemoSite(zero)), 0);
+  EXPECT_EQ(demo::ParseTextNumber("/a/b=12"), std::make_pair(std::string("/a/b"), 12));
+  EXPECT_EQ(demo::ParseTextNumber("/a/b=x"), std::nullopt);
 }
 
 }  // namespace

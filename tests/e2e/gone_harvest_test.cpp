@@ -1,7 +1,9 @@
 // A repeat harvest against the next edition of the demo site names the
-// businesses it closed, judged only where a pair's listing was read to its end.
+// businesses it closed, judged only where every pair a business may be listed
+// under was read to its end; the others are counted as not judged.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,7 +60,8 @@ struct GoneCase {
 
 // The old file holds every business of edition 1; edition 2 closed some. A
 // pair tells who is gone only when its listing was read to its end: not with a
-// failed page, not when only its first page was read and more were listed.
+// failed page, not when only its first page was read and more were listed. A
+// business of a kind outside the run may be listed there: it is not judged.
 TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadToTheirEnd) {
   const DemoSite old_site;
   const std::string old_csv = Out("old.csv");
@@ -78,30 +81,57 @@ TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadTo
     const demo::SiteData& data = site.data();
     const demo::SiteModel old_model(data, demo::ServerOptions{}.seed, 1);
 
-    // The closed businesses of each pair read to its end, by their own pair.
-    std::set<std::string> closed;
-    int not_judged = 0;
+    // A business may be listed under its municipality and each of its kinds:
+    // it is gone when every such pair is a pair of the run read to its end and
+    // none named it, else not judged (unless a listing read named it).
     const int area = data.FindArea(13);
-    for (const char* kind_code : kKinds) {
-      const int kind = data.FindKind(kind_code);
+    std::vector<int> run_kinds;
+    for (const char* kind_code : kKinds) run_kinds.push_back(data.FindKind(kind_code));
+    std::set<std::pair<int, int>> whole_pairs;  // (city, kind)
+    std::set<std::string> named;
+    std::map<std::string, demo::Business> earlier;  // by path
+    int not_judged_pairs = 0;
+    for (const int kind : run_kinds) {
       for (int city : data.areas[area].cities) {
         const std::string& name = data.cities[city].name;
         if (std::find(std::begin(kCities), std::end(kCities), name) == std::end(kCities)) continue;
-        const bool failed = c.broken_listing == std::string(kind_code) + "/" + data.cities[city].code;
-        const bool whole = model.ListsSpotsDirectly(area, kind) ? model.Count(city, kind) == model.PrefectureTotal(area, kind)
-                                                                : c.all_pages || model.ListingPages(city, kind) == 1;
-        if (failed || !whole) {
-          ++not_judged;
+        for (int number : old_model.Listing(city, kind)) {
+          const demo::Business business = old_model.MakeBusiness(city, kind, number);
+          earlier.emplace(business.path, business);
+        }
+        const bool failed = c.broken_listing == data.kinds[kind].code + "/" + data.cities[city].code;
+        if (failed) {
+          ++not_judged_pairs;
           continue;
         }
         const std::vector<int> now = model.Listing(city, kind);
-        for (int number : old_model.Listing(city, kind)) {
-          const demo::Business business = old_model.MakeBusiness(city, kind, number);
-          if (business.kind == kind && std::find(now.begin(), now.end(), number) == now.end()) closed.insert(business.path);
-        }
+        // Without --all-pages, page 1; an approximate count trusts only a page that is not full.
+        const size_t read = c.all_pages ? now.size() : std::min<size_t>(now.size(), demo::SiteModel::kEntriesPerPage);
+        for (size_t i = 0; i < read; ++i) named.insert(model.SpotPath(city, kind, now[i]));
+        const bool approximate = model.ListsSpotsDirectly(area, kind);
+        const bool whole = c.all_pages || now.size() < size_t(demo::SiteModel::kEntriesPerPage) ||
+                           (now.size() == size_t(demo::SiteModel::kEntriesPerPage) && !approximate);
+        if (whole)
+          whole_pairs.insert({city, kind});
+        else
+          ++not_judged_pairs;
       }
     }
-    ASSERT_GT(not_judged, 0) << c.name;
+    std::set<std::string> closed;
+    int not_judged = 0;
+    for (const auto& [path, business] : earlier) {
+      if (named.count(path)) continue;
+      bool judged = true;
+      for (int kind : business.kinds)
+        judged = judged && std::find(run_kinds.begin(), run_kinds.end(), kind) != run_kinds.end() &&
+                 whole_pairs.count({business.city, kind});
+      if (judged) {
+        closed.insert(path);
+        continue;
+      }
+      ++not_judged;
+    }
+    ASSERT_GT(not_judged_pairs, 0) << c.name;
     ASSERT_GT(closed.size(), 0u) << c.name;
 
     const std::string gone_csv = Out("gone.csv");
@@ -118,10 +148,52 @@ TEST_F(GoneHarvestTest, ARepeatReportsExactlyTheBusinessesClosedInThePairsReadTo
     }
     EXPECT_EQ(Lines(ReadBytes(gone_csv)), expected) << c.name;
     EXPECT_NE(r.out.find("\ngone: " + std::to_string(closed.size()) + "\npairs not judged for gone: " +
-                         std::to_string(not_judged) + " "),
+                         std::to_string(not_judged_pairs) + " "),
               std::string::npos)
         << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find("\nbusinesses not judged for gone: " + std::to_string(not_judged) + " "), std::string::npos)
+        << c.name << ": " << r.out;
   }
+}
+
+// A business closed since the earlier file, listed there under a kind of the
+// run but naming first a kind outside it, is counted as not judged: never
+// silently passed over, never reported gone (a listing the run did not read
+// may still name it).
+TEST_F(GoneHarvestTest, ABusinessOfAKindOutsideTheRunIsCountedAsNotJudged) {
+  const DemoSite old_site;
+  demo::ServerOptions options;
+  options.edition = 2;
+  const DemoSite site(options);
+  const demo::SiteData& data = site.data();
+  const demo::SiteModel& old_model = old_site.model();
+  const int area = data.FindArea(13);
+  // A pair of Tokyo whose listing lost such a business.
+  std::string city_name, kind_code;
+  for (int kind = 0; kind < int(data.kinds.size()) && city_name.empty(); ++kind) {
+    if (old_model.ListsSpotsDirectly(area, kind)) continue;
+    for (int city : data.areas[area].cities) {
+      const std::vector<int> now = site.model().Listing(city, kind);
+      for (int number : old_model.Listing(city, kind)) {
+        const demo::Business business = old_model.MakeBusiness(city, kind, number);
+        if (business.kinds.front() != kind && std::find(now.begin(), now.end(), number) == now.end()) {
+          city_name = data.cities[city].name;
+          kind_code = data.kinds[kind].code;
+        }
+      }
+      if (!city_name.empty()) break;
+    }
+  }
+  ASSERT_FALSE(city_name.empty()) << "no such business in the demo site";
+  const std::string selection = " --all-pages --pref 13 --city " + city_name + " --kind " + kind_code;
+  ASSERT_EQ(Harvest(old_site, "--out '" + Out("old.csv") + "'" + selection).exit_code, 0) << Errors();
+  const auto r = Harvest(site, "--out '" + Out("new.csv") + "' --skip-known '" + Out("old.csv") + "' --gone '" +
+                                   Out("gone.csv") + "'" + selection);
+  // Nothing new to write is exit 1; the pair is read whole either way.
+  EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << Errors();
+  EXPECT_NE(r.out.find("\npairs not judged for gone: 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\nbusinesses not judged for gone: 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nbusinesses not judged for gone: "), std::string::npos) << r.out;
 }
 
 // Killed at random moments and resumed each time, the run ends with the gone

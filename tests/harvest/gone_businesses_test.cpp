@@ -1,5 +1,6 @@
-// Which pair of a run an earlier row belongs to: the municipality its address
-// begins with, the first kind it names.
+// Which pairs of a run an earlier row may be listed under: the municipality its
+// address begins with, each kind it names.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ ResultRow Row(const std::string& kinds, const std::string& address) {
   return row;
 }
 
-TEST(GoneBusinessesTest, ARowBelongsToThePairOfItsMunicipalityAndFirstKind) {
+TEST(GoneBusinessesTest, ARowMayBeListedUnderEveryPairOfItsMunicipalityAndKinds) {
   // Kinds: 0 ラーメン, 1 寿司, 2 その他 (food), 3 その他 (shops); municipalities:
   // a city whose name begins another's, and that other one.
   const GoneBusinesses gone(
@@ -32,15 +33,16 @@ TEST(GoneBusinessesTest, ARowBelongsToThePairOfItsMunicipalityAndFirstKind) {
   const struct {
     const char* kinds;
     const char* address;
-    std::vector<int> pairs;
+    std::optional<std::vector<int>> pairs;
   } cases[] = {
-      {"ラーメン", "北海道札幌市北1条西2-3", {0}},
-      {"ラーメン、寿司", "北海道札幌市中央区大通1-1", {4}},  // the longer name wins
-      {"寿司、ラーメン", "北海道札幌市中央区大通1-1", {5}},  // the first kind only
-      {"その他", "北海道札幌市北1条", {2, 3}},              // one name, two kinds
-      {"ラーメン", "青森県青森市新町1-1", {}},              // outside the run
-      {"うどん、ラーメン", "北海道札幌市北1条", {}},
-      {"", "北海道札幌市北1条", {}},
+      {"ラーメン", "北海道札幌市北1条西2-3", std::vector<int>{0}},
+      {"ラーメン、寿司", "北海道札幌市中央区大通1-1", std::vector<int>{4, 5}},  // the longer name wins
+      {"寿司、ラーメン", "北海道札幌市中央区大通1-1", std::vector<int>{4, 5}},  // every kind, not the first only
+      {"その他", "北海道札幌市北1条", std::vector<int>{2, 3}},                // one name, two kinds
+      {"ラーメン", "青森県青森市新町1-1", std::nullopt},                       // outside the run
+      {"うどん、ラーメン", "北海道札幌市北1条", std::nullopt},  // a listing of うどん may name it
+      {"ラーメン、うどん", "北海道札幌市北1条", std::nullopt},
+      {"", "北海道札幌市北1条", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(gone.PairsOf(Row(c.kinds, c.address)), c.pairs) << c.kinds << " " << c.address;
 }

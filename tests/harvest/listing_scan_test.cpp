@@ -110,8 +110,9 @@ struct WalkCase {
 const WalkCase kWalkCases[] = {
     {"CountZeroNeverFetchesTheListing", {CityLine("13101", "0")}, Concat({Entries(2), kTableEnd}), 0, false, {0}, {}},
     {"MissingCategoryPage", {}, Concat({Entries(2), kTableEnd}), 0, false, {0}, {}},
-    {"MoreRowsThanCount", {CityLine("13101", "2")}, Concat({Entries(4), kTableEnd}), 2, false, {1, 2},
-     {"/spot/a1/", "/spot/a2/"}},
+    // A count lower than the page shows caps nothing: the listing is believed.
+    {"MoreRowsThanCountAreAllRead", {CityLine("13101", "2")}, Concat({Entries(4), kTableEnd}), 2, false, {1, 2, 3, 4},
+     {"/spot/a1/", "/spot/a2/", "/spot/a3/", "/spot/a4/"}},
     {"FewerRowsThanCountEndAtTheForm",
      {CityLine("13101", "9")},
      Concat({Entries(2), kTableEnd, Entry("after-form")}),

@@ -131,11 +131,13 @@ const HostilePage kHostilePages[] = {
        EXPECT_EQ(r.repeated_links_skipped, 999);
        EXPECT_EQ(requests, 5);
      }},
-    // Every listing page answers with page 1: the walk stops at the first page it read before.
+    // Every listing page answers with page 1 (a full page): the walk stops at
+    // the first page it read before, which fails as the count names far more.
     {"NextPageLeadsBackToTheFirst",
      {{kCategory, {{200, CategoryPage("ramen", {{"13101", 500}, {"13102", 1}})}}},
-      {"/phonebook/ramen/13101/2.html", {{200, ListingPage({"spot/1/"})}}}},
-     CsvEncoding::Cp932, 2, 0, {"\"一\""}, {}, true,
+      {"/phonebook/ramen/13101/1.html", {{200, ListingPage(std::vector<std::string>(20, "spot/1/"))}}},
+      {"/phonebook/ramen/13101/2.html", {{200, ListingPage(std::vector<std::string>(20, "spot/1/"))}}}},
+     CsvEncoding::Cp932, 2, 1, {"\"一\""}, {}, true,
      [](const RunReport& r, int requests) {
        EXPECT_EQ(r.listing_loops_stopped, 1);
        EXPECT_EQ(requests, 6);

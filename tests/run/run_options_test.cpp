@@ -61,45 +61,55 @@ class RunOptionsTest : public ::testing::Test {
   TestSite site_;
 };
 
-TEST_F(RunOptionsTest, EveryPageWalkStopsAtTheCountAnEmptyPageOrTheCap) {
+TEST_F(RunOptionsTest, EveryPageWalkFollowsTheListingToItsEndOrTheCap) {
+  for (int i = 31; i <= 80; ++i) site_.SetPage("/spot/" + std::to_string(i) + "/", DetailPage("店" + std::to_string(i)));
   struct Case {
     const char* name;
     int count;
-    int pages_with_entries;  // of 10 entries each
+    int entries[4];  // of pages 1 to 4 (a full page holds 20); page 5 answers 404
     int cap;
     int rows;
     int listing_requests;
+    int failed_pages;
   };
   const Case cases[] = {
-      {"count reached on page 3", 25, 3, 100, 25, 3},
-      {"empty page 3", 30, 2, 100, 20, 3},
-      {"cap of 2 pages", 30, 3, 2, 20, 2},
+      {"ends on a page that is not full", 45, {20, 20, 5, 0}, 100, 45, 3, 0},
+      {"a count lower than the listing caps nothing", 25, {20, 20, 5, 0}, 100, 45, 3, 0},
+      {"a count of 0 is looked behind", 0, {20, 20, 5, 0}, 100, 45, 3, 0},
+      {"a full last page: the one past it answers 404", 80, {20, 20, 20, 20}, 100, 80, 5, 0},
+      {"cap of 2 pages", 80, {20, 20, 20, 20}, 2, 40, 2, 0},
+      {"an empty page before the count is reached fails", 60, {20, 20, 0, 0}, 100, 40, 3, 1},
   };
   for (const auto& c : cases) {
     TestSite& site = site_;
     site.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", c.count}}));
-    for (int page = 1; page <= 4; ++page) {
-      const bool has = page <= c.pages_with_entries;
+    for (int page = 1, first = 1; page <= 4; first += c.entries[page - 1], ++page)
       site.SetPage("/phonebook/ramen/13101/" + std::to_string(page) + ".html",
-                   ListingPage(has ? Links(page * 10 - 9, page * 10) : std::vector<std::string>{}));
-    }
+                   ListingPage(Links(first, first + c.entries[page - 1] - 1)));
     const int before = ListingRequests();
     RunOptions options;
     options.all_pages = true;
     options.page_cap = c.cap;
-    Run(Inputs({1}, options));
+    const RunReport report = Run(Inputs({1}, options));
     EXPECT_EQ(Rows(), c.rows) << c.name;
     EXPECT_EQ(ListingRequests() - before, c.listing_requests) << c.name;
+    EXPECT_EQ(report.failed_pages, c.failed_pages) << c.name;
+    // Every entry is accounted for, or the run is not complete.
+    EXPECT_EQ(report.entries.rows, c.rows) << c.name;
+    EXPECT_EQ(report.entries.NotReached() > 0, c.failed_pages > 0) << c.name;
   }
 }
 
 TEST_F(RunOptionsTest, WithoutTheOptionOnlyTheFirstPageIsRead) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 25}}));
-  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 10)));
-  site_.SetPage("/phonebook/ramen/13101/2.html", ListingPage(Links(11, 20)));
-  Run(Inputs({1}, RunOptions{}));
-  EXPECT_EQ(Rows(), 10);
+  site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 20)));
+  site_.SetPage("/phonebook/ramen/13101/2.html", ListingPage(Links(21, 25)));
+  const RunReport report = Run(Inputs({1}, RunOptions{}));
+  EXPECT_EQ(Rows(), 20);
   EXPECT_EQ(ListingRequests(), 1);
+  EXPECT_EQ(report.entries.listed, 25);
+  EXPECT_EQ(report.entries.unread, 5);
+  EXPECT_EQ(report.outcome, RunOutcome::Completed);
 }
 
 TEST_F(RunOptionsTest, ABusinessListedUnderTwoKindsIsWrittenOnce) {

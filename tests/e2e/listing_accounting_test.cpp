@@ -1,0 +1,184 @@
+// Listings that lie or break off: every entry a listing names ends as a row, a
+// failed page, left out, unread or removed, and a run that lost one says so
+// and keeps its journal for a resume that completes the file.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "demo/demo_test_support.h"
+#include "harvest/harvest_test_support.h"
+
+namespace korvel {
+namespace {
+
+using testing::DemoSite;
+using testing::Lines;
+using testing::ReadBytes;
+using testing::RunCommand;
+using testing::ScratchDir;
+
+// A pair of the demo site whose listing takes three pages, the last not full.
+struct Pair {
+  std::string kind, city_code, city_name;
+  int count = 0;
+
+  std::string Listing(int page) const {
+    return "/phonebook/" + kind + "/" + city_code + "/" + std::to_string(page) + ".html";
+  }
+};
+
+Pair ThreePagePair(const DemoSite& site) {
+  const demo::SiteData& data = site.data();
+  const int area = data.FindArea(13);
+  for (const char* kind_code : {"ramen", "cafe", "sushi", "izakaya"}) {
+    const int kind = data.FindKind(kind_code);
+    if (kind < 0 || site.model().ListsSpotsDirectly(area, kind)) continue;
+    for (int city : data.areas[area].cities) {
+      const int count = site.model().Count(city, kind);
+      if (count > 40 && count < 60) return {kind_code, data.cities[city].code, data.cities[city].name, count};
+    }
+  }
+  return {};
+}
+
+class ListingAccountingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site_.emplace();
+    pair_ = ThreePagePair(*site_);
+    ASSERT_GT(pair_.count, 0) << "no pair of three listing pages in the demo site";
+    // What an undisturbed run writes, read the same way and from the same port.
+    for (const bool all_pages : {false, true}) {
+      const auto r = Harvest(all_pages, "healthy.csv");
+      ASSERT_EQ(r.exit_code, 0) << Errors();
+      healthy_[all_pages] = ReadBytes(dir_ / "healthy.csv");
+    }
+  }
+
+  // The site at the same address, healthy or with listing faults.
+  void Serve(const demo::ListingFaults& faults) {
+    const int port = site_->port();
+    site_.reset();
+    demo::ServerOptions options;
+    options.listing_faults = faults;
+    site_.emplace(options, testing::ShippedDb(), port);
+  }
+
+  testing::CommandResult Harvest(bool all_pages, const std::string& out, const std::string& more = "") {
+    return RunCommand("KORVEL_RETRY_BASE_MS=1 '" + std::string(KORVEL_BIN_DIR) + "/korvel-cli' harvest --pause 0 --site " +
+                      site_->Root() + (all_pages ? " --all-pages" : "") + " --out '" + (dir_ / out).string() +
+                      "' --force --pref 13 --city " + pair_.city_name + " --kind " + pair_.kind + " " + more + " 2>'" +
+                      (dir_ / "err.txt").string() + "'");
+  }
+  testing::CommandResult Resume(const std::string& out) {
+    return RunCommand("KORVEL_RETRY_BASE_MS=1 '" + std::string(KORVEL_BIN_DIR) + "/korvel-cli' harvest --pause 0 --site " +
+                      site_->Root() + " --resume --out '" + (dir_ / out).string() + "' 2>'" + (dir_ / "err.txt").string() +
+                      "'");
+  }
+  std::string Errors() { return ReadBytes(dir_ / "err.txt"); }
+
+  ScratchDir dir_;
+  std::optional<DemoSite> site_;
+  Pair pair_;
+  std::string healthy_[2];
+};
+
+struct LieCase {
+  const char* name;
+  bool all_pages;
+  std::function<void(const Pair&, demo::ListingFaults&)> fault;
+  int exit_code;      // 0: nothing lost; 6: a listing page failed, the journal kept
+  std::string names;  // what standard error (exit 6) or the summary (exit 0) says
+};
+
+TEST_F(ListingAccountingTest, ALyingOrBrokenListingLosesNoEntrySilently) {
+  const auto less = [](int by) {
+    return [by](const Pair& p, demo::ListingFaults& f) { f.count_less[p.kind + "/" + p.city_code] = by; };
+  };
+  const auto cut = [](int page) {
+    return [page](const Pair& p, demo::ListingFaults& f) { f.cut_pages[p.Listing(page)] = 5; };
+  };
+  const auto status = [](int code) {
+    return [code](const Pair& p, demo::ListingFaults& f) { f.status_paths[p.Listing(2)] = code; };
+  };
+  const std::string all = std::to_string(pair_.count);
+  const LieCase cases[] = {
+      // --all-pages follows the listing, not the count.
+      {"count 30 lower, every page", true, less(30), 0, "listed: " + all + " (rows " + all + ", failed 0"},
+      {"count 0, every page", true, less(1000), 0, "listed: " + all + " (rows " + all + ", failed 0"},
+      // First pages only: page 1 is read whole whatever the count says.
+      {"count 30 lower, first pages", false, less(30), 0, "listed: 20 (rows 20, failed 0"},
+      // A count of 0 is taken at its word without --all-pages: nothing is fetched.
+      {"count 0, first pages", false, less(1000), 1, "listed: 0 (rows 0, failed 0"},
+      {"page 1 cut short, first pages", false, cut(1), 6, "cut short: 5 entries where 20 were due"},
+      {"page 1 cut short, every page", true, cut(1), 6, "cut short: 5 entries where 20 were due"},
+      {"page 2 cut short, every page", true, cut(2), 6, "cut short: 5 entries where 20 were due"},
+      {"page 2 cut short, first pages", false, cut(2), 0, "listed: " + all + " (rows 20, failed 0"},
+      {"page 2 forbidden, every page", true, status(403), 6, "(HTTP 403)"},
+      {"page 2 not found, every page", true, status(404), 6, "(HTTP 404)"},
+  };
+  for (const LieCase& c : cases) {
+    demo::ListingFaults faults;
+    c.fault(pair_, faults);
+    Serve(faults);
+    std::filesystem::remove(dir_ / "part.csv.krvjob");
+    const auto r = Harvest(c.all_pages, "part.csv");
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.out << Errors();
+    const bool journal_kept = std::filesystem::exists(dir_ / "part.csv.krvjob");
+    if (c.exit_code != 6) {
+      if (c.exit_code == 0) {
+        EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
+      }
+      EXPECT_NE(r.out.find(c.names), std::string::npos) << c.name << "\n" << r.out;
+      EXPECT_FALSE(journal_kept) << c.name;
+      continue;
+    }
+    // Named on standard error and left open in the summary, then completed.
+    EXPECT_NE(Errors().find(c.names), std::string::npos) << c.name << "\n" << Errors();
+    EXPECT_NE(r.out.find("failed pages: 1 (listing 1)"), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find("not reached"), std::string::npos) << c.name << "\n" << r.out;
+    ASSERT_TRUE(journal_kept) << c.name;
+    Serve({});
+    EXPECT_EQ(Resume("part.csv").exit_code, 0) << c.name << "\n" << Errors();
+    EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
+  }
+}
+
+// A business removed since it was listed is accounted for as removed: the
+// pair is done and the run complete, and --failed names it as removed.
+TEST_F(ListingAccountingTest, ADetailPageGoneSinceListedIsRemovedNotFailed) {
+  const std::vector<std::string> rows = Lines(healthy_[true]);
+  ASSERT_GT(rows.size(), 3u);
+  // The second row's detail page, a site path with its leading "/".
+  const std::string& row = rows[2];
+  const std::string root = site_->Root();
+  const size_t at = row.rfind(root);
+  ASSERT_NE(at, std::string::npos);
+  const size_t from = at + root.size();
+  const std::string path = "/" + row.substr(from, row.find('"', from) - from);
+  for (const int code : {404, 410}) {
+    demo::ListingFaults faults;
+    faults.status_paths[path] = code;
+    Serve(faults);
+    const auto r = Harvest(true, "part.csv", "--failed '" + (dir_ / "failed.txt").string() + "'");
+    EXPECT_EQ(r.exit_code, 0) << code << "\n" << r.out << Errors();
+    EXPECT_NE(r.out.find("removed since listed: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", removed 1)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("outcome: completed"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "part.csv.krvjob"));
+    std::vector<std::string> expected = rows;
+    expected.erase(expected.begin() + 2);
+    EXPECT_EQ(Lines(ReadBytes(dir_ / "part.csv")), expected);
+    const std::string failed = ReadBytes(dir_ / "failed.txt");
+    EXPECT_EQ(failed.substr(0, failed.find('\t')), root + path.substr(1));
+    EXPECT_NE(failed.find("\tremoved\t"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("\tHTTP " + std::to_string(code) + "\n"), std::string::npos) << failed;
+  }
+}
+
+}  // namespace
+}  // namespace korvel
