@@ -158,7 +158,9 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
 }
 
 void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
-  inputs.site_root = SiteRoot();
+  const Connection connection = ChooseConnection({}, settings_.connection);
+  inputs.site_root = connection.site_root;
+  inputs.proxy = connection.proxy;
   inputs.pause_ms = PauseMs();
   last_report_ = RunReport{};
   cancel_requested_ = false;
@@ -199,7 +201,7 @@ void MainWindow::setLocked(bool locked) {
 void MainWindow::onOptionsClicked() {
   // The options belong to the next run; a running one keeps its own.
   if (controller_->busy()) return;
-  EditRunOptions(this, settings_.options);
+  EditRunOptions(this, settings_.options, settings_.connection);
 }
 
 void MainWindow::onCancelClicked() {

@@ -72,6 +72,8 @@ struct RunReport {
   int map_rows_unplaced = 0;  // rows without a position, not on the map
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
+  bool proxy_failed = false;         // Unreachable: the proxy failed (not reached, or wanted credentials)
+  bool site_answered = false;        // a page of the site came during the run
   // Entries the listings of the pairs read to their end named (an approximate
   // count gives the entries actually found), and entries the listing pages
   // read handed on; fewer reached than listed when only first pages were read.
