@@ -23,6 +23,7 @@
 #include "app/run_controller.h"
 #include "app/save_dialog.h"
 #include "common/build_settings.h"
+#include "common/connection_settings.h"
 #include "harvest/gone_businesses.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
@@ -81,6 +82,12 @@ void MainWindow::onStartClicked() {
     std::vector<CategoryNode> kinds = checkedKinds();
     if (kinds.empty()) {
       desktop_.showMessage(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
+      return;
+    }
+    // A hand-edited SiteRoot or Proxy in krv.ini that cannot be used (the dialog refuses them).
+    if (CheckConnection(ChooseConnection({}, settings_.connection))) {
+      desktop_.showMessage(this, ErrorNotice(QStringLiteral(
+                                     "接続先の設定が正しくありません。\n「オプション」の「接続先」と「プロキシ」を確認してください。")));
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.

@@ -1,5 +1,6 @@
 #include "common/connection_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 

@@ -281,7 +281,7 @@ void UseProxy(Downloader::State& state, const ProxyChoice& choice, const std::st
         curl_easy_setopt(curl, CURLOPT_NOPROXY, static_cast<char*>(nullptr));
         const std::optional<Origin> site = OriginOf(address);
         state.proxy_name = site ? EnvironmentProxy(*site) : "";
-        AnswerProxyLogon(curl, true);
+        AnswerProxyLogon(curl, true);  // credentials, if any, come within the environment's address
         return;
       }
       if (system.kind == platform::SystemProxy::Kind::Proxy) proxy = system.address;
@@ -304,10 +304,11 @@ bool ProxyAskedForCredentials(const Downloader::State& state, long http_status) 
 
 std::string FailureMessage(DownloadError error, const Downloader::State& state) {
   const std::string detail = state.errbuf[0] ? std::string(" (") + state.errbuf + ")" : "";
+  const std::string proxy = state.proxy_name.empty() ? "the proxy" : "the proxy " + state.proxy_name;
   switch (error) {
-    case DownloadError::ProxyUnreachable: return "the proxy " + state.proxy_name + " could not be reached" + detail;
+    case DownloadError::ProxyUnreachable: return proxy + " could not be reached" + detail;
     case DownloadError::ProxyAuth:
-      return "the proxy " + state.proxy_name +
+      return proxy +
              " refused the request for want of credentials (HTTP 407); give a user name and password in the "
              "proxy's address (http://user:password@host:port)";
     default: return std::string(DownloadErrorName(error)) + (state.errbuf[0] ? std::string(": ") + state.errbuf : "");
