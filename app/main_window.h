@@ -131,6 +131,7 @@ class MainWindow : public QWidget {
   void setLocked(bool locked);
   void setStatusText(const QString& text, bool alert = false);
   void finishRun(const korvel::RunReport& report);
+  void backToIdle(const korvel::RunReport& report);
   void openResultFile();
   void endProgram();
 

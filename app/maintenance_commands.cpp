@@ -24,13 +24,14 @@ bool MaintenanceModeRequested() {
 void MainWindow::onRefreshKindsClicked() {
   if (controller_->busy()) return;
   setLocked(true);
-  controller_->startRefresh(RefreshTable::Categories, database_.Path(), SiteRoot(), 0);
+  controller_->startRefresh(RefreshTable::Categories, database_.Path(), ChooseConnection({}, settings_.connection), 0);
 }
 
 void MainWindow::onRefreshAreasClicked() {
   if (controller_->busy()) return;
   setLocked(true);
-  controller_->startRefresh(RefreshTable::Areas, database_.Path(), SiteRoot(), AreaRefreshPauseMs());
+  controller_->startRefresh(RefreshTable::Areas, database_.Path(), ChooseConnection({}, settings_.connection),
+                            AreaRefreshPauseMs());
 }
 
 void MainWindow::onRefreshStatus(const QString& text) { setStatusText(text); }

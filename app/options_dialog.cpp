@@ -1,17 +1,22 @@
 #include "app/options_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "app/window_font.h"
 #include "app/window_settings.h"
+#include "common/build_settings.h"
 #include "platform/path_text.h"
 
 namespace korvel::app {
@@ -39,7 +44,8 @@ Control* Named(QWidget* parent, const char* name) {
 
 void SetKnownFilesPicker(KnownFilesPicker picker) { InstalledPicker() = std::move(picker); }
 
-OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDialog(parent), given_(options) {
+OptionsDialog::OptionsDialog(const RunOptions& options, const SavedConnection& connection, QWidget* parent)
+    : QDialog(parent), given_(options) {
   setObjectName(QStringLiteral("OptionsDialog"));
   setWindowTitle(QStringLiteral("オプション"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -86,6 +92,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDial
   connect(skipKnownBox, &QCheckBox::toggled, goneBox, &QCheckBox::setEnabled);
   goneBox->setEnabled(skipKnownBox->isChecked());
   connect(knownFilesButton, &QPushButton::clicked, this, &OptionsDialog::chooseKnownFiles);
+  makeConnectionControls(connection);
 
   okButton = Named<QPushButton>(this, "okButton");
   okButton->setText(QStringLiteral("OK"));
@@ -95,6 +102,51 @@ OptionsDialog::OptionsDialog(const RunOptions& options, QWidget* parent) : QDial
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   layOut(wait_label);
+}
+
+void OptionsDialog::makeConnectionControls(const SavedConnection& connection) {
+  siteRootEdit = Named<QLineEdit>(this, "siteRootEdit");
+  siteRootEdit->setText(QString::fromStdString(connection.site_root));
+  siteRootEdit->setPlaceholderText(QStringLiteral("例：https://www.example.jp/（空欄：%1）").arg(QString::fromStdString(DefaultSiteRoot())));
+  siteRootEdit->setToolTip(QStringLiteral("取得先のサイトのアドレス（http:// または https:// で始まり / で終わる）。\n"
+                                          "コマンドラインの korvel-cli も同じ設定を使います。"));
+  systemProxyButton = Named<QRadioButton>(this, "systemProxyButton");
+  systemProxyButton->setText(QStringLiteral("システム設定"));
+  systemProxyButton->setToolTip(QStringLiteral("システムのプロキシ設定に従います（Windows：インターネット設定、自動構成スクリプトを含む。\n"
+                                               "Linux：環境変数 http_proxy など）。"));
+  noProxyButton = Named<QRadioButton>(this, "noProxyButton");
+  noProxyButton->setText(QStringLiteral("使わない"));
+  givenProxyButton = Named<QRadioButton>(this, "givenProxyButton");
+  givenProxyButton->setText(QStringLiteral("指定"));
+  auto* group = new QButtonGroup(this);
+  for (QRadioButton* button : {systemProxyButton, noProxyButton, givenProxyButton}) group->addButton(button);
+  proxyAddressEdit = Named<QLineEdit>(this, "proxyAddressEdit");
+  proxyAddressEdit->setPlaceholderText(QStringLiteral("ホスト名:ポート番号"));
+  proxyAddressEdit->setText(QString::fromStdString(connection.proxy.address));
+  const ProxyMode mode = connection.proxy.mode;
+  (mode == ProxyMode::None ? noProxyButton : mode == ProxyMode::Given ? givenProxyButton : systemProxyButton)->setChecked(true);
+  proxyAddressEdit->setEnabled(givenProxyButton->isChecked());
+  connect(givenProxyButton, &QRadioButton::toggled, proxyAddressEdit, &QLineEdit::setEnabled);
+  connectionErrorLabel = Named<QLabel>(this, "connectionErrorLabel");
+  connectionErrorLabel->setTextFormat(Qt::PlainText);
+  connectionErrorLabel->setStyleSheet(QStringLiteral("color: #c00000;"));
+  connectionErrorLabel->setWordWrap(true);
+  connectionErrorLabel->hide();
+}
+
+QLayout* OptionsDialog::connectionLayout() {
+  auto* grid = new QGridLayout;
+  auto* site_label = new QLabel(QStringLiteral("接続先"), this);
+  site_label->setBuddy(siteRootEdit);
+  grid->addWidget(site_label, 0, 0);
+  grid->addWidget(siteRootEdit, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("プロキシ"), this), 1, 0);
+  auto* proxy = new QHBoxLayout;
+  for (QWidget* control : std::initializer_list<QWidget*>{systemProxyButton, noProxyButton, givenProxyButton, proxyAddressEdit})
+    proxy->addWidget(control);
+  grid->addLayout(proxy, 1, 1);
+  grid->addWidget(connectionErrorLabel, 2, 0, 1, 2);
+  return grid;
 }
 
 void OptionsDialog::layOut(QLabel* wait_label) {
@@ -115,6 +167,7 @@ void OptionsDialog::layOut(QLabel* wait_label) {
   wait->addWidget(waitForSiteBox);
   wait->addStretch();
   layout->addLayout(wait);
+  layout->addLayout(connectionLayout());
   layout->addSpacing(6);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -141,6 +194,41 @@ RunOptions OptionsDialog::chosen() const {
   return options;
 }
 
+SavedConnection OptionsDialog::chosenConnection() const {
+  SavedConnection connection;
+  connection.site_root = siteRootEdit->text().trimmed().toStdString();
+  connection.proxy.address = proxyAddressEdit->text().trimmed().toStdString();
+  connection.proxy.mode = noProxyButton->isChecked()      ? ProxyMode::None
+                          : givenProxyButton->isChecked() ? ProxyMode::Given
+                                                          : ProxyMode::System;
+  return connection;
+}
+
+void OptionsDialog::accept() {
+  const SavedConnection connection = chosenConnection();
+  QString problem;
+  QLineEdit* culprit = nullptr;
+  if (!connection.site_root.empty()) {
+    if (const auto error = ValidateSiteRoot(connection.site_root)) {
+      problem = QStringLiteral("接続先のアドレスが正しくありません：") + QString::fromStdString(*error);
+      culprit = siteRootEdit;
+    }
+  }
+  if (!culprit && connection.proxy.mode == ProxyMode::Given) {
+    if (const auto error = ValidateProxyAddress(connection.proxy.address)) {
+      problem = QStringLiteral("プロキシの指定が正しくありません（ホスト名:ポート番号）：") + QString::fromStdString(*error);
+      culprit = proxyAddressEdit;
+    }
+  }
+  if (culprit) {
+    connectionErrorLabel->setText(problem);
+    connectionErrorLabel->show();
+    culprit->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
 // Turning the box on without files asks for them at once; off forgets them.
 void OptionsDialog::onSkipKnownClicked(bool checked) {
   if (checked && known_files_.isEmpty()) chooseKnownFiles();
@@ -165,10 +253,11 @@ void OptionsDialog::chooseKnownFiles() {
   }
 }
 
-bool EditRunOptions(QWidget* parent, RunOptions& options) {
-  OptionsDialog dialog(options, parent);
+bool EditRunOptions(QWidget* parent, RunOptions& options, SavedConnection& connection) {
+  OptionsDialog dialog(options, connection, parent);
   if (dialog.exec() != QDialog::Accepted) return false;
   options = dialog.chosen();
+  connection = dialog.chosenConnection();
   return true;
 }
 

@@ -1,15 +1,19 @@
-// The dialog behind the options button: the run options the user may turn on.
+// The dialog behind the options button: the run options the user may turn on,
+// and where the runs connect (the site's root and the proxy).
 #pragma once
 
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 
+#include "common/connection_settings.h"
 #include "harvest/run_options.h"
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 
 namespace korvel::app {
@@ -18,10 +22,16 @@ class OptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  OptionsDialog(const RunOptions& options, QWidget* parent);
+  OptionsDialog(const RunOptions& options, const SavedConnection& connection, QWidget* parent);
 
   // The options as the controls show them; what they do not show stays as given.
   RunOptions chosen() const;
+  SavedConnection chosenConnection() const;
+
+ public slots:
+  // Closes the dialog only when the site's root and the proxy can be used;
+  // else says why beside them.
+  void accept() override;
 
  private slots:
   void onSkipKnownClicked(bool checked);
@@ -29,7 +39,9 @@ class OptionsDialog : public QDialog {
 
  private:
   void setKnownFiles(const QStringList& files);
+  void makeConnectionControls(const SavedConnection& connection);
   void layOut(QLabel* wait_label);
+  QLayout* connectionLayout();
 
   QCheckBox* allPagesBox = nullptr;
   QCheckBox* noDuplicatesBox = nullptr;
@@ -43,6 +55,12 @@ class OptionsDialog : public QDialog {
   QCheckBox* goneBox = nullptr;       // rows of the earlier files no longer listed go to NAME_掲載終了.csv
   QCheckBox* paceFromStartBox = nullptr;
   QSpinBox* waitForSiteBox = nullptr;  // minutes; 0 ends the run at once
+  QLineEdit* siteRootEdit = nullptr;   // 接続先: the site's root; empty for the build's
+  QRadioButton* systemProxyButton = nullptr;
+  QRadioButton* noProxyButton = nullptr;
+  QRadioButton* givenProxyButton = nullptr;
+  QLineEdit* proxyAddressEdit = nullptr;  // host:port, for givenProxyButton
+  QLabel* connectionErrorLabel = nullptr;  // why OK did not close the dialog
   QPushButton* okButton = nullptr;
   QPushButton* cancelButton = nullptr;
 
@@ -55,7 +73,7 @@ using KnownFilesPicker = std::function<QStringList(QWidget* parent)>;
 // Replaces the file dialog; an empty picker brings the real one back.
 void SetKnownFilesPicker(KnownFilesPicker picker);
 
-// Shows the dialog; true when the user confirmed it, options then hold the choice.
-bool EditRunOptions(QWidget* parent, RunOptions& options);
+// Shows the dialog; true when the user confirmed it, options and connection then hold the choice.
+bool EditRunOptions(QWidget* parent, RunOptions& options, SavedConnection& connection);
 
 }  // namespace korvel::app

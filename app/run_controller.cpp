@@ -164,7 +164,7 @@ void RunController::finishRun() {
   emit runEnded(report);
 }
 
-void RunController::startRefresh(RefreshTable table, std::filesystem::path database_path, std::string site_root,
+void RunController::startRefresh(RefreshTable table, std::filesystem::path database_path, Connection connection,
                                  int pause_ms) {
   if (busy()) return;
   stop_requested_ = false;
@@ -176,7 +176,7 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
     news_ = false;
   }
   refresh_thread_ = std::thread([this, table, database_path = std::move(database_path),
-                                 site_root = std::move(site_root), pause_ms] {
+                                 connection = std::move(connection), pause_ms] {
     // A connection of its own: the window's stays on the window's thread.
     korvel::Database database;
     RefreshOutcome outcome;
@@ -185,7 +185,8 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
       if (!database.SetUp(database_path)) throw korvel::DbError("", "the database file is missing");
       korvel::Query query(database);
       korvel::RefreshContext ctx(query);
-      ctx.site_root = site_root;
+      ctx.site_root = connection.site_root;
+      ctx.proxy = connection.proxy;
       ctx.pause_ms = pause_ms;
       ctx.stop = &stop_requested_;
       ctx.hooks.show_status = [this](const std::string& text) {

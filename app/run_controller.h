@@ -74,7 +74,7 @@ class RunController : public QObject, private korvel::RunHost {
   void requestStop();
 
   // Rebuilds one table of the database at database_path on a thread of its own.
-  void startRefresh(RefreshTable table, std::filesystem::path database_path, std::string site_root, int pause_ms);
+  void startRefresh(RefreshTable table, std::filesystem::path database_path, Connection connection, int pause_ms);
 
  signals:
   void progressChanged(int done, int total);

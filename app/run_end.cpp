@@ -13,6 +13,8 @@
 #include "app/run_controller.h"
 #include "app/run_messages.h"
 #include "app/text_edge.h"
+#include "common/build_settings.h"
+#include "common/connection_settings.h"
 #include "app/window_layout.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
@@ -70,6 +72,13 @@ void MainWindow::finishRun(const RunReport& report) {
                                 MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
                                 FromCp932(*report.workbook_error)});
   }
+  if (report.outcome == RunOutcome::Unreachable && !report.site_answered && !report.proxy_failed &&
+      NoSiteSet(ChooseConnection({}, settings_.connection))) {
+    if (desktop_.showMessage(this, NoSiteMessage(QString::fromStdString(DefaultSiteRoot()))) == MsgResult::Yes)
+      QMetaObject::invokeMethod(this, &MainWindow::onOptionsClicked, Qt::QueuedConnection);
+    backToIdle(report);
+    return;
+  }
   const MessageBoxRequest message = EndOfRunMessage(report);
   const bool asks_to_open = message.buttons == MsgButtons::YesNo;
   if (asks_to_open) {
@@ -77,8 +86,11 @@ void MainWindow::finishRun(const RunReport& report) {
     desktop_.flashUntilForeground(this);
   }
   if (desktop_.showMessage(this, message) == MsgResult::Yes && asks_to_open) openResultFile();
+  backToIdle(report);
+}
 
-  // Back to idle; the status line keeps the summary until the next run.
+// Back to idle; the status line keeps the summary until the next run.
+void MainWindow::backToIdle(const RunReport& report) {
   if (taskbar_progress_) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
   progressBar->setValue(0);
   setLocked(false);

@@ -131,6 +131,10 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
                          .arg(report.failed_pages),
                      FailedPagesText(report));
     case korvel::RunOutcome::Unreachable:
+      if (report.proxy_failed)
+        return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\r\n"
+                                      "オプションの「プロキシ」の設定を確認してください。"),
+                       UnreachableDetails(report));
       return Warning(QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
                      UnreachableDetails(report));
     case korvel::RunOutcome::FileError:
@@ -142,6 +146,14 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
   }
   return {FromCp932(report.run_error.value_or("")), QStringLiteral("Error"), MsgIcon::Error, MsgButtons::Ok,
           MsgResult::Ok, true, {}};
+}
+
+MessageBoxRequest NoSiteMessage(const QString& demo_root) {
+  return {QStringLiteral("接続先のサイトが設定されていません。\n"
+                         "「オプション」の「接続先」にサイトのアドレスを入力してください。\n"
+                         "オプションを開きますか？"),
+          QStringLiteral("接続先未設定"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::Yes, true,
+          QStringLiteral("このプログラムに組み込まれたアドレス %1 は、動作確認用のローカルのサイトです。").arg(demo_root)};
 }
 
 RunSummary SummaryOf(const korvel::RunReport& report) {

@@ -11,6 +11,9 @@ namespace korvel::app {
 
 // The one message at the end of a run that nobody stopped by closing the window.
 MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report);
+// A run that found nothing at the build's local demo address: no site is set.
+// Yes opens the options.
+MessageBoxRequest NoSiteMessage(const QString& demo_root);
 
 // The status line after the run, and whether it is an alert (drawn in red).
 struct RunSummary {

@@ -23,6 +23,7 @@
 #include "app/run_controller.h"
 #include "app/save_dialog.h"
 #include "common/build_settings.h"
+#include "common/connection_settings.h"
 #include "harvest/gone_businesses.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
@@ -81,6 +82,12 @@ void MainWindow::onStartClicked() {
     std::vector<CategoryNode> kinds = checkedKinds();
     if (kinds.empty()) {
       desktop_.showMessage(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
+      return;
+    }
+    // A hand-edited SiteRoot or Proxy in krv.ini that cannot be used (the dialog refuses them).
+    if (CheckConnection(ChooseConnection({}, settings_.connection))) {
+      desktop_.showMessage(this, ErrorNotice(QStringLiteral(
+                                     "接続先の設定が正しくありません。\n「オプション」の「接続先」と「プロキシ」を確認してください。")));
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.
@@ -158,7 +165,9 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
 }
 
 void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
-  inputs.site_root = SiteRoot();
+  const Connection connection = ChooseConnection({}, settings_.connection);
+  inputs.site_root = connection.site_root;
+  inputs.proxy = connection.proxy;
   inputs.pause_ms = PauseMs();
   last_report_ = RunReport{};
   cancel_requested_ = false;
@@ -199,7 +208,7 @@ void MainWindow::setLocked(bool locked) {
 void MainWindow::onOptionsClicked() {
   // The options belong to the next run; a running one keeps its own.
   if (controller_->busy()) return;
-  EditRunOptions(this, settings_.options);
+  EditRunOptions(this, settings_.options, settings_.connection);
 }
 
 void MainWindow::onCancelClicked() {

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/settings_file.h"
+#include "common/ini_file.h"
 #include "common/encoding.h"
 #include "platform/path_text.h"
 
@@ -101,6 +101,7 @@ std::optional<WindowSettings> WindowSettings::Load(const std::filesystem::path& 
   settings.area_codes = ReadCodes(ini, "SelAreaCodes");
   settings.kind_codes = ReadCodes(ini, "CategoryCodes");
   settings.options = ReadRunOptions(ini);
+  settings.connection = ReadSavedConnection(ini);
   settings.last_folder = ReadPath(ini, kConfig, "LastFolder");
   settings.interrupted_run = ReadPath(ini, kConfig, "InterruptedRun");
   return settings;
@@ -116,6 +117,7 @@ bool WindowSettings::Save(const std::filesystem::path& path) const {
   ini.WriteString(kConfig, "LastFolder", Utf8ToCp932(last_folder));
   ini.WriteString(kConfig, "InterruptedRun", Utf8ToCp932(interrupted_run));
   WriteRunOptions(ini, options);
+  WriteSavedConnection(ini, connection);
   return ini.Save();
 }
 

@@ -1,6 +1,6 @@
 // What the window keeps between sessions in krv.ini: the selections (section
-// Config), the run options (section Options), the folder last used and the
-// file of a run that was interrupted.
+// Config), the run options and the connection (section Options), the folder
+// last used and the file of a run that was interrupted.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/connection_settings.h"
 #include "harvest/run_options.h"
 
 namespace korvel::app {
@@ -24,6 +25,7 @@ struct WindowSettings {
   std::optional<std::vector<std::string>> area_codes;  // prefecture numbers or municipality codes
   std::optional<std::vector<std::string>> kind_codes;  // category codes of checked nodes
   RunOptions options;
+  SavedConnection connection;     // SiteRoot and Proxy, which the command line reads too
   std::string last_folder;        // LastFolder (UTF-8): where the file dialogs open
   std::string interrupted_run;    // InterruptedRun (UTF-8): result file of a run that can go on
 

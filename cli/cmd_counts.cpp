@@ -115,7 +115,8 @@ bool AnyCounted(const MarketCounts& counts) {
 }
 
 ExitCode RunCounts(const CountsOptions& o) {
-  if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
+  Connection connection_chosen;
+  if (auto err = ApplySiteOptions(o.site, connection_chosen)) return UsageError(*err);
   if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
   const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
   Database connection;
@@ -136,6 +137,7 @@ ExitCode RunCounts(const CountsOptions& o) {
   // Nothing is written to a result file; the context only fetches and counts.
   ResultFile no_file;
   RunContext ctx = NewRunContext(no_file, &InterruptionFlag());
+  ctx.proxy = connection_chosen.proxy;
   MarketCounts counts;
   {
     InterruptionScope stop_ends_the_counting;

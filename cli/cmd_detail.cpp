@@ -40,11 +40,13 @@ std::string CheckLink(const std::string& link) {
 ExitCode Fail(ExitCode code, const std::string& reason) { return cli::Fail("detail", code, reason); }
 
 ExitCode RunDetail(const DetailOptions& options) {
-  if (auto err = ApplySiteOptions(options.site)) return Fail(ExitCode::Usage, *err);
+  Connection connection;
+  if (auto err = ApplySiteOptions(options.site, connection)) return Fail(ExitCode::Usage, *err);
 
   ResultFile file;
   if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
   RunContext ctx = NewRunContext(file, &InterruptionFlag());
+  ctx.proxy = connection.proxy;
   {
     InterruptionScope stop_ends_the_page;
     HarvestDetail(ctx, Utf8ToCp932(options.link));

@@ -267,20 +267,27 @@ std::string FirstFailedPage(const RunReport& r) {
   return Cp932ToUtf8(first.address) + " (" + Cp932ToUtf8(first.reason) + ")";
 }
 
+// Why the site could not be reached: the proxy, no site set, or the site itself (UTF-8).
+std::string UnreachableError(const RunReport& r, const Connection& connection) {
+  if (r.proxy_failed)
+    return r.last_failure_reason + ", so " + Cp932ToUtf8(r.unreachable_address) + " could not be read";
+  if (!r.site_answered && NoSiteSet(connection)) return NoSiteHelp();
+  if (r.unreachable_address.empty()) return "the site could not be reached";
+  return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason + ")" +
+         (r.seconds_waited_for_site > 0
+              ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) + " min for it to come back"
+              : "");
+}
+
 // What went wrong, for standard error, when the run ended on an error (UTF-8).
-std::optional<std::string> OutcomeError(const RunReport& r) {
+std::optional<std::string> OutcomeError(const RunReport& r, const Connection& connection) {
   switch (r.outcome) {
     case RunOutcome::FileError:
       return "the result file could not be written: " + r.file_error.value_or("");  // it names paths in UTF-8
     case RunOutcome::Failed:
       return "the run failed: " + Cp932ToUtf8(r.run_error.value_or(""));
     case RunOutcome::Unreachable:
-      if (r.unreachable_address.empty()) return "the site could not be reached";
-      return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" +
-             r.last_failure_reason + ")" +
-             (r.seconds_waited_for_site > 0 ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) +
-                                                  " min for it to come back"
-                                            : "");
+      return UnreachableError(r, connection);
     case RunOutcome::Incomplete:
       if (r.failed_page_list.empty()) return std::nullopt;
       return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +
@@ -307,7 +314,8 @@ std::string JournalNote(const RunReport& r) {
 }
 
 ExitCode RunHarvestCommand(const HarvestOptions& o) {
-  if (auto err = ApplySiteOptions(o.site)) return UsageError(*err);
+  Connection connection_chosen;
+  if (auto err = ApplySiteOptions(o.site, connection_chosen)) return UsageError(*err);
 
   RunInputs inputs;
   inputs.options.all_pages = o.all_pages;
@@ -335,7 +343,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
       return UsageError("there is no interrupted run to resume for " + o.out + " (no readable " +
                         platform::PathToUtf8(inputs.journal_path) + ")");
     if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
-    if (auto mismatch = CheckResume(*journal, platform::PathFromUtf8(o.out), SiteRoot()))
+    if (auto mismatch = CheckResume(*journal, platform::PathFromUtf8(o.out), connection_chosen.site_root))
       return UsageError("cannot resume: " + *mismatch + "; the file is left as it is");
     inputs.resume = true;
   } else {
@@ -372,7 +380,8 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   }
 
   inputs.csv_path = platform::PathFromUtf8(o.out);
-  inputs.site_root = SiteRoot();
+  inputs.site_root = connection_chosen.site_root;
+  inputs.proxy = connection_chosen.proxy;
   inputs.pause_ms = PauseMs();
   inputs.download_limits.stall_timeout_s = StallTimeoutS();
 
@@ -389,7 +398,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const auto [outcome, exit_code] = Outcome(r);
   ExitCode code = exit_code;
-  if (auto error = OutcomeError(r)) std::cerr << "korvel-cli harvest: " << *error << "\n";
+  if (auto error = OutcomeError(r, connection_chosen)) std::cerr << "korvel-cli harvest: " << *error << "\n";
   if (r.workbook_cells_cut > 0)
     std::cerr << "korvel-cli harvest: " << r.workbook_cells_cut
               << " values were longer than a workbook cell holds and were cut at 32,767 characters there (the CSV "
@@ -438,7 +447,11 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   const bool journal_kept = std::filesystem::exists(inputs.journal_path, ec);
   if (r.open_pairs > 0 && journal_kept && !r.resume_refusal)
     std::cout << "\npairs left for --resume: " << r.open_pairs;
-  std::cout << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: " << o.out << "\n";
+  // A run that never reached the site leaves no file to name.
+  const bool nothing_left = r.outcome == RunOutcome::Unreachable && !r.site_answered && !o.resume &&
+                            !std::filesystem::exists(platform::PathFromUtf8(o.out), ec);
+  std::cout << "\ntime: " << time_text << " s\noutcome: " << outcome << "\nfile: "
+            << (nothing_left ? "none (no page was read)" : o.out) << "\n";
   if (journal_kept) std::cout << "journal: " << platform::PathToUtf8(inputs.journal_path) << JournalNote(r) << "\n";
   return code;
 }

@@ -84,12 +84,14 @@ std::optional<std::string> CheckPair(const ListingOptions& o) {
 }
 
 ExitCode RunListing(const ListingOptions& options) {
-  if (auto err = ApplySiteOptions(options.site)) return Fail(ExitCode::Usage, *err);
+  Connection connection;
+  if (auto err = ApplySiteOptions(options.site, connection)) return Fail(ExitCode::Usage, *err);
   if (auto err = CheckPair(options)) return Fail(ExitCode::Usage, *err);
 
   ResultFile file;
   if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
   RunContext ctx = NewRunContext(file, &InterruptionFlag());
+  ctx.proxy = connection.proxy;
   ctx.status_text = options.city_id + " - " + options.cat_code;
   {
     InterruptionScope stop_ends_the_walk;

@@ -51,7 +51,8 @@ void PrintSummary(const CommandKind& kind, const RefreshResult& result) {
 ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
   // The settings are checked as for every command, though the pause has a
   // default of its own here.
-  if (auto err = ApplySiteOptions(options.site)) return Fail(ExitCode::Usage, *err);
+  Connection chosen;
+  if (auto err = ApplySiteOptions(options.site, chosen)) return Fail(ExitCode::Usage, *err);
   std::string no_user_copy;
   const std::filesystem::path db_path =
       options.db_file.empty() ? MaintenanceDatabasePath(&no_user_copy) : platform::PathFromUtf8(options.db_file);
@@ -61,7 +62,8 @@ ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
     return Fail(ExitCode::Usage, "no reference database at " + platform::PathToUtf8(db_path));
   Query query(connection);
   RefreshContext ctx(query);
-  ctx.site_root = SiteRoot();
+  ctx.site_root = chosen.site_root;
+  ctx.proxy = chosen.proxy;
   ctx.pause_ms = options.site.pause_ms >= 0 ? options.site.pause_ms : kind.default_pause_ms;
   // The engine's status texts are the window's (Japanese); a line of our own
   // is said for each of them instead. A status comes between two pages and

@@ -83,7 +83,14 @@ std::string SiteRoot() {
   return KORVEL_DEFAULT_SITE_ROOT;
 }
 
-void SetSiteRoot(const std::string& root) { g_site_root = root; }
+void SetSiteRoot(const std::string& root) {
+  if (root.empty())
+    g_site_root.reset();
+  else
+    g_site_root = root;
+}
+
+std::optional<std::string> SiteRootOverride() { return g_site_root; }
 
 int PauseMs() {
   if (g_pause_ms) return *g_pause_ms;

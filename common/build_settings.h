@@ -13,7 +13,8 @@ int DefaultPauseMs();
 
 // The site root in effect ("http://host:port/"). Validated by ValidateSiteRoot.
 std::string SiteRoot();
-void SetSiteRoot(const std::string& root);  // process-wide override (command line)
+void SetSiteRoot(const std::string& root);  // process-wide override (command line); empty: none
+std::optional<std::string> SiteRootOverride();  // the override, when one was set
 
 // Pause after each download during a run, in milliseconds.
 int PauseMs();

@@ -3,12 +3,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
+
+#include "platform/system_proxy.h"
 
 namespace korvel {
 
@@ -79,6 +82,10 @@ struct Downloader::State {
   bool gap_from_start = false;
   std::optional<Clock::time_point> last_request;  // the end of the previous request, or its start while it runs
   int requests = 0;
+  // The site the proxy was chosen for, and the proxy as messages name it
+  // (empty: a direct connection).
+  std::optional<Origin> proxy_site;
+  std::string proxy_name;
 
   bool Cancelled() const { return cancel != nullptr && cancel->load(); }
 };
@@ -125,9 +132,11 @@ int BeforeRequest(void* userdata, char*, char*, int, int) {
 DownloadError Classify(CURLcode code, const Downloader::State& state) {
   switch (code) {
     case CURLE_OK: return DownloadError::None;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return DownloadError::Dns;
-    case CURLE_COULDNT_CONNECT: return DownloadError::Refused;
+    case CURLE_COULDNT_RESOLVE_HOST: return DownloadError::Dns;
+    case CURLE_COULDNT_RESOLVE_PROXY: return DownloadError::ProxyUnreachable;
+    // Through a proxy, the only connection the library opens is the proxy's.
+    case CURLE_COULDNT_CONNECT:
+      return state.proxy_name.empty() ? DownloadError::Refused : DownloadError::ProxyUnreachable;
     case CURLE_OPERATION_TIMEDOUT: return DownloadError::Timeout;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -160,7 +169,9 @@ bool DownloadResult::transport_failure() const {
     case DownloadError::Tls:
     case DownloadError::Timeout:
     case DownloadError::Truncated:
-    case DownloadError::Other: return true;
+    case DownloadError::Other:
+    case DownloadError::ProxyUnreachable:
+    case DownloadError::ProxyAuth: return true;
     default: return false;
   }
 }
@@ -192,6 +203,8 @@ const char* DownloadErrorName(DownloadError e) {
     case DownloadError::Timeout: return "time-out";
     case DownloadError::Truncated: return "page cut short";
     case DownloadError::Other: return "transfer failed";
+    case DownloadError::ProxyUnreachable: return "proxy not reached";
+    case DownloadError::ProxyAuth: return "proxy wants credentials";
     case DownloadError::TooLarge: return "page too large";
     case DownloadError::BadRedirect: return "redirect refused";
     case DownloadError::BadAddress: return "address not usable";
@@ -203,12 +216,110 @@ const char* DownloadErrorName(DownloadError e) {
 
 namespace {
 
+bool HoldsCredentials(const std::string& proxy) { return ShownProxy(proxy) != proxy; }
+
+// A proxy as messages name it: host and port, without scheme or credentials.
+std::string ProxyName(const std::string& proxy) {
+  std::string name = ShownProxy(proxy);
+  if (const size_t scheme = name.find("://"); scheme != std::string::npos) name.erase(0, scheme + 3);
+  if (!name.empty() && name.back() == '/') name.pop_back();
+  return name;
+}
+
+// The proxy libcurl takes from the environment for an address's scheme, as
+// messages name it; empty when there is none or no_proxy passes the host by.
+std::string EnvironmentProxy(const Origin& site) {
+  const auto env = [](const char* name) -> std::string {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+  };
+  const std::string no_proxy = env("no_proxy").empty() ? env("NO_PROXY") : env("no_proxy");
+  size_t start = 0;
+  while (start <= no_proxy.size()) {
+    const size_t end = std::min(no_proxy.find(',', start), no_proxy.size());
+    std::string entry = no_proxy.substr(start, end - start);
+    entry.erase(0, entry.find_first_not_of(" \t"));
+    entry.erase(entry.find_last_not_of(" \t") + 1);
+    if (!entry.empty() && entry.front() == '.') entry.erase(0, 1);
+    entry = Lower(entry);
+    if (entry == "*" || (!entry.empty() && (site.host == entry || site.host.ends_with("." + entry)))) return "";
+    start = end + 1;
+  }
+  // libcurl reads only the lower-case name for plain http.
+  std::string proxy = site.scheme == "https" ? (env("https_proxy").empty() ? env("HTTPS_PROXY") : env("https_proxy"))
+                                             : env("http_proxy");
+  if (proxy.empty()) proxy = env("all_proxy").empty() ? env("ALL_PROXY") : env("all_proxy");
+  return ProxyName(proxy);
+}
+
+// Credentials for a proxy that asks: those written in its address, else the
+// user's Windows logon where the HTTP library can send it (SSPI).
+void AnswerProxyLogon(CURL* curl, bool credentials_given) {
+  const bool sspi = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_SSPI) != 0;
+  if (!credentials_given && sspi) {
+    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
+    return;
+  }
+  curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, static_cast<char*>(nullptr));
+  curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+}
+
+// Points the handle at the proxy the choice names for address (the system's
+// settings are asked once per site: a configuration script may take seconds).
+void UseProxy(Downloader::State& state, const ProxyChoice& choice, const std::string& address) {
+  CURL* curl = state.curl;
+  std::string proxy;
+  switch (choice.mode) {
+    case ProxyMode::None: break;
+    case ProxyMode::Given: proxy = choice.address; break;
+    case ProxyMode::System: {
+      const platform::SystemProxy system = platform::SystemProxyFor(address);
+      if (system.kind == platform::SystemProxy::Kind::Environment) {
+        // libcurl reads http_proxy, no_proxy and the like itself.
+        curl_easy_setopt(curl, CURLOPT_PROXY, static_cast<char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, static_cast<char*>(nullptr));
+        const std::optional<Origin> site = OriginOf(address);
+        state.proxy_name = site ? EnvironmentProxy(*site) : "";
+        AnswerProxyLogon(curl, true);  // credentials, if any, come within the environment's address
+        return;
+      }
+      if (system.kind == platform::SystemProxy::Kind::Proxy) proxy = system.address;
+      break;
+    }
+  }
+  // "": a direct connection; either way the environment's proxy and no_proxy have no say.
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  state.proxy_name = ProxyName(proxy);
+  if (!proxy.empty()) AnswerProxyLogon(curl, HoldsCredentials(proxy));
+}
+
+bool ProxyAskedForCredentials(const Downloader::State& state, long http_status) {
+  if (state.proxy_name.empty()) return false;
+  long connect_status = 0;
+  curl_easy_getinfo(state.curl, CURLINFO_HTTP_CONNECTCODE, &connect_status);
+  return http_status == 407 || connect_status == 407;
+}
+
+std::string FailureMessage(DownloadError error, const Downloader::State& state) {
+  const std::string detail = state.errbuf[0] ? std::string(" (") + state.errbuf + ")" : "";
+  const std::string proxy = state.proxy_name.empty() ? "the proxy" : "the proxy " + state.proxy_name;
+  switch (error) {
+    case DownloadError::ProxyUnreachable: return proxy + " could not be reached" + detail;
+    case DownloadError::ProxyAuth:
+      return proxy +
+             " refused the request for want of credentials (HTTP 407); give a user name and password in the "
+             "proxy's address (http://user:password@host:port)";
+    default: return std::string(DownloadErrorName(error)) + (state.errbuf[0] ? std::string(": ") + state.errbuf : "");
+  }
+}
+
 void SetUpHandle(Downloader::State* state) {
   CURL* curl = curl_easy_init();
   state->curl = curl;
   if (!curl) return;
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");  // direct connection, never a proxy
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // followed in Get, hop by hop
@@ -227,7 +338,8 @@ void SetUpHandle(Downloader::State* state) {
 
 }  // namespace
 
-Downloader::Downloader(const DownloadLimits& limits) : state_(new State), limits_(limits) {
+Downloader::Downloader(const DownloadLimits& limits, const ProxyChoice& proxy)
+    : state_(new State), limits_(limits), proxy_(proxy) {
   InitDownloads();
   SetUpHandle(state_);
 }
@@ -253,6 +365,10 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
   state.gap = gap_;
   state.gap_from_start = gap_from_start_;
   state.requests = 0;
+  if (state.proxy_site != site) {
+    UseProxy(state, proxy_, address);
+    state.proxy_site = site;
+  }
   curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgentAt(NextUserAgentIndex()));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_s);
@@ -281,8 +397,9 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
     if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
       result.retry_after_s = retry_after;
     result.error = Classify(code, state);
+    if (ProxyAskedForCredentials(state, result.http_status)) result.error = DownloadError::ProxyAuth;
     if (!result.ok()) {
-      result.message = std::string(DownloadErrorName(result.error)) + (state.errbuf[0] ? std::string(": ") + state.errbuf : "");
+      result.message = FailureMessage(result.error, state);
       break;
     }
     if (!IsRedirectStatus(result.http_status)) break;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "common/connection_settings.h"
+
 namespace korvel {
 
 enum class DownloadError {
@@ -17,6 +19,9 @@ enum class DownloadError {
   Timeout,    // connect time-out, stall or overall deadline
   Truncated,  // connection cut before the announced end of the body
   Other,      // any other transfer failure
+  // The proxy in the way: the site was never asked.
+  ProxyUnreachable,  // the proxy's host not found or its port closed
+  ProxyAuth,         // the proxy asked for credentials (HTTP 407) and took none it was given
   // The site answered, but not with a page we take.
   TooLarge,     // body above the size cap
   BadRedirect,  // redirect off the site (scheme, host or port), to a bad address, or too many
@@ -61,7 +66,8 @@ void ResetUserAgentSequence();  // for tests: behave like a fresh process
 // threads at once.
 class Downloader {
  public:
-  explicit Downloader(const DownloadLimits& limits = {});
+  // proxy: how to connect; the system's settings by default.
+  explicit Downloader(const DownloadLimits& limits = {}, const ProxyChoice& proxy = {});
   ~Downloader();
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
@@ -85,6 +91,7 @@ class Downloader {
  private:
   State* state_;
   DownloadLimits limits_;
+  ProxyChoice proxy_;
   std::chrono::milliseconds gap_{0};
   bool gap_from_start_ = false;
 };

@@ -165,7 +165,7 @@ bool WaitForSite(RunContext& ctx, const std::string& failing_address) {
 }
 
 PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status) {
-  if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>(ctx.download_limits);
+  if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>(ctx.download_limits, ctx.proxy);
   const bool from_start = ctx.options.pace == Pace::FromStart;
   ctx.downloader->SetMinimumGap(std::chrono::milliseconds(std::max(ctx.pause_ms, 0)), from_start);
   std::string body;

@@ -26,6 +26,7 @@ struct RunContext {
 
   std::unique_ptr<Downloader> downloader;  // one HTTP client for the run, made by the first download
   DownloadLimits download_limits;          // of each page
+  ProxyChoice proxy;                       // how the run connects
   std::string site_root;                   // ends with "/"
   int pause_ms = 500;               // after every download
   int retry_base_ms = RetryBaseMs();  // first wait before trying a failed page again

@@ -104,6 +104,8 @@ struct RunReport {
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // What became of the entries the listings of this session's pairs named.
   EntryTally entries;
+  bool proxy_failed = false;         // Unreachable: the proxy failed (not reached, or wanted credentials)
+  bool site_answered = false;        // a page of the site came during the run
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first
   // Detail pages that answered 404 or 410: businesses removed since they were
   // listed; each once, reason "HTTP 404" or "HTTP 410".

@@ -83,6 +83,10 @@ void HarvestWorker::Report() {
   report_.removed_page_list = ctx_.removed_pages;
   report_.last_failure_reason = ctx_.last_failure_reason;
   report_.unreachable_address = ctx_.unreachable_address;
+  const DownloadError last_error = ctx_.last_download.error;
+  report_.proxy_failed = ctx_.site_unreachable &&
+                         (last_error == DownloadError::ProxyUnreachable || last_error == DownloadError::ProxyAuth);
+  report_.site_answered = ctx_.site_answered;
   report_.rows_written = ctx_.rows_written;
   report_.rows_in_file = RowsInFile();
   report_.skipped_known = ctx_.skipped_known;
@@ -107,9 +111,13 @@ void HarvestWorker::Report() {
 // changed the result file under the run.
 void HarvestWorker::EndJournal() {
   const bool finished = report_.outcome == RunOutcome::Completed || report_.outcome == RunOutcome::NothingFound;
-  if (journal_never_written_) {
+  // A new run that never reached the site leaves neither journal nor file.
+  const bool never_reached = report_.outcome == RunOutcome::Unreachable && !report_.site_answered &&
+                             !inputs_.resume && report_.rows_in_file == 0;
+  if (never_reached) RemoveUnreadResult();
+  if (journal_never_written_ || never_reached) {
     journal_.Remove();
-    RemoveUnwrittenJournal();
+    if (journal_never_written_) RemoveUnwrittenJournal();
     return;
   }
   if (finished) {
@@ -132,6 +140,14 @@ void HarvestWorker::CloseResultFile() {
   if (!csv_file_.IsOpen()) return;
   if (auto changed = csv_file_.CheckUnchanged(); changed && !report_.file_error) report_.file_error = *changed;
   if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
+}
+
+// The header-only result file of a run that read no page (its old content, if
+// any, was already replaced when the run opened it).
+void HarvestWorker::RemoveUnreadResult() {
+  result_lock_.Release();
+  std::error_code ec;
+  std::filesystem::remove(inputs_.csv_path, ec);
 }
 
 // A journal this run created and never wrote holds nothing to go on with.
@@ -219,6 +235,7 @@ void HarvestWorker::RunHarvest() {
   ctx_.pause_ms = inputs_.pause_ms;
   ctx_.retry_base_ms = inputs_.retry_base_ms;
   ctx_.download_limits = inputs_.download_limits;
+  ctx_.proxy = inputs_.proxy;
   ctx_.site_wait_base_ms = inputs_.site_wait_base_ms;
   ctx_.options = inputs_.options;
   ctx_.known = known.empty() ? nullptr : &known;

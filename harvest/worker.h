@@ -30,6 +30,7 @@ struct RunInputs {
   int retry_base_ms = RetryBaseMs();        // first wait before a failed page's next try
   int site_wait_base_ms = SiteWaitBaseMs(); // first wait for a site that is away; scales the limit too
   DownloadLimits download_limits;           // of each page
+  ProxyChoice proxy;                        // how the run connects
   RunOptions options;
   // The run's journal; none when empty. With resume, the run goes on from it
   // and takes its kinds, options and work list from it.
@@ -67,6 +68,7 @@ class HarvestWorker {
   void CloseResultFile();
   int RowsInFile() const { return rows_before_ + ctx_.rows_written; }
   void RemoveUnwrittenJournal();
+  void RemoveUnreadResult();
 
   RunHost& host_;
   RunInputs inputs_;

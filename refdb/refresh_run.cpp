@@ -35,7 +35,7 @@ std::string RefreshFailureMessage(const RefreshResult& result) {
 }
 
 RefreshRun::RefreshRun(RefreshContext& ctx, const SqlStatement& empty_table_statement)
-    : ctx_(ctx), transaction_(ctx.query.connection()) {
+    : ctx_(ctx), transaction_(ctx.query.connection()), downloader_(DownloadLimits{}, ctx.proxy) {
   ctx_.query.SetSql(empty_table_statement);
   ctx_.query.ExecSql();
 }

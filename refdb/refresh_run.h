@@ -28,6 +28,7 @@ struct RefreshContext {
   Query& query;
   std::string site_root;  // "http://host/"
   int pause_ms = 0;       // after each download (and before each redirect hop)
+  ProxyChoice proxy;      // how the command connects
   const std::atomic<bool>* stop = nullptr;  // a cancel, heard within a second even mid-page; may be null
   RefreshHooks hooks;
 };

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +15,8 @@
 #include <functional>
 
 #include "app/options_dialog.h"
+#include "common/build_settings.h"
+#include "common/connection_settings.h"
 #include "common/encoding.h"
 #include "harvest/result_file.h"
 #include "run_fixture.h"
@@ -33,6 +37,19 @@ void AnswerOptionsDialog(std::function<void(QDialog&)> act) {
     if (dialog == nullptr || dialog->objectName() != QStringLiteral("OptionsDialog")) qFatal("the options dialog is not open");
     act(*dialog);
   });
+}
+
+// The same for a dialog the window opens by itself later: act runs once it is open.
+void AnswerOptionsDialogWhenOpen(std::function<void(QDialog&)> act) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->objectName() != QStringLiteral("OptionsDialog")) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*dialog);
+  });
+  timer->start(10);
 }
 
 // A control of the dialog, by its object name.
@@ -179,7 +196,8 @@ class OptionsTest : public QObject {
                                         "\r\nCategory=00000000\r\nSelAreaCodes=13\r\nCategoryCodes=\r\nLastFolder=\r\n"
                                         "InterruptedRun=\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
                                         "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n"
-                                        "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\nSaveMap=0\r\nSaveGone=0\r\n");
+                                        "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\nSaveMap=0\r\nSaveGone=0\r\n"
+                                        "SiteRoot=\r\nProxy=system\r\n");
 
     auto restarted = OpenWindow(desktop);
     QVERIFY(Held(restarted->runOptions()) == (Boxes{false, true, true, true}));
@@ -410,6 +428,106 @@ class OptionsTest : public QObject {
       QVERIFY(csv.find("\"@") == std::string::npos && csv.find("\"+") == std::string::npos);
     }
     QVERIFY(RunEnded(*scene.window));  // the window has joined its worker
+  }
+
+  // 接続先 and the proxy: refused beside the fields while they cannot be used,
+  // kept in [Options] where the command line reads them, shown after a restart.
+  void connectionIsCheckedKeptAndReadByTheCommandLine() {
+    ProgramFolder folder;
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    AnswerOptionsDialog([](QDialog& dialog) {
+      QLineEdit* site = In<QLineEdit>(dialog, "siteRootEdit");
+      QLineEdit* proxy = In<QLineEdit>(dialog, "proxyAddressEdit");
+      QLabel* error = In<QLabel>(dialog, "connectionErrorLabel");
+      QVERIFY(site->text().isEmpty());
+      QVERIFY(site->placeholderText().contains(QString::fromStdString(korvel::DefaultSiteRoot())));
+      QVERIFY(In<QRadioButton>(dialog, "systemProxyButton")->isChecked());
+      QVERIFY(!proxy->isEnabled());
+      site->setText(QStringLiteral("https://www.example.invalid"));  // no final "/"
+      In<QPushButton>(dialog, "okButton")->click();
+      QVERIFY(dialog.isVisible());
+      QVERIFY2(error->isVisible() && error->text().contains(QStringLiteral("接続先")), qPrintable(error->text()));
+      site->setText(QStringLiteral(" https://www.example.invalid/ "));
+      In<QRadioButton>(dialog, "givenProxyButton")->click();
+      QVERIFY(proxy->isEnabled());
+      proxy->setText(QStringLiteral("proxy.example.invalid"));  // no port
+      In<QPushButton>(dialog, "okButton")->click();
+      QVERIFY(dialog.isVisible());
+      QVERIFY2(error->text().contains(QStringLiteral("プロキシ")), qPrintable(error->text()));
+      proxy->setText(QStringLiteral("proxy.example.invalid:8080"));
+      In<QPushButton>(dialog, "okButton")->click();
+    });
+    Ui(*window).optionsButton->click();
+    QVERIFY(window->close());
+    window.reset();
+    const std::string ini = folder.ReadSettings();
+    QVERIFY2(ini.find("SiteRoot=https://www.example.invalid/\r\nProxy=proxy.example.invalid:8080\r\n") !=
+                 std::string::npos,
+             ini.c_str());
+    // What korvel-cli reads from the same file.
+    const korvel::SavedConnection read = korvel::LoadSavedConnection(folder.SettingsFile());
+    QCOMPARE(read.site_root, std::string("https://www.example.invalid/"));
+    QVERIFY(read.proxy == (korvel::ProxyChoice{korvel::ProxyMode::Given, "proxy.example.invalid:8080"}));
+
+    auto restarted = OpenWindow(desktop);
+    AnswerOptionsDialog([](QDialog& dialog) {
+      QCOMPARE(In<QLineEdit>(dialog, "siteRootEdit")->text(), QStringLiteral("https://www.example.invalid/"));
+      QVERIFY(In<QRadioButton>(dialog, "givenProxyButton")->isChecked());
+      QCOMPARE(In<QLineEdit>(dialog, "proxyAddressEdit")->text(), QStringLiteral("proxy.example.invalid:8080"));
+      In<QRadioButton>(dialog, "noProxyButton")->click();
+      In<QPushButton>(dialog, "okButton")->click();
+    });
+    Ui(*restarted).optionsButton->click();
+    QVERIFY(restarted->close());
+    restarted.reset();
+    QVERIFY(korvel::LoadSavedConnection(folder.SettingsFile()).proxy.mode == korvel::ProxyMode::None);
+  }
+
+  // With nothing set, the build's local demo address answers nothing: the
+  // window says no site is set and opens the options; no file is left. The
+  // site set as 接続先 then serves the next run.
+  void noSiteSetOpensTheOptionsAndTheSiteSetThereServesTheRun() {
+    RunScene scene;
+    korvel::SetSiteRoot("");  // as the program starts: no site from the command line
+    QVERIFY(korvel::NoSiteSet(korvel::ChooseConnection({}, {})));
+    int row = -1, kind = -1;
+    for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k)
+      for (int r = 0; r < 4 && row < 0; ++r)
+        if (scene.site.model().Count(r, k) >= 1) row = r, kind = k;
+    QVERIFY2(row >= 0, "no pair of the demo site suits");
+    SelectTokyo(*scene.window, {row}, {kind});
+    QTemporaryDir out;
+    const std::string path = out.filePath(QStringLiteral("first.csv")).toStdString();
+    // Yes (the recording desktop's answer) opens the options: the site is set there.
+    bool opened = false;
+    const std::string root = scene.site.Root();
+    AnswerOptionsDialogWhenOpen([&](QDialog& dialog) {
+      opened = true;
+      In<QLineEdit>(dialog, "siteRootEdit")->setText(QString::fromStdString(root));
+      In<QPushButton>(dialog, "okButton")->click();
+    });
+    {
+      ChosenFile chosen(scene.desktop, QString::fromStdString(path));
+      Ui(*scene.window).startButton->click();
+      QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && opened, kRunTimeoutMs);
+    }
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Unreachable));
+    QVERIFY(!scene.desktop.shown.empty());
+    QVERIFY2(scene.desktop.shown.back().text.startsWith(QStringLiteral("接続先のサイトが設定されていません。")),
+             qPrintable(scene.desktop.shown.back().text));
+    QCOMPARE(scene.desktop.shown.back().buttons, MsgButtons::YesNo);
+    QVERIFY(!std::filesystem::exists(path));
+    QVERIFY(!std::filesystem::exists(path + ".krvjob"));
+
+    {
+      ChosenFile chosen(scene.desktop, QString::fromStdString(path));
+      scene.desktop.Answer(MsgResult::No);
+      Ui(*scene.window).startButton->click();
+      QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    }
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
+    QVERIFY(scene.window->lastReport().rows_written >= 1);
   }
 };
 

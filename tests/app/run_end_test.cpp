@@ -154,7 +154,7 @@ const std::vector<NoticeCase>& NoticeCases() {
       {"unreachable site", [](int count) { return count >= 1; }, false, true, "unreachable.csv",
        korvel::RunOutcome::Unreachable,
        QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
-       QStringLiteral("Error"), MsgIcon::Warning, {"unreachable.csv", "unreachable.csv.krvjob"}},
+       QStringLiteral("Error"), MsgIcon::Warning, {}},  // no page was read: nothing is left
       {"site answering errors", [](int count) { return count >= 1; }, true, false, "errors.csv",
        korvel::RunOutcome::FailedPages,
        QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：%1件\n"

@@ -20,7 +20,8 @@ const QString k47Unchecked(47, QLatin1Char('0'));
 // The run options' own section, written after the selections.
 const std::string kDefaultOptions =
     "\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=0\r\nEncoding=cp932\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\n"
-    "CsvGuard=0\r\nPaceFromStart=0\r\nWaitForSiteMinutes=60\r\nSaveMap=0\r\nSaveGone=0\r\n";
+    "CsvGuard=0\r\nPaceFromStart=0\r\nWaitForSiteMinutes=60\r\nSaveMap=0\r\nSaveGone=0\r\nSiteRoot=\r\n"
+    "Proxy=system\r\n";
 // The keys that follow the marks in [Config]: the same selections by code, the
 // folder last used and the run to offer at the next start.
 std::string CodeKeys(const std::string& areas, const std::string& kinds) {

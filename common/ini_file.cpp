@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "common/ini_file.h"
 
 #include <charconv>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-namespace korvel::app {
+namespace korvel {
 namespace {
 
 std::string Trim(const std::string& text) {
@@ -142,4 +142,4 @@ bool IniFile::Save() const {
   return false;
 }
 
-}  // namespace korvel::app
+}  // namespace korvel

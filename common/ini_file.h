@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvel::app {
+namespace korvel {
 
 class IniFile {
  public:
@@ -37,4 +37,4 @@ class IniFile {
   std::vector<std::string> lines_;
 };
 
-}  // namespace korvel::app
+}  // namespace korvel
