@@ -238,7 +238,10 @@ std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
     case RunOutcome::NothingFound: return {"nothing found", ExitCode::NothingWritten};
     case RunOutcome::FailedPages: return {"failed pages", ExitCode::PagesFailed};
     case RunOutcome::Incomplete: return {"incomplete", ExitCode::Incomplete};
-    case RunOutcome::Unreachable: return {"site unreachable", ExitCode::SiteUnreachable};
+    case RunOutcome::Unreachable:
+      if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
+        return {"the site's pages are not as Korvel knows them", ExitCode::SiteUnreachable};
+      return {"site unreachable", ExitCode::SiteUnreachable};
     case RunOutcome::Cancelled: return {"interrupted", ExitCode::Interrupted};
     case RunOutcome::FileError: return {"the result file could not be written", ExitCode::FileProblem};
     case RunOutcome::Failed: return {"the run failed", ExitCode::FileProblem};
@@ -259,13 +262,19 @@ std::optional<std::string> OutcomeError(const RunReport& r) {
       return "the result file could not be written: " + r.file_error.value_or("");  // it names paths in UTF-8
     case RunOutcome::Failed:
       return "the run failed: " + Cp932ToUtf8(r.run_error.value_or(""));
-    case RunOutcome::Unreachable:
+    case RunOutcome::Unreachable: {
+      const std::string waited = r.seconds_waited_for_site > 0
+                                     ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) +
+                                           " min for it to come back"
+                                     : "";
+      if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
+        return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
+               "layout) at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason + ")" + waited +
+               "; --resume goes on once its pages are back";
       if (r.unreachable_address.empty()) return "the site could not be reached";
       return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" +
-             r.last_failure_reason + ")" +
-             (r.seconds_waited_for_site > 0 ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) +
-                                                  " min for it to come back"
-                                            : "");
+             r.last_failure_reason + ")" + waited;
+    }
     case RunOutcome::Incomplete:
       if (r.failed_page_list.empty()) return std::nullopt;
       return std::to_string(r.failed_pages) + (r.failed_pages == 1 ? " page" : " pages") +

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace korvel::demo {
 
@@ -39,5 +40,24 @@ class FaultPlan {
   std::mutex mutex_;
   std::unordered_map<std::string, uint64_t> attempts_;
 };
+
+// Well-formed pages that are not the page asked for: what a site in
+// maintenance, behind a login or limiting its visitors answers with 200.
+enum class WallKind { Notice, Login, AccessLimit };
+
+std::optional<WallKind> ParseWallKind(std::string_view text);  // "notice", "login", "limit"
+const char* WallKindName(WallKind kind);
+
+// Paths beginning with path_prefix are answered with the wall page.
+struct WallRule {
+  WallKind kind = WallKind::Notice;
+  std::string path_prefix;
+};
+
+// "KIND:PREFIX", e.g. "notice:/spot/".
+std::optional<WallRule> ParseWallRule(std::string_view text);
+
+// The wall due for path, if a rule names it (the first that does).
+std::optional<WallKind> WallFor(const std::vector<WallRule>& rules, std::string_view path);
 
 }  // namespace korvel::demo

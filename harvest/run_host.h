@@ -23,6 +23,12 @@ enum class RunOutcome {
   Failed,        // any other error inside the run
 };
 
+// Why the site counted as unreachable.
+enum class UnreachableReason {
+  NoAnswer,         // no answer, or only errors, from the site
+  PagesNotKnown,    // it answered with pages that are none of its known kinds: maintenance, a block, a changed layout
+};
+
 // Which kind of page failed for good.
 enum class PageKind { Category, Listing, Detail };
 
@@ -72,6 +78,7 @@ struct RunReport {
   int map_rows_unplaced = 0;  // rows without a position, not on the map
   std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
+  UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   // Entries the listings of the pairs read to their end named (an approximate
   // count gives the entries actually found), and entries the listing pages
   // read handed on; fewer reached than listed when only first pages were read.

@@ -103,6 +103,7 @@ void HarvestWorker::Report() {
   report_.failed_page_list = ctx_.failed_pages;
   report_.last_failure_reason = ctx_.last_failure_reason;
   report_.unreachable_address = ctx_.unreachable_address;
+  report_.unreachable_reason = ctx_.unreachable_reason;
   report_.rows_written = ctx_.rows_written;
   report_.rows_in_file = RowsInFile();
   report_.skipped_known = ctx_.skipped_known;
