@@ -42,45 +42,63 @@ size_t NextNonAscii(std::string_view text, size_t i) {
   return i;
 }
 
+bool IsContinuation(std::string_view text, size_t i) {
+  return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+}
+
+// The length of the UTF-8 form at i (0: damaged). The common forms of a
+// Japanese page (two bytes, and three bytes without a lead that can be
+// overlong or a surrogate) are told here; the rest by the full decoder.
+size_t FormLength(std::string_view text, size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  if (lead >= 0xC2 && lead <= 0xDF && IsContinuation(text, i + 1)) return 2;
+  const bool plain_three = lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+  if (plain_three && IsContinuation(text, i + 1) && IsContinuation(text, i + 2)) return 3;
+  return Utf8FormLength(text, i);
+}
+
 // A page in another encoding is damaged on most of its lines that are not
-// plain ASCII; a page with a damaged value or two is not. Only the bytes that
-// are not ASCII are looked at one by one.
+// plain ASCII; a page with a damaged value or two is not. ASCII is passed over
+// a word at a time, and a line is left at its first damaged byte.
 bool LooksLikeOtherEncoding(std::string_view body) {
   constexpr int kFewLines = 3;
   int non_ascii_lines = 0, damaged_lines = 0;
-  bool damaged = false;  // on the line of the last byte that was not ASCII
-  size_t after_last = std::string_view::npos;
-  for (size_t i = NextNonAscii(body, 0); i < body.size(); i = NextNonAscii(body, i)) {
-    const bool new_line = after_last != std::string_view::npos &&
-                          std::memchr(body.data() + after_last, '\n', i - after_last) != nullptr;
-    if (new_line) {
-      ++non_ascii_lines;
-      damaged_lines += damaged;
-      damaged = false;
-    }
-    const size_t len = Utf8FormLength(body, i);
-    damaged = damaged || len == 0;
-    i += std::max<size_t>(len, 1);
-    after_last = i;
-  }
-  if (after_last != std::string_view::npos) {
+  for (size_t start = 0; start < body.size();) {
+    const size_t end = std::min(body.find('\n', start), body.size());
+    const std::string_view line = body.substr(start, end - start);
+    start = end + 1;
+    size_t i = NextNonAscii(line, 0);
+    if (i == line.size()) continue;
     ++non_ascii_lines;
-    damaged_lines += damaged;
+    for (; i < line.size(); i = NextNonAscii(line, i)) {
+      const size_t len = FormLength(line, i);
+      if (len == 0) {
+        ++damaged_lines;
+        break;
+      }
+      i += len;
+    }
   }
   return damaged_lines >= kFewLines && damaged_lines * 2 > non_ascii_lines;
 }
 
 }  // namespace
 
-PageProblem CheckPage(std::string_view body) {
+PageProblem CheckFrame(std::string_view body) {
   const auto first = std::find_if_not(body.begin(), body.end(), IsBlank);
   if (first == body.end()) return PageProblem::Empty;
   const std::string_view from_first = body.substr(static_cast<size_t>(first - body.begin()));
   const std::string_view head = from_first.substr(0, kFrameWindow);
   const std::string_view tail = body.substr(body.size() - std::min(body.size(), kFrameWindow));
   if (!ContainsNoCase(head, "<html") || !ContainsNoCase(tail, "</html>")) return PageProblem::NoFrame;
-  if (LooksLikeOtherEncoding(body)) return PageProblem::OtherEncoding;
   return PageProblem::None;
+}
+
+bool IsInOtherEncoding(std::string_view body) { return LooksLikeOtherEncoding(body); }
+
+PageProblem CheckPage(std::string_view body) {
+  if (const PageProblem problem = CheckFrame(body); problem != PageProblem::None) return problem;
+  return LooksLikeOtherEncoding(body) ? PageProblem::OtherEncoding : PageProblem::None;
 }
 
 const char* PageProblemText(PageProblem problem) {

@@ -73,13 +73,15 @@ bool SamePage(const std::string& asked, const std::string& answered) {
 // Judges a downloaded 2xx body: a page of the kind asked for, at the address asked for.
 Try JudgePage(const DownloadResult& result, const std::string& address, PageKind kind, std::string& body,
               PageLines& page) {
-  switch (const PageProblem problem = CheckPage(body)) {
-    case PageProblem::None: break;
-    case PageProblem::OtherEncoding: return {TryResult::Final, PageProblemText(problem)};
-    default: return {TryResult::Transient, PageProblemText(problem)};
-  }
-  page = PageLines(std::move(body));
-  if (!IsPageOfKind(page, kind)) return {TryResult::Unrecognised, NotPageOfKindText(kind)};
+  if (const PageProblem problem = CheckFrame(body); problem != PageProblem::None)
+    return {TryResult::Transient, PageProblemText(problem)};
+  const bool of_kind = IsPageOfKind(page = PageLines(std::move(body)), kind);
+  // A detail page's labels and a listing's links are read only when in UTF-8;
+  // a category page's counts stand between full-width brackets its markers do
+  // not need, so its text is always checked.
+  if ((!of_kind || kind == PageKind::Category) && IsInOtherEncoding(page.bytes()))
+    return {TryResult::Final, PageProblemText(PageProblem::OtherEncoding)};
+  if (!of_kind) return {TryResult::Unrecognised, NotPageOfKindText(kind)};
   if (kind == PageKind::Detail && !SamePage(address, result.final_address))
     return {TryResult::Final, "redirected to another page: " + result.final_address};
   return {TryResult::Page, ""};

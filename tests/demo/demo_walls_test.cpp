@@ -47,7 +47,9 @@ TEST(DemoWallsTest, WallPagesAreWholePagesOfNoKind) {
       const PageLines own_lines(healthy.Get(page.path).body);
       for (const PageKind kind : {PageKind::Category, PageKind::Listing, PageKind::Detail}) {
         EXPECT_FALSE(IsPageOfKind(wall_lines, kind)) << page.path << " bare " << bare;
-        if (kind == page.kind) EXPECT_TRUE(IsPageOfKind(own_lines, kind)) << page.path;
+        if (kind == page.kind) {
+          EXPECT_TRUE(IsPageOfKind(own_lines, kind)) << page.path;
+        }
       }
     }
   }

@@ -41,7 +41,7 @@ const FrameCase kFrameCases[] = {
     {"TwoDamagedLinesAmongMany",
      "<html>\n<p>\xFF</p>\n<p>\xE4\xB8</p>\n<p>一</p>\n<p>二三</p>\n" + kLongMiddle + "\n</html>\n", PageProblem::None},
     {"ThreeDamagedLinesAmongFive",
-     "<html>\n<p>\xFF</p>\n<p>\xE4\xB8</p>\n<p>\x80a</p>\n<p>一</p>\n<p>二</p>\n</html>\n", PageProblem::OtherEncoding},
+     "<html>\n<p>\xFF</p>\n<p>\xE4\xB8</p>\n<p>\x80z</p>\n<p>一</p>\n<p>二</p>\n</html>\n", PageProblem::OtherEncoding},
 };
 
 class FrameTest : public ::testing::TestWithParam<FrameCase> {};
