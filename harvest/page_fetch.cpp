@@ -75,7 +75,8 @@ Try JudgePage(const DownloadResult& result, const std::string& address, PageKind
               PageLines& page) {
   if (const PageProblem problem = CheckFrame(body); problem != PageProblem::None)
     return {TryResult::Transient, PageProblemText(problem)};
-  const bool of_kind = IsPageOfKind(page = PageLines(std::move(body)), kind);
+  page = PageLines(std::move(body));
+  const bool of_kind = IsPageOfKind(page, kind);
   // A detail page's labels and a listing's links are read only when in UTF-8;
   // a category page's counts stand between full-width brackets its markers do
   // not need, so its text is always checked.

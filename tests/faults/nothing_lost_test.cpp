@@ -36,7 +36,7 @@ class NothingLostTest : public ::testing::Test {
     in.csv_path = csv;
     in.journal_path = JournalPathFor(csv);
     in.retry_base_ms = 1;
-    in.site_wait_base_ms = 50;  // waits of 50 ms doubling to 1.5 s; a minute of limit is 300 ms
+    in.site_wait_base_ms = 50;  // waits of 50 ms growing to 300 ms; a minute of limit is 300 ms
     return in;
   }
 
