@@ -135,6 +135,11 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
         return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\r\n"
                                       "オプションの「プロキシ」の設定を確認してください。"),
                        UnreachableDetails(report));
+      if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
+        return Warning(QStringLiteral("サイトが想定と異なるページを返したため、取得を続けられませんでした。\n"
+                                      "メンテナンス中、アクセス制限、またはページの構成が変わった可能性があります。\n"
+                                      "しばらく時間を置いてから、同じ保存先で「取得開始」を押すと続きから取得できます。"),
+                       UnreachableDetails(report));
       return Warning(QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
                      UnreachableDetails(report));
     case korvel::RunOutcome::FileError:
@@ -173,8 +178,11 @@ RunSummary SummaryOf(const korvel::RunReport& report) {
       return {QStringLiteral("該当なし（%1）").arg(took)};
     case korvel::RunOutcome::Cancelled:
       return {QStringLiteral("中断：%1件を保存済み（取得開始で続きから取得できます）").arg(rows)};
-    case korvel::RunOutcome::FailedPages:
     case korvel::RunOutcome::Unreachable:
+      if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
+        return {QStringLiteral("サイトのページが想定と異なるため中断：%1件を保存済み（取得開始で続きから取得できます）").arg(rows), true};
+      [[fallthrough]];
+    case korvel::RunOutcome::FailedPages:
       return {QStringLiteral("取得できなかったページ：%1件").arg(report.failed_pages), true};
     case korvel::RunOutcome::FileError:
       return {QStringLiteral("ファイルに保存できませんでした"), true};

@@ -253,7 +253,10 @@ std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
     case RunOutcome::NothingFound: return {"nothing found", code};
     case RunOutcome::FailedPages: return {"failed pages", code};
     case RunOutcome::Incomplete: return {"incomplete", code};
-    case RunOutcome::Unreachable: return {"site unreachable", code};
+    case RunOutcome::Unreachable:
+      if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
+        return {"the site's pages are not as Korvel knows them", code};
+      return {"site unreachable", code};
     case RunOutcome::Cancelled: return {"interrupted", code};
     case RunOutcome::FileError: return {"the result file could not be written", code};
     case RunOutcome::Failed: break;
@@ -269,14 +272,20 @@ std::string FirstFailedPage(const RunReport& r) {
 
 // Why the site could not be reached: the proxy, no site set, or the site itself (UTF-8).
 std::string UnreachableError(const RunReport& r, const Connection& connection) {
+  const std::string waited =
+      r.seconds_waited_for_site > 0
+          ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) + " min for it to come back"
+          : "";
   if (r.proxy_failed)
     return r.last_failure_reason + ", so " + Cp932ToUtf8(r.unreachable_address) + " could not be read";
+  if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
+    return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
+           "layout) at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason + ")" + waited +
+           (r.site_answered ? "; --resume goes on once its pages are back" : "");
   if (!r.site_answered && NoSiteSet(connection)) return NoSiteHelp();
   if (r.unreachable_address.empty()) return "the site could not be reached";
-  return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason + ")" +
-         (r.seconds_waited_for_site > 0
-              ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) + " min for it to come back"
-              : "");
+  return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason +
+         ")" + waited;
 }
 
 // What went wrong, for standard error, when the run ended on an error (UTF-8).

@@ -421,6 +421,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
   }
   // A try that never reached the site (refused, no such host) still counts as one.
   result.requests = std::max(state.requests, 1);
+  result.final_address = url;
   state.body = nullptr;
   state.cancel = nullptr;
   // Every byte of an answer is kept, zero bytes included: whoever reads the

@@ -37,6 +37,7 @@ struct DownloadResult {
   std::string message;           // human-readable reason when error != None
   long long retry_after_s = -1;  // Retry-After of the answer, when given in seconds
   int requests = 0;              // requests sent (redirect hops and re-sends included); at least 1
+  std::string final_address;     // the address that gave the answer, after any redirects
   bool ok() const { return error == DownloadError::None; }
   // Failed at the transport level: no usable answer from the site.
   bool transport_failure() const;

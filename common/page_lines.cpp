@@ -1,19 +1,28 @@
 #include "common/page_lines.h"
 
+#include <algorithm>
+
 namespace korvel {
 
 PageLines::PageLines(std::string bytes) : bytes_(std::move(bytes)) {
   const std::string_view text = bytes_;
   spans_.reserve(text.size() / 40 + 1);
-  const char* const data = text.data();
   const size_t n = text.size();
-  size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char c = data[i];
-    if (c != '\r' && c != '\n') continue;
-    spans_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(i - start)});
-    if (c == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
-    start = i + 1;
+  // The next CR and the next LF, each searched again (with memchr) only once
+  // passed, so every byte is looked at a bounded number of times.
+  const auto next = [text, n](char c, size_t from) {
+    const size_t at = text.find(c, from);
+    return at == std::string_view::npos ? n : at;
+  };
+  size_t start = 0, cr = next('\r', 0), lf = next('\n', 0);
+  for (;;) {
+    if (cr < start) cr = next('\r', start);
+    if (lf < start) lf = next('\n', start);
+    const size_t end = std::min(cr, lf);
+    if (end >= n) break;
+    spans_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)});
+    start = end + 1;
+    if (end == cr && start < n && text[start] == '\n') ++start;
   }
   if (start < n) spans_.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(n - start)});
 }

@@ -22,6 +22,9 @@ class PageLines {
   PageLines(std::initializer_list<std::string_view> lines);
 
   size_t size() const { return spans_.size(); }
+  // The page's bytes as given, line ends included (lines given one by one:
+  // joined without them).
+  std::string_view bytes() const { return bytes_; }
   bool empty() const { return spans_.empty(); }
   std::string_view operator[](size_t i) const { return {bytes_.data() + spans_[i].start, spans_[i].length}; }
 

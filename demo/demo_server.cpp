@@ -154,6 +154,29 @@ void DemoServer::ApplyListingFaults(const std::string& path, Answer& answer) con
   }
 }
 
+bool DemoServer::AnswerWall(const httplib::Request& req, httplib::Response& res) {
+  std::optional<WallKind> wall = WallFor(options_.walls, req.path);
+  if (!wall && options_.notice_after > 0 && requests_ >= options_.notice_after) {
+    std::lock_guard lock(outage_mutex_);
+    if (!notice_start_) notice_start_ = Clock::now();
+    if (Clock::now() - *notice_start_ < std::chrono::milliseconds(options_.notice_ms)) wall = options_.notice_kind;
+  }
+  if (!wall) return false;
+  t_fault = WallKindName(*wall);
+  res.status = 200;
+  res.set_content(routes_.pages().WallPage(*wall, !options_.bare_walls), kHtml);
+  return true;
+}
+
+bool DemoServer::RedirectElsewhere(const httplib::Request& req, httplib::Response& res) {
+  if (!options_.redirected_paths.count(req.path)) return false;
+  const std::string other = routes_.OtherBusinessPath(req.path);
+  if (other.empty()) return false;
+  t_fault = "redirect";
+  res.set_redirect(other, 302);
+  return true;
+}
+
 void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   if (options_.latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latency_ms));
 
@@ -167,6 +190,8 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
     res.set_content(std::move(*damaged), kHtml);
     return;
   }
+
+  if (AnswerWall(req, res) || RedirectElsewhere(req, res)) return;
 
   const std::optional<FailKind> fault = faults_.Next(req.path);
   if (fault) t_fault = FailKindName(*fault);

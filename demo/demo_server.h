@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "demo/faults.h"
 #include "demo/request_log.h"
@@ -45,6 +46,17 @@ struct ServerOptions {
   std::set<std::string> empty_once_paths;  // the first request: 200 with an empty body
   std::set<std::string> nul_once_paths;    // the first request: 200 with a body of zero bytes
   ListingFaults listing_faults;
+  // Pages that are not the page asked for, answered 200: paths by prefix,
+  // and a window from request number notice_after (from 1; 0: none) on, for
+  // notice_ms, when every path gets the page of notice_kind (a maintenance
+  // notice unless told).
+  std::vector<WallRule> walls;
+  bool bare_walls = false;  // the wall pages without the site's layout
+  int notice_after = 0;
+  int notice_ms = 0;
+  WallKind notice_kind = WallKind::Notice;
+  // Detail pages redirected (302) to another business's detail page.
+  std::set<std::string> redirected_paths;
 };
 
 class DemoServer {
@@ -75,6 +87,9 @@ class DemoServer {
   // The answer as a lying or broken listing makes it (options_.listing_faults).
   void ApplyListingFaults(const std::string& path, Answer& answer) const;
   bool ResetConnection(const httplib::Request& req);
+  // Answers with a wall page or a redirect elsewhere when one is due; false otherwise.
+  bool AnswerWall(const httplib::Request& req, httplib::Response& res);
+  bool RedirectElsewhere(const httplib::Request& req, httplib::Response& res);
 
   SiteData data_;
   ServerOptions options_;
@@ -87,6 +102,7 @@ class DemoServer {
   std::atomic<long long> requests_{0};
   std::mutex outage_mutex_;
   std::optional<std::chrono::steady_clock::time_point> outage_start_;
+  std::optional<std::chrono::steady_clock::time_point> notice_start_;  // under outage_mutex_
   std::atomic<bool> stopping_{false};
   std::atomic<bool> serving_{false};
   std::unique_ptr<httplib::Server> http_;

@@ -98,4 +98,35 @@ std::string CutListing(std::string page, int keep) {
   return page;
 }
 
+std::optional<WallKind> ParseWallKind(std::string_view text) {
+  if (text == "notice") return WallKind::Notice;
+  if (text == "login") return WallKind::Login;
+  if (text == "limit") return WallKind::AccessLimit;
+  return std::nullopt;
+}
+
+const char* WallKindName(WallKind kind) {
+  switch (kind) {
+    case WallKind::Notice: return "notice";
+    case WallKind::Login: return "login";
+    case WallKind::AccessLimit: return "limit";
+  }
+  return "?";
+}
+
+std::optional<WallRule> ParseWallRule(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<WallKind> kind = ParseWallKind(text.substr(0, colon));
+  const std::string_view prefix = text.substr(colon + 1);
+  if (!kind || prefix.empty() || prefix[0] != '/') return std::nullopt;
+  return WallRule{*kind, std::string(prefix)};
+}
+
+std::optional<WallKind> WallFor(const std::vector<WallRule>& rules, std::string_view path) {
+  for (const WallRule& rule : rules)
+    if (path.substr(0, rule.path_prefix.size()) == rule.path_prefix) return rule.kind;
+  return std::nullopt;
+}
+
 }  // namespace korvel::demo

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace korvel::demo {
 
@@ -64,5 +65,24 @@ std::string LowerCounts(std::string page, const std::map<std::string, int>& coun
 
 // A listing page showing only its first `keep` entries.
 std::string CutListing(std::string page, int keep);
+
+// Well-formed pages that are not the page asked for: what a site in
+// maintenance, behind a login or limiting its visitors answers with 200.
+enum class WallKind { Notice, Login, AccessLimit };
+
+std::optional<WallKind> ParseWallKind(std::string_view text);  // "notice", "login", "limit"
+const char* WallKindName(WallKind kind);
+
+// Paths beginning with path_prefix are answered with the wall page.
+struct WallRule {
+  WallKind kind = WallKind::Notice;
+  std::string path_prefix;
+};
+
+// "KIND:PREFIX", e.g. "notice:/spot/".
+std::optional<WallRule> ParseWallRule(std::string_view text);
+
+// The wall due for path, if a rule names it (the first that does).
+std::optional<WallKind> WallFor(const std::vector<WallRule>& rules, std::string_view path);
 
 }  // namespace korvel::demo

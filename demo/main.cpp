@@ -58,6 +58,22 @@ int main(int argc, char** argv) {
   app.add_option("--cut-listing", cut_listing,
                  "PATH=N: the listing page at PATH (/phonebook/KIND/CITYID/P.html) shows only its first N entries");
   app.add_option("--answer-status", answer_status, "PATH=STATUS: the page at PATH answers with that error status");
+  std::vector<std::string> walls;
+  app.add_option("--wall", walls,
+                 "KIND:PREFIX: paths beginning with PREFIX answer 200 with a page that is not theirs; KIND is "
+                 "notice (maintenance), login or limit (access limit), e.g. notice:/spot/");
+  app.add_flag("--bare-walls", options.bare_walls, "Wall pages without the site's layout, like a front server's own");
+  app.add_option("--notice-after", options.notice_after,
+                 "A maintenance window begins at this request (from 1): every path answers 200 with the notice page")
+      ->check(CLI::Range(0, 1 << 30));
+  app.add_option("--notice-ms", options.notice_ms, "How long the maintenance window lasts, in milliseconds")
+      ->check(CLI::Range(0, 1 << 30));
+  std::string notice_kind = "notice";
+  app.add_option("--notice-kind", notice_kind, "What every path answers during the window: notice, login or limit")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"notice", "login", "limit"}));
+  app.add_option("--redirect-elsewhere", options.redirected_paths,
+                 "Detail paths (/spot/ID/) redirected (302) to another business's detail page");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -79,6 +95,15 @@ int main(int argc, char** argv) {
       !into(answer_status, lies.status_paths))
     return 2;
   options.fail_kind = *korvel::demo::ParseFailKind(fail_kind);
+  options.notice_kind = *korvel::demo::ParseWallKind(notice_kind);
+  for (const std::string& wall : walls) {
+    const std::optional<korvel::demo::WallRule> rule = korvel::demo::ParseWallRule(wall);
+    if (!rule) {
+      std::cerr << "korvel-demo-site: --wall " << wall << ": expected notice, login or limit, a colon and a path\n";
+      return 2;
+    }
+    options.walls.push_back(*rule);
+  }
   options.log_file = log_file;
 
   std::string error;

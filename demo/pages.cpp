@@ -629,4 +629,64 @@ std::string Pages::ErrorPage(int status) const {
   return std::move(h.out);
 }
 
+namespace {
+
+struct WallText {
+  const char* title;
+  const char* lines[2];
+};
+
+WallText TextOf(WallKind kind) {
+  switch (kind) {
+    case WallKind::Notice:
+      return {"メンテナンス中",
+              {"ただいまシステムメンテナンスのため、サービスを一時停止しております。",
+               "ご不便をおかけしますが、終了までしばらくお待ちください。"}};
+    case WallKind::Login:
+      return {"ログイン", {"このページをご覧になるにはログインが必要です。", "会員IDとパスワードを入力してください。"}};
+    case WallKind::AccessLimit:
+      return {"アクセスが制限されています",
+              {"短時間に多数のアクセスがあったため、一時的にご利用を制限しています。",
+               "時間をおいてから再度アクセスしてください。"}};
+  }
+  return {"", {"", ""}};
+}
+
+// The login form: a form line of its own, like the one that ends a listing
+// table, but standing outside any table.
+template <typename H>
+void PutLoginForm(H& h) {
+  h.L(2, "<form class=\"login-form\" action=\"/login/\" method=\"post\">");
+  h.L(3, "<label>会員ID <input type=\"text\" name=\"id\"></label>");
+  h.L(3, "<label>パスワード <input type=\"password\" name=\"password\"></label>");
+  h.L(3, "<button type=\"submit\">ログイン</button>");
+  h.L(2, "</form>");
+}
+
+}  // namespace
+
+// Scenery only: a heading, two lines and, for the login page, its form; no
+// line any scan acts on.
+std::string Pages::WallPage(WallKind kind, bool site_layout) const {
+  const WallText text = TextOf(kind);
+  if (!site_layout) {
+    Html h;
+    h.L(0, "<!DOCTYPE html>");
+    h.L(0, "<html lang=\"ja\">");
+    h.L(0, "<head><meta charset=\"UTF-8\"><title>", text.title, "</title></head>");
+    h.L(0, "<body>");
+    h.L(0, "<h1>", text.title, "</h1>");
+    for (const char* line : text.lines) h.L(0, "<p>", line, "</p>");
+    if (kind == WallKind::Login) PutLoginForm(h);
+    h.L(0, "</body>");
+    h.L(0, "</html>");
+    return std::move(h.out);
+  }
+  Html h = Begin(text.title, "page-wall");
+  h.L(2, "<h1 class=\"page-title\">", text.title, "</h1>");
+  for (const char* line : text.lines) h.L(2, "<p class=\"page-lead\">", line, "</p>");
+  if (kind == WallKind::Login) PutLoginForm(h);
+  return Finish(h);
+}
+
 }  // namespace korvel::demo

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "demo/faults.h"
 #include "demo/site_model.h"
 
 namespace korvel::demo {
@@ -24,6 +25,9 @@ class Pages {
   std::string DetailPage(const Business& b) const;           // spot/ID/
   std::string NotFound() const;
   std::string ErrorPage(int status) const;                   // 500, 503, 429
+  // A maintenance notice, a login page or an access-limit page, whole
+  // documents in the site's layout or bare (a front server's own page).
+  std::string WallPage(WallKind kind, bool site_layout) const;
 
  private:
   class Html;

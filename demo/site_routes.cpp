@@ -1,5 +1,6 @@
 #include "demo/site_routes.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace korvel::demo {
@@ -87,6 +88,17 @@ Answer SiteRoutes::Get(std::string_view path) const {
     return {200, pages_.DetailPage(model_.MakeBusiness(city, kind, number))};
   }
   return not_found();
+}
+
+std::string SiteRoutes::OtherBusinessPath(std::string_view path) const {
+  const std::vector<std::string_view> p = Pieces(path.substr(path.empty() ? 0 : 1));
+  int city, kind, number;
+  if (p.size() != 3 || p[0] != "spot" || !p[2].empty() || !model_.ParseSpotId(p[1], &city, &kind, &number)) return {};
+  const std::vector<int> listing = model_.Listing(city, kind);
+  if (listing.size() < 2) return {};
+  const auto at = std::find(listing.begin(), listing.end(), number);
+  const auto other = at == listing.end() || at + 1 == listing.end() ? listing.begin() : at + 1;
+  return "/" + model_.MakeBusiness(city, kind, *other).path;
 }
 
 }  // namespace korvel::demo

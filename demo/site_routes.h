@@ -21,6 +21,9 @@ class SiteRoutes {
   // path as requested, with its leading "/" (no query).
   Answer Get(std::string_view path) const;
   const Pages& pages() const { return pages_; }
+  // For a detail page's path, the path of the next business of the same
+  // listing (the previous one for the last); empty for any other path.
+  std::string OtherBusinessPath(std::string_view path) const;
 
  private:
   const SiteModel& model_;

@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/page_fetch.h"
+#include "harvest/site_pages.h"
 
 namespace korvel {
 
@@ -28,27 +29,6 @@ enum Column {
   kPageUrl,
 };
 
-// The site's words, in cp932 like the converted lines they are compared with.
-struct Words {
-  std::string genre = Utf8ToCp932("ジャンル");
-  std::string address = Utf8ToCp932("住所");
-  std::string station = Utf8ToCp932("最寄り駅");
-  std::string reading = Utf8ToCp932("よみがな");
-  std::string phone = Utf8ToCp932("電話番号");
-  std::string distance = Utf8ToCp932("最寄り駅からの距離");
-  std::string elevation = Utf8ToCp932("標高");
-  std::string map_code = Utf8ToCp932("マップコード");
-  std::string wide_space = Utf8ToCp932("　");
-  std::string list_separator = Utf8ToCp932("、");
-  std::string postal_mark = Utf8ToCp932("〒");
-  std::string route_link = Utf8ToCp932("この場所への行き方を見る");
-};
-
-const Words& W() {
-  static const Words words;
-  return words;
-}
-
 struct Page {
   const PageLines& lines;
   const std::atomic<bool>* stop;
@@ -60,11 +40,11 @@ struct Page {
   // Damaged bytes are marked, so a value keeps what can be read of it.
   std::string Converted(size_t k) const { return Utf8ToCp932Marked(Trimmed(k)); }
   std::string Cleaned(size_t k) const { return Trim(StripTags(Converted(k))); }
-  bool BeginsWith(size_t k, std::string_view marker) const { return StartsWith(Trimmed(k), marker); }
+  std::string_view TrimmedView(size_t k) const { return korvel::TrimmedView(lines[k]); }
 };
 
 std::string CleanedName(const Page& page, size_t k) {
-  return Trim(ReplaceAll(page.Cleaned(k), W().wide_space, " "));
+  return Trim(ReplaceAll(page.Cleaned(k), Words().wide_space, " "));
 }
 
 // "...|longitude,latitude&..." on the third line below the heading.
@@ -96,7 +76,7 @@ std::string ReadListBlock(const Page& page, size_t i, std::string_view end1, std
     std::string item = Trim(StripTags(line));
     if (drop_nbsp) item = Trim(ReplaceAll(item, "&nbsp;", ""));
     if (item.empty()) continue;
-    if (!collected.empty()) collected += W().list_separator;
+    if (!collected.empty()) collected += Words().list_separator;
     collected += item;
   }
   return Trim(collected);
@@ -106,14 +86,14 @@ std::string ReadListBlock(const Page& page, size_t i, std::string_view end1, std
 void ReadAddress(const Page& page, size_t i, ResultRow& row) {
   if (!page.Has(i + 1)) return;
   std::string text = Trim(StripTags(ReplaceAll(page.Converted(i + 1), "<br>", " ")));
-  if (Contains(text, W().postal_mark)) {
+  if (Contains(text, Words().postal_mark)) {
     // Ten bytes, less when the tenth would split a double-byte character: the
     // character then stays with the address.
     row[kPostalCode] = CopyWhole(text, 10);
     text = CopyFrom(text, static_cast<long long>(row[kPostalCode].size()) + 1);
   }
   row[kAddress] = Trim(ToHalfWidth(Trim(text)));
-  if (row[kAddress].empty()) row[kAddress] = ReplaceAll(page.Cleaned(i + 1), W().route_link, "");
+  if (row[kAddress].empty()) row[kAddress] = ReplaceAll(page.Cleaned(i + 1), Words().route_link, "");
 }
 
 // Marker lines whose list blocks are read after the walk.
@@ -125,19 +105,19 @@ struct ListMarkers {
 bool ReadTableRow(const Page& page, size_t i, ResultRow& row, ListMarkers& lists) {
   const std::string label = page.Cleaned(i);
   const bool has_next = page.Has(i + 1);
-  if (label == W().address) {
+  if (label == Words().address) {
     ReadAddress(page, i, row);
-  } else if (label == W().station) {
+  } else if (label == Words().station) {
     lists.station = i;
-  } else if (label == W().reading) {
+  } else if (label == Words().reading) {
     if (has_next && row[kKana].empty()) row[kKana] = page.Cleaned(i + 1);
-  } else if (label == W().phone) {
+  } else if (label == Words().phone) {
     if (has_next) row[kPhone] = page.Cleaned(i + 1);
-  } else if (label == W().distance) {
+  } else if (label == Words().distance) {
     if (has_next) row[kDistance] = page.Cleaned(i + 1);
-  } else if (label == W().elevation) {
+  } else if (label == Words().elevation) {
     if (has_next) row[kElevation] = page.Cleaned(i + 1);
-  } else if (label == W().map_code) {
+  } else if (label == Words().map_code) {
     if (has_next) row[kMapCode] = page.Cleaned(i + 1);
     return false;
   }
@@ -153,13 +133,13 @@ ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address
   ListMarkers lists;
   row[kPageUrl] = page_address;
   for (size_t i = 0; i < page.Count(); ++i) {
-    if (page.BeginsWith(i, "<h1")) {
+    if (IsTitleHeading(page.TrimmedView(i))) {
       row[kName] = CleanedName(page, i);
       if (page.Has(i + 1)) row[kKana] = CleanedName(page, i + 1);
       if (page.Has(i + 3)) ReadPosition(page, i + 3, row);
-    } else if (page.BeginsWith(i, "<dt")) {
-      if (page.Cleaned(i) == W().genre) lists.genre = i;
-    } else if (page.BeginsWith(i, "<th")) {
+    } else if (IsListLabel(page.TrimmedView(i))) {
+      if (page.Cleaned(i) == Words().genre) lists.genre = i;
+    } else if (IsTableHeader(page.TrimmedView(i))) {
       if (!ReadTableRow(page, i, row, lists)) break;
     }
   }

@@ -18,69 +18,23 @@ namespace {
 
 constexpr size_t kCountTailBytes = 26;
 
-// Characters 2 to 4 of a trimmed line.
-bool HasTag(std::string_view trimmed, std::string_view tag) {
-  return trimmed.size() >= 4 && trimmed.substr(1, 3) == tag;
-}
-
-bool IsNumberedRow(std::string_view line, std::string_view trimmed) {
-  return StartsWith(trimmed, "<td") && Contains(line, "table-num-bg\"");
-}
-
-const std::string& OpenBracket() {
-  static const std::string s = Utf8ToCp932("（");
-  return s;
-}
-const std::string& CloseBracket() {
-  static const std::string s = Utf8ToCp932("）");
-  return s;
-}
-const std::string& PopularSpotsHeading() {
-  static const std::string s = Utf8ToCp932("人気スポット<");
-  return s;
-}
-
 // The number between the full-width brackets near the end of a municipality line,
 // or nothing when the brackets are not there.
 std::optional<int> CountInBrackets(const std::string& converted) {
   const std::string tail = converted.size() > kCountTailBytes
                                ? converted.substr(converted.size() - kCountTailBytes)
                                : converted;
-  const size_t open = Pos(OpenBracket(), tail);
+  const size_t open = Pos(Words().open_bracket, tail);
   if (open == 0) return std::nullopt;
-  const std::string rest = CopyFrom(tail, open + OpenBracket().size());
-  const size_t close = Pos(CloseBracket(), rest);
+  const std::string rest = CopyFrom(tail, open + Words().open_bracket.size());
+  const size_t close = Pos(Words().close_bracket, rest);
   if (close == 0) return std::nullopt;
   return ReadWholeNumber(Copy(rest, 1, close - 1));
-}
-
-// The link on the line two below an entry row: after its first "/", up to the
-// next double quote.
-std::optional<std::string> EntryLink(std::string_view raw_line) {
-  // A damaged byte is marked and later removed, so the rest of the link stays.
-  std::optional<std::string> link = LinkAfterFirstSlash(Utf8ToCp932Marked(Trim(raw_line)));
-  if (link) link->erase(0, 1);  // the address is relative to the site's root
-  return link;
 }
 
 // The "/" + category code + "/" + municipality code + "/" of a pair.
 std::string PairMarker(const std::string& city_id, const std::string& cat_code) {
   return "/" + cat_code + "/" + city_id + "/";
-}
-
-// What a line of a prefecture's category page is to the count scan.
-enum class CountLineKind {
-  Municipality,  // "li " line with list-3": a municipality's own count
-  NumberedRow,   // "<td" line with table-num-bg"
-  End,           // "h2 " heading holding the popular-spots title
-  Other,         // anything else: no scan acts on it
-};
-
-CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed) {
-  if (HasTag(trimmed, "li ")) return Contains(line, "list-3\"") ? CountLineKind::Municipality : CountLineKind::Other;
-  if (IsNumberedRow(line, trimmed)) return CountLineKind::NumberedRow;
-  if (HasTag(trimmed, "h2 ") && Contains(Utf8ToCp932(trimmed), PopularSpotsHeading())) return CountLineKind::End;
-  return CountLineKind::Other;
 }
 
 // A numbered row's number becomes the count; any row above 0 makes it approximate.
@@ -165,13 +119,13 @@ int WalkListingPage(const PageLines& lines, int listing_count,
   int done = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string trimmed = Trim(lines[i]);
-    if (StartsWith(trimmed, "<td")) {
-      if (Contains(lines[i], "table-num-bg\"") && i + 2 < lines.size()) {
-        if (auto link = EntryLink(lines[i + 2])) {
+    if (IsNumberedRow(lines[i], trimmed)) {
+      if (i + kEntryLinkBelow < lines.size()) {
+        if (auto link = EntryLink(lines[i + kEntryLinkBelow])) {
           if (on_entry(*link)) ++done;
         }
       }
-    } else if (StartsWith(trimmed, "<for")) {
+    } else if (IsTableEnd(trimmed)) {
       break;
     }
     if (done >= listing_count) break;

@@ -7,6 +7,7 @@
 #include "common/page_lines.h"
 #include "common/pause.h"
 #include "harvest/page_check.h"
+#include "harvest/site_pages.h"
 
 namespace korvel {
 
@@ -40,9 +41,10 @@ void WaitTelling(RunContext& ctx, int ms, WaitNotice notice, Clock::time_point s
 
 // What one download gave.
 enum class TryResult {
-  Page,       // a page to read
-  Transient,  // another try may give the page
-  Final,      // no page, and another try would not help
+  Page,          // a page to read
+  Transient,     // another try may give the page
+  Unrecognised,  // a page, but not of the kind asked for: tried again like a transient failure
+  Final,         // no page, and another try would not help
   Stopped,
 };
 
@@ -51,7 +53,44 @@ struct Try {
   std::string reason;  // for a failed try
 };
 
-Try DownloadOnce(RunContext& ctx, const std::string& address, ErrorStatus error_status, std::string& body) {
+bool Retried(TryResult result) { return result == TryResult::Transient || result == TryResult::Unrecognised; }
+
+// The path of an address without its scheme and host, and without a final "/".
+std::string_view PathOf(std::string_view address) {
+  const size_t scheme = address.find("://");
+  const size_t slash = address.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+  std::string_view path = slash == std::string_view::npos ? std::string_view("/") : address.substr(slash);
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+// A redirect that only adds or removes a final "/" leads to the same page; any
+// other lands on another business's page, or on no business at all.
+bool SamePage(const std::string& asked, const std::string& answered) {
+  return answered.empty() || PathOf(asked) == PathOf(answered);
+}
+
+// Judges a downloaded 2xx body: a page of the kind asked for, at the address asked for.
+Try JudgePage(const DownloadResult& result, const std::string& address, PageKind kind, std::string& body,
+              PageLines& page) {
+  if (const PageProblem problem = CheckFrame(body); problem != PageProblem::None)
+    return {TryResult::Transient, PageProblemText(problem)};
+  page = PageLines(std::move(body));
+  const bool of_kind = IsPageOfKind(page, kind);
+  // A detail page's labels and a listing's links are read only when in UTF-8;
+  // a category page's counts stand between full-width brackets its markers do
+  // not need, so its text is always checked.
+  if ((!of_kind || kind == PageKind::Category) && IsInOtherEncoding(page.bytes()))
+    return {TryResult::Final, PageProblemText(PageProblem::OtherEncoding)};
+  if (!of_kind) return {TryResult::Unrecognised, NotPageOfKindText(kind)};
+  if (kind == PageKind::Detail && !SamePage(address, result.final_address))
+    return {TryResult::Final, "redirected to another page: " + result.final_address};
+  return {TryResult::Page, ""};
+}
+
+Try DownloadOnce(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status,
+                 PageLines& page) {
+  std::string body;
   ctx.last_download = ctx.downloader->Get(address, body, ctx.stop);
   ctx.requests += ctx.last_download.requests;
   const DownloadResult& result = ctx.last_download;
@@ -59,19 +98,20 @@ Try DownloadOnce(RunContext& ctx, const std::string& address, ErrorStatus error_
   if (IsTransient(result)) return {TryResult::Transient, FailureReason(result)};
   if (!result.ok() || (error_status == ErrorStatus::Failed && IsErrorStatus(result)))
     return {TryResult::Final, FailureReason(result)};
-  if (IsErrorStatus(result)) return {TryResult::Page, ""};  // read as a page by a caller that wants it
-  switch (const PageProblem problem = CheckPage(body)) {
-    case PageProblem::None: return {TryResult::Page, ""};
-    case PageProblem::OtherEncoding: return {TryResult::Final, PageProblemText(problem)};
-    default: return {TryResult::Transient, PageProblemText(problem)};
+  if (IsErrorStatus(result)) {
+    // Read as a page, unjudged, by a caller that wants it.
+    page = PageLines(std::move(body));
+    return {TryResult::Page, ""};
   }
+  return JudgePage(result, address, kind, body, page);
 }
 
-void RememberGoodPage(RunContext& ctx, const std::string& address) {
+void RememberGoodPage(RunContext& ctx, const std::string& address, PageKind kind) {
   ctx.site_answered = true;
   auto& good = ctx.good_addresses;
-  good.erase(std::remove(good.begin(), good.end(), address), good.end());
-  good.insert(good.begin(), address);
+  good.erase(std::remove_if(good.begin(), good.end(), [&](const auto& page) { return page.address == address; }),
+             good.end());
+  good.insert(good.begin(), {address, kind});
   if (good.size() > 2) good.pop_back();
 }
 
@@ -82,13 +122,13 @@ void MarkUnreachable(RunContext& ctx, const std::string& address, const std::str
 }
 
 // The tries of one page, up to kMaxTries within kPageDeadlineS.
-Try TryPage(RunContext& ctx, const std::string& address, ErrorStatus error_status, std::string& body) {
+Try TryPage(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status, PageLines& page) {
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kPageDeadlineS);
   const Clock::time_point started = Clock::now();
   Try attempt;
   for (int try_number = 1;; ++try_number) {
-    attempt = DownloadOnce(ctx, address, error_status, body);
-    if (attempt.result != TryResult::Transient || try_number == kMaxTries) return attempt;
+    attempt = DownloadOnce(ctx, address, kind, error_status, page);
+    if (!Retried(attempt.result) || try_number == kMaxTries) return attempt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return attempt;
     const int wait_ms = static_cast<int>(std::min<long long>(
@@ -101,16 +141,30 @@ Try TryPage(RunContext& ctx, const std::string& address, ErrorStatus error_statu
   }
 }
 
-// Whether a page that answered before answers now: the site is there.
+// Whether a page that answered before answers now as the page it was: the
+// site is there. A probe that gets a page of another kind (a notice, a wall)
+// finds the site away with pages Korvel does not know.
 bool SiteAnswers(RunContext& ctx, const std::string& failing_address) {
-  for (const std::string& good : ctx.good_addresses) {
-    if (good == failing_address) continue;
-    std::string body;
-    const Try probe = DownloadOnce(ctx, good, ErrorStatus::Failed, body);
+  for (const RunContext::GoodPage& good : ctx.good_addresses) {
+    if (good.address == failing_address) continue;
+    PageLines page;
+    const Try probe = DownloadOnce(ctx, good.address, good.kind, ErrorStatus::Failed, page);
     PauseFor(ctx.options.pace == Pace::FromStart ? 0 : ctx.pause_ms, ctx.stop);
+    ctx.unreachable_reason =
+        probe.result == TryResult::Unrecognised ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
     return probe.result == TryResult::Page;
   }
   return true;  // nothing else to ask: the failing page alone cannot tell
+}
+
+// After the tries of a page that never came: whether the site is away. A site
+// that never gave a page of its own is away at its first transport failure or
+// its first page that is none of its kinds.
+bool SiteAway(RunContext& ctx, const std::string& address, const Try& attempt) {
+  if (ctx.site_answered) return !SiteAnswers(ctx, address);
+  const bool unknown = attempt.result == TryResult::Unrecognised;
+  ctx.unreachable_reason = unknown ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
+  return unknown || ctx.last_download.transport_failure();
 }
 
 }  // namespace
@@ -168,26 +222,24 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
   if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>(ctx.download_limits, ctx.proxy);
   const bool from_start = ctx.options.pace == Pace::FromStart;
   ctx.downloader->SetMinimumGap(std::chrono::milliseconds(std::max(ctx.pause_ms, 0)), from_start);
-  std::string body;
   for (;;) {
-    const Try attempt = TryPage(ctx, address, error_status, body);
+    PageLines page;
+    const Try attempt = TryPage(ctx, address, kind, error_status, page);
     if (attempt.result == TryResult::Stopped || ctx.StopRequested()) return {};
     if (!from_start) PauseFor(ctx.pause_ms, ctx.stop);
     if (attempt.result == TryResult::Page) {
-      // An error page read as a page says nothing of whether the site is there.
-      if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address);
-      return PageLines(std::move(body));
+      // An error page read at the caller's wish proves nothing about the site.
+      if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address, kind);
+      return page;
     }
-    // A page that never came: the page is bad, or the site is away (nothing
-    // answered yet, or a page that answered before does not answer now).
-    if (attempt.result == TryResult::Transient) {
-      const bool away = ctx.site_answered ? !SiteAnswers(ctx, address) : ctx.last_download.transport_failure();
-      if (away && ctx.site_answered && WaitForSite(ctx, address)) continue;  // back: the page's tries afresh
-      if (away) {
-        // Never there, or the wait's limit passed: the run ends, its journal kept.
-        if (!ctx.StopRequested()) MarkUnreachable(ctx, address, attempt.reason);
-        return {};
-      }
+    // A page that never came, or never as the page asked for: the page is
+    // bad, or the site is away (a page that answered before does not answer
+    // now as itself).
+    if (Retried(attempt.result) && SiteAway(ctx, address, attempt)) {
+      if (ctx.site_answered && WaitForSite(ctx, address)) continue;  // back: the page's tries afresh
+      // Never there, or the wait's limit passed: the run ends, its journal kept.
+      if (!ctx.StopRequested()) MarkUnreachable(ctx, address, attempt.reason);
+      return {};
     }
     RecordFailedPage(ctx, address, kind, attempt.reason);
     return {};

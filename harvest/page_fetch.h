@@ -16,17 +16,23 @@ enum class ErrorStatus { ReadAsPage, Failed };
 // Downloads address with the run's downloader and returns the page's raw lines.
 //
 // A try fails when the transport fails, the site answers 408, 429, 500, 502,
-// 503 or 504, or the answer cannot be a page (CheckPage: empty, zero bytes,
-// no HTML frame). Such a try is repeated, at most kMaxTries in all, after the
-// wait of RetryWaitMs, and no try starts once kPageDeadlineS have passed since
-// the first. A refused redirect, a page over the size cap, an unusable address
-// or a page in another encoding is not tried again.
+// 503 or 504, the answer cannot be a page (CheckPage: empty, zero bytes, no
+// HTML frame), or a 2xx page is not a page of kind (site_pages.h: a notice, a
+// login or access-limit wall, a changed layout). Such a try is repeated, at
+// most kMaxTries in all, after the wait of RetryWaitMs, and no try starts once
+// kPageDeadlineS have passed since the first. A refused redirect, a page over
+// the size cap, an unusable address or a page in another encoding is not tried
+// again, nor is a detail page answered from another address than asked (a
+// redirect elsewhere than the same path with or without its final "/").
+// An error status read as a page (ErrorStatus::ReadAsPage) is not judged.
 //
 // When every try failed and the site gave a page earlier in this run, the run
-// asks a page that answered before: if it answers, the failing page is a failed
-// page and the run goes on; if not, the site is away and the run waits for it
+// asks a page that answered before, which must come as a page of its own kind:
+// if it does, the failing page is a failed page ("not a detail page", ...) and
+// the run goes on; if not, the site is away and the run waits for it
 // (WaitForSite), then tries the page afresh. A site that never gave a page is
-// unreachable at its first transport failure.
+// unreachable at its first transport failure or its first page of no known
+// kind; ctx.unreachable_reason tells which.
 //
 // Every try is followed by at least ctx.pause_ms (cut short by a stop request)
 // unless the pace counts from request starts. A page that fails for good gives
@@ -42,8 +48,9 @@ constexpr int kMaxTries = 3;
 constexpr long long kMaxRetryAfterS = 60;
 // The tries of one page together, waits included, start within this time.
 constexpr int kPageDeadlineS = 180;
-// The wait for a site that is away doubles from SiteWaitBaseMs up to this many times it.
-constexpr int kSiteWaitGrowth = 30;
+// The wait for a site that is away doubles from SiteWaitBaseMs up to this many
+// times it (60 s), so a site back is noticed within a minute.
+constexpr int kSiteWaitGrowth = 6;
 
 // Why a download gave no page: the transport error or "HTTP N".
 std::string FailureReason(const DownloadResult& result);
@@ -57,7 +64,8 @@ bool IsTransient(const DownloadResult& result);
 int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int pause_ms, double jitter);
 
 // Waits for a site that stopped answering: probes a page that answered before
-// after waits that double from ctx.site_wait_base_ms (10 s) up to 30 times it,
+// (back only when it comes as a page of its kind) after waits that double
+// from ctx.site_wait_base_ms (10 s) up to kSiteWaitGrowth times it,
 // telling ctx.on_wait each second. True once the site answers; false when the
 // run's limit (options.wait_for_site_minutes, counted in sixes of the first
 // wait) has passed or a stop was requested.

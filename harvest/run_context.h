@@ -57,14 +57,20 @@ struct RunContext {
   DownloadResult last_download;
   // Detail pages of businesses removed since they were listed, each once.
   std::vector<FailedPage> removed_pages;
-  // Whether the site ever gave a page, the last two pages it gave (asked when
-  // a page fails, to tell a bad page from a site that is away), and time spent
-  // waiting for it. The run ends once the site counts as unreachable.
+  // Whether the site ever gave a page, the last two pages it gave with their
+  // kinds (asked when a page fails, to tell a bad page from a site that is
+  // away), and time spent waiting for it. The run ends once the site counts as
+  // unreachable.
+  struct GoodPage {
+    std::string address;
+    PageKind kind = PageKind::Detail;
+  };
   bool site_answered = false;
-  std::vector<std::string> good_addresses;
+  std::vector<GoodPage> good_addresses;
   int seconds_waited_for_site = 0;
   bool site_unreachable = false;
   std::string unreachable_address;  // the page that found it so
+  UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   int requests = 0;      // downloads attempted
   int rows_written = 0;  // rows appended to the result file
 

@@ -23,6 +23,12 @@ enum class RunOutcome {
   Failed,        // any other error inside the run
 };
 
+// Why the site counted as unreachable.
+enum class UnreachableReason {
+  NoAnswer,         // no answer, or only errors, from the site
+  PagesNotKnown,    // it answered with pages that are none of its known kinds: maintenance, a block, a changed layout
+};
+
 // Which kind of page failed for good.
 enum class PageKind { Category, Listing, Detail };
 
@@ -106,6 +112,7 @@ struct RunReport {
   EntryTally entries;
   bool proxy_failed = false;         // Unreachable: the proxy failed (not reached, or wanted credentials)
   bool site_answered = false;        // a page of the site came during the run
+  UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first
   // Detail pages that answered 404 or 410: businesses removed since they were
   // listed; each once, reason "HTTP 404" or "HTTP 410".

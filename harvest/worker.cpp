@@ -87,6 +87,7 @@ void HarvestWorker::Report() {
   report_.proxy_failed = ctx_.site_unreachable &&
                          (last_error == DownloadError::ProxyUnreachable || last_error == DownloadError::ProxyAuth);
   report_.site_answered = ctx_.site_answered;
+  report_.unreachable_reason = ctx_.unreachable_reason;
   report_.rows_written = ctx_.rows_written;
   report_.rows_in_file = RowsInFile();
   report_.skipped_known = ctx_.skipped_known;

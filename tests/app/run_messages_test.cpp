@@ -124,6 +124,21 @@ class RunMessagesTest : public QObject {
     QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("一覧に載っていたが削除されていた施設：2件")));
   }
 
+  // A site whose pages are not as Korvel knows them is not called unreachable:
+  // the message says what it may be and that the run can go on.
+  void pagesNotKnown() {
+    korvel::RunReport report = Report(korvel::RunOutcome::Unreachable);
+    report.unreachable_reason = korvel::UnreachableReason::PagesNotKnown;
+    report.unreachable_address = "http://127.0.0.1:1/spot/1/";
+    report.last_failure_reason = "not a detail page";
+    const MessageBoxRequest message = EndOfRunMessage(report);
+    QVERIFY(message.text.startsWith(QStringLiteral("サイトが想定と異なるページを返したため")));
+    QVERIFY(message.text.contains(QStringLiteral("メンテナンス中、アクセス制限、またはページの構成が変わった")));
+    QVERIFY(message.details.contains(QStringLiteral("理由：not a detail page")));
+    QCOMPARE(SummaryOf(report).text,
+             QStringLiteral("サイトのページが想定と異なるため中断：20件を保存済み（取得開始で続きから取得できます）"));
+  }
+
   void waitsAndTimeLeft() {
     QCOMPARE(WaitText({korvel::WaitReason::SiteAway, 40, 180, 0}),
              QStringLiteral("サイトが応答しません。再接続を待っています（3分経過、次の確認まで40秒）"));

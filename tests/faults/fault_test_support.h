@@ -3,8 +3,10 @@
 // result file holds complete rows only.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,25 @@ inline int CompleteRows(const std::string& bytes) {
     }
     ++rows;
   }
+  return rows;
+}
+
+// The bytes of a result file with each test site's address (its port differs)
+// written alike.
+inline std::string SameRoot(const std::string& bytes) {
+  static const std::regex root("http://127\\.0\\.0\\.1:[0-9]+/");
+  return std::regex_replace(bytes, root, "ROOT/");
+}
+
+// The rows of a result file without its header, sorted: a resumed run may
+// fill in the rows it missed after the others.
+inline std::vector<std::string> SortedRows(const std::string& file_bytes) {
+  const std::string bytes = SameRoot(file_bytes);
+  std::vector<std::string> rows;
+  size_t start = bytes.find("\r\n") + 2;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    rows.push_back(bytes.substr(start, end - start));
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 

@@ -25,26 +25,9 @@ using testing::DemoSite;
 using testing::DemoWorkList;
 using testing::ReadBytes;
 using testing::RecordingHost;
+using testing::SameRoot;
 using testing::ScratchDir;
-
-// The bytes of a result file with each test site's address (its port differs)
-// written alike.
-std::string SameRoot(const std::string& bytes) {
-  static const std::regex root("http://127\\.0\\.0\\.1:[0-9]+/");
-  return std::regex_replace(bytes, root, "ROOT/");
-}
-
-// The rows of a result file without its header, sorted: a resumed run may
-// fill in the rows it missed after the others.
-std::vector<std::string> SortedRows(const std::string& file_bytes) {
-  const std::string bytes = SameRoot(file_bytes);
-  std::vector<std::string> rows;
-  size_t start = bytes.find("\r\n") + 2;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    rows.push_back(bytes.substr(start, end - start));
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
+using testing::SortedRows;
 
 class NothingLostTest : public ::testing::Test {
  protected:
@@ -53,7 +36,7 @@ class NothingLostTest : public ::testing::Test {
     in.csv_path = csv;
     in.journal_path = JournalPathFor(csv);
     in.retry_base_ms = 1;
-    in.site_wait_base_ms = 50;  // waits of 50 ms doubling to 1.5 s; a minute of limit is 300 ms
+    in.site_wait_base_ms = 50;  // waits of 50 ms growing to 300 ms; a minute of limit is 300 ms
     return in;
   }
 

@@ -28,7 +28,7 @@ class FlakySite {
         res.set_content("<h1>error</h1>\n", "text/html");
         return;
       }
-      res.set_content("<html>\n<h1>line one</h1>\nline two\n</html>\n", "text/html");
+      res.set_content("<html>\n<h1>line one</h1>\n<th>住所</th>\n</html>\n", "text/html");
     });
     server_.Start();
   }
@@ -81,7 +81,7 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   EXPECT_EQ(retries, expected_retries);
   EXPECT_EQ(ctx_.requests, c.expected_requests);
   if (c.page_read) {
-    EXPECT_EQ(lines, (std::vector<std::string>{"<html>", "<h1>line one</h1>", "line two", "</html>"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"<html>", "<h1>line one</h1>", "<th>住所</th>", "</html>"}));
     EXPECT_EQ(ctx_.failed_downloads, 0);
     EXPECT_TRUE(ctx_.failed_pages.empty());
   } else {

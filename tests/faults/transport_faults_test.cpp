@@ -97,7 +97,7 @@ class FaultSite {
     });
     // One damaged byte and one zero byte, each in a value of its own.
     server_.routes().Get("/damaged-values", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string("<html>\n<h1>\xE5\x90\x8D\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n</html>\n", 47),
+      res.set_content(std::string("<html>\n<h1>\xE5\x90\x8D\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n<th>住所</th>\n<td></td>\n</html>\n", 73),
                       "text/html");
     });
     server_.Start();
@@ -171,13 +171,13 @@ TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
     Send(fd, kHalfAnswer);
   });
   // A page came before, and still comes when asked: the site is there, the page is bad.
-  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 4u);
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 6u);
   EXPECT_TRUE(FetchPage(ctx_, server.Address(), PageKind::Detail).empty());
   EXPECT_EQ(answers, 3);
   ASSERT_EQ(ctx_.failed_pages.size(), 1u);
   EXPECT_EQ(ctx_.failed_pages[0].address, server.Address());
   EXPECT_FALSE(ctx_.site_unreachable);
-  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 4u);  // the next page is read
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 6u);  // the next page is read
 }
 
 // Answers that cannot be a page write no row and are named as failed pages:

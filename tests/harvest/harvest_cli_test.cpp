@@ -168,8 +168,8 @@ TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
                 Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
                        "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
                        "</tr>\n</table>\n<form>\n"));
-  site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n"));
-  site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n"));
+  site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
+  site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
 
   const auto result = Run("listing 13101 ramen" + Out() + Site());
 

@@ -152,7 +152,7 @@ class HarvestListingFixture {
     ctx_.show_listing_status = [this] { status_entries_.push_back(ctx_.entries_done); };
     for (int n = 1; n <= 4; ++n) {
       const std::string id = "a" + std::to_string(n);
-      site_.SetPage("/spot/" + id + "/", "<html>\n<h1>" + id + "</h1>\n</html>\n");
+      site_.SetPage("/spot/" + id + "/", "<html>\n<h1>" + id + "</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n</html>\n");
     }
   }
   std::vector<std::string> RowsWritten() {

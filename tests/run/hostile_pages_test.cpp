@@ -98,9 +98,9 @@ const HostilePage kHostilePages[] = {
     {"TwentyThousandGenreMarkers",
      {{"/spot/1/",
        {{200, Framed("<h1>一</h1>\n" + Repeat("<dt>ジャンル</dt>\n", 20000) +
-                         "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>電話番号</th>\n<td>03</td>\n")}}}},
+                         "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>住所</th>\n<td></td>\n<th>電話番号</th>\n<td>03</td>\n")}}}},
      CsvEncoding::Cp932, 2, 0, {"\"一\",\"ジャンル\",\"ラーメン\",\"\",\"\",\"03\""}, {}, false, {}},
-    {"NewlineFlood", {{"/spot/1/", {{200, Framed("<h1>一</h1>" + std::string(1 << 20, '\n'))}}}}, CsvEncoding::Cp932, 2, 0,
+    {"NewlineFlood", {{"/spot/1/", {{200, Framed("<h1>一</h1>\n<p></p>\n<th>住所</th>\n<td></td>" + std::string(1 << 20, '\n'))}}}}, CsvEncoding::Cp932, 2, 0,
      {"\"一\""}, {}, false, {}},
     {"PostalCodeWithKana",
      {{"/spot/1/", {{200, Framed("<h1>一</h1>\n<th>住所</th>\n<td>〒1さくら町1-2</td>\n")}}}},
@@ -144,7 +144,7 @@ const HostilePage kHostilePages[] = {
      }},
     // One invalid byte and one zero byte cost only themselves.
     {"DamagedBytesInValues",
-     {{"/spot/1/", {{200, std::string("<html>\n<h1>\xE4\xB8\x80\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n</html>\n", 47)}}}},
+     {{"/spot/1/", {{200, std::string("<html>\n<h1>\xE4\xB8\x80\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n<th>住所</th>\n<td></td>\n</html>\n", 73)}}}},
      CsvEncoding::Cp932, 2, 0, {"\"一店\",\"かな\""}, {}, false,
      [](const RunReport& r, int) {
        EXPECT_EQ(r.damaged_values, 2);

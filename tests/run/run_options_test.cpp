@@ -132,7 +132,7 @@ TEST_F(RunOptionsTest, ABusinessListedUnderTwoKindsIsWrittenOnce) {
 TEST_F(RunOptionsTest, AUtf8FileKeepsWhatCp932CannotHold) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 1}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 1)));
-  site_.SetPage("/spot/1/", "<html>\n<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n</html>\n");
+  site_.SetPage("/spot/1/", "<html>\n<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n<th>住所</th>\n<td></td>\n</html>\n");
   RunOptions options;
   options.encoding = CsvEncoding::Utf8;
   Run(Inputs({1}, options));

@@ -12,7 +12,11 @@ namespace korvel {
 using testing::RecordingHost;
 
 // A detail page with only its name.
-inline std::string DetailPage(const std::string& name) { return "<html>\n<h1>" + name + "</h1>\n</html>\n"; }
+// A detail page: its title heading and an empty address row, which a page
+// must have to count as a detail page.
+inline std::string DetailPage(const std::string& name) {
+  return "<html>\n<h1>" + name + "</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n</html>\n";
+}
 
 inline std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {
   std::string page = "<html>\n<body>\n<ul>\n";
