@@ -5,6 +5,9 @@
 namespace korvel::cli {
 
 std::string UnreachableText(const RunContext& ctx) {
+  if (ctx.unreachable_reason == UnreachableReason::PagesNotKnown)
+    return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
+           "layout) at " + Cp932ToUtf8(ctx.unreachable_address) + " (" + Cp932ToUtf8(ctx.last_failure_reason) + ")";
   if (ctx.unreachable_address.empty()) return "the site could not be reached";
   return "the site could not be reached at " + Cp932ToUtf8(ctx.unreachable_address) + " (" +
          Cp932ToUtf8(ctx.last_failure_reason) + ")";

@@ -9,7 +9,8 @@
 
 namespace korvel::cli {
 
-// "the site could not be reached at ADDRESS (reason)".
+// "the site could not be reached at ADDRESS (reason)", or that its pages are
+// not as Korvel knows them.
 std::string UnreachableText(const RunContext& ctx);
 
 // "N pages failed for good; the first: ADDRESS (reason)".

@@ -61,10 +61,10 @@ class SlowSite {
 // A site that answers every page with the same error status.
 class ErrorSite {
  public:
-  explicit ErrorSite(int status) {
-    server_.routes().Get(".*", [status](const httplib::Request&, httplib::Response& res) {
+  explicit ErrorSite(int status, std::string body = "<html><body>error</body></html>\n") {
+    server_.routes().Get(".*", [status, body](const httplib::Request&, httplib::Response& res) {
       res.status = status;
-      res.set_content("<html><body>error</body></html>\n", "text/html; charset=UTF-8");
+      res.set_content(body, "text/html; charset=UTF-8");
     });
     server_.Start();
   }
@@ -213,6 +213,11 @@ TEST_F(CliExitCodesTest, EachCommandEndsEachFailureWithTheManualsCode) {
 // that failed for good with nothing gained are 5.
 TEST_F(CliExitCodesTest, EveryCommandEndsEachSiteFailureAlike) {
   ErrorSite errors(500);
+  // A whole page in the site's manner, answered 200, that is no page of its kinds.
+  ErrorSite notices(200,
+                    "<!DOCTYPE html>\n<html lang=\"ja\">\n<head><meta charset=\"UTF-8\"><title>メンテナンス中</title></head>\n"
+                    "<body>\n<h1 class=\"page-title\">ただいまメンテナンス中です</h1>\n"
+                    "<p>ご不便をおかけしますが、しばらくお待ちください。</p>\n</body>\n</html>\n");
   StallingSite stalling;
   struct SiteCase {
     std::string what;
@@ -225,8 +230,7 @@ TEST_F(CliExitCodesTest, EveryCommandEndsEachSiteFailureAlike) {
       {"an unknown host", "http://nonexistent.invalid/", kUnreachable, "could not be reached"},
       {"500 for every page", errors.Root(), kPagesFailed, "failed for good"},
       {"stalled answers", stalling.Root(), kUnreachable, "could not be reached"},
-      // NOTICE PAGES: a row for a site answering every page with 200 and a
-      // notice (maintenance) page goes here once the engine recognises pages.
+      {"a maintenance notice for every page", notices.Root(), kUnreachable, "not as Korvel knows them"},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"harvest", "--out", Path("h.csv"), "--pref", "13", "--city", "千代田区", "--kind", "ramen", "--force"},

@@ -197,7 +197,8 @@ TEST_F(WallPagesTest, ADetailPageIsThePageOfTheBusinessAskedFor) {
 }
 
 // The command line says why the run ended: the site's pages are not as Korvel
-// knows them (here from the run's first page on), exit code 3.
+// knows them (here from the run's first page on), exit code 3. A run that read
+// no page of the site leaves neither file nor journal, and offers no resume.
 TEST_F(WallPagesTest, TheCommandLineSaysThePagesAreNotKnown) {
   demo::ServerOptions options;
   options.walls = {{WallKind::Notice, "/"}};
@@ -209,7 +210,9 @@ TEST_F(WallPagesTest, TheCommandLineSaysThePagesAreNotKnown) {
   EXPECT_EQ(r.exit_code, 3) << r.out;
   EXPECT_NE(r.out.find("outcome: the site's pages are not as Korvel knows them\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("(maintenance, a block, or a changed layout)"), std::string::npos) << r.out;
-  EXPECT_TRUE(std::filesystem::exists(JournalPathFor(csv)));
+  EXPECT_EQ(r.out.find("--resume"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(JournalPathFor(csv)));
+  EXPECT_FALSE(std::filesystem::exists(csv));
 }
 
 }  // namespace
