@@ -95,6 +95,7 @@ use_installed() {
   as_user "$cli" --version > "$work/version" || fail "korvel-cli --version"
   grep -q "^korvel-cli [0-9]" "$work/version" || { cat "$work/version"; fail "korvel-cli --version: no version"; }
   grep -q "^site root: http" "$work/version" || { cat "$work/version"; fail "korvel-cli --version: no site root"; }
+  grep -q "^Copyright (C) [0-9]\{4\} ." "$work/version" || { cat "$work/version"; fail "korvel-cli --version: no copyright"; }
   as_user "$cli" list prefectures > "$work/prefectures" || fail "korvel-cli list prefectures"
   [ "$(wc -l < "$work/prefectures")" -eq 47 ] || { cat "$work/prefectures"; fail "not 47 prefectures"; }
   grep -q 東京都 "$work/prefectures" || fail "東京都 is not listed"
