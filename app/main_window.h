@@ -23,6 +23,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QProgressBar;
+class QAction;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -83,6 +84,7 @@ class MainWindow : public QWidget {
   void onExpandClicked();
   void onCollapseClicked();
   void onOptionsClicked();
+  void onAboutTriggered();
   void onStartClicked();
   void onCancelClicked();
   void onClearClicked();
@@ -100,6 +102,7 @@ class MainWindow : public QWidget {
   void createAreaControls();
   void createKindControls();
   void createRunControls();
+  void createAboutAction();
   void connectSignals();
 
   // Start-up and settings (window_startup.cpp).
@@ -141,6 +144,7 @@ class MainWindow : public QWidget {
   void showError(const std::exception& error);
 
   QLabel* statusLabel = nullptr;
+  QAction* aboutAction = nullptr;
   QPushButton* startButton = nullptr;
   QPushButton* cancelButton = nullptr;
   QPushButton* clearButton = nullptr;

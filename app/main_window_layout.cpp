@@ -1,5 +1,6 @@
 // The window's controls: where they sit, what they show, their Tab order, and
 // which slot each signal reaches.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "app/maintenance_commands.h"
 #include "app/prefectures.h"
@@ -152,6 +154,24 @@ const std::vector<QString>& TabOrder() {
 
 QString ProductTitle() { return QStringLiteral("コルベル 情報取得"); }
 
+// バージョン情報 with the licences: F1, or the context menu of the window's free space, since the
+// window's fixed layout has no room for a button.
+void MainWindow::createAboutAction() {
+  aboutAction = new QAction(QStringLiteral("バージョン情報とライセンス (&A)..."), this);
+  aboutAction->setObjectName(QStringLiteral("aboutAction"));
+  aboutAction->setShortcut(QKeySequence::HelpContents);
+  aboutAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(aboutAction);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(aboutAction, &QAction::triggered, this, &MainWindow::onAboutTriggered);
+}
+
+void MainWindow::onAboutTriggered() {
+  auto* dialog = new AboutDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
 void MainWindow::createWidgets() {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProductTitle());
@@ -167,6 +187,7 @@ void MainWindow::createWidgets() {
   createAreaControls();
   createKindControls();
   createRunControls();
+  createAboutAction();
   const std::vector<QString>& order = TabOrder();
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     setTabOrder(findChild<QWidget*>(order[i]), findChild<QWidget*>(order[i + 1]));

@@ -1,5 +1,7 @@
 #include "app/result_file_name.h"
 
+#include <QStandardPaths>
+
 namespace korvel::app {
 
 QString DefaultResultFileName(int prefecture_index, const QString& prefecture_text) {
@@ -15,6 +17,11 @@ QString WithCsvExtension(const QString& path) {
   const QString extension = dot >= name_start ? path.mid(dot) : QString();
   if (extension.compare(QStringLiteral(".csv"), Qt::CaseInsensitive) == 0) return path;
   return path + QStringLiteral(".csv");
+}
+
+QString ProposedFolder(const std::string& last_folder) {
+  if (!last_folder.empty()) return QString::fromStdString(last_folder);
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 }  // namespace korvel::app

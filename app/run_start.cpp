@@ -138,7 +138,7 @@ void MainWindow::onStartClicked() {
 std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_key) {
   SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), QStringLiteral("CSVファイル (*.csv)|*.csv"),
                             DefaultResultFileName(prefectureBox->currentIndex(), prefectureBox->currentText()),
-                            QStringLiteral("csv"), QString::fromStdString(settings_.last_folder)};
+                            QStringLiteral("csv"), ProposedFolder(settings_.last_folder)};
   for (;;) {
     const std::optional<QString> chosen = desktop_.askSaveFileName(this, request);
     if (!chosen) return std::nullopt;

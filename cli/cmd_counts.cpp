@@ -2,7 +2,6 @@
 // pages give them, before anyone harvests.
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "refdb/readers.h"
 #include "refdb/refdb.h"
 #include "platform/path_text.h"
+#include "platform/stdio_file.h"
 
 namespace korvel::cli {
 namespace {
@@ -92,17 +92,15 @@ void PrintTable(const std::vector<std::vector<std::string>>& table) {
 
 // cp932, CR LF and every value quoted, like the result file, for Excel.
 std::optional<std::string> WriteCsv(const std::string& path, const std::vector<std::vector<std::string>>& table) {
-  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+  std::string text;
   for (const auto& row : table) {
-    std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
-      AppendCsvQuoted(line, Utf8ToCp932(row[c]));
-      if (c + 1 < row.size()) line += ',';
+      AppendCsvQuoted(text, Utf8ToCp932(row[c]));
+      if (c + 1 < row.size()) text += ',';
     }
-    out << line << "\r\n";
+    text += "\r\n";
   }
-  out.close();
-  if (!out) return "cannot write " + path;
+  if (auto why = platform::WriteWholeFile(platform::PathFromUtf8(path), text)) return "cannot write " + path + ": " + *why;
   return std::nullopt;
 }
 

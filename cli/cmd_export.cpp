@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/command_registry.h"
@@ -27,6 +28,15 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
+// The files export writes, by the --out file's extension in any letter case:
+// a workbook, or a map (harvest/map_export.h).
+bool WritesWorkbook(const std::filesystem::path& path) {
+  std::string extension = platform::PathToUtf8(path.extension());
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == ".xlsx";
+}
+
 // Each cut cell on standard error, as it is written: where, and how long
 // before and after, in characters as Excel counts them.
 void ReportCut(const CutCell& cut) {
@@ -38,11 +48,15 @@ void ReportCut(const CutCell& cut) {
 ExitCode RunExport(const ExportOptions& o) {
   const std::filesystem::path csv = platform::PathFromUtf8(o.csv);
   const std::filesystem::path xlsx = o.out.empty() ? WorkbookPathFor(csv) : platform::PathFromUtf8(o.out);
+  const std::optional<MapFormat> map = MapFormatFor(xlsx);
+  if (!map && !WritesWorkbook(xlsx))
+    return Fail("export", ExitCode::Usage,
+                "cannot write " + o.out + ": export writes a workbook (.xlsx) or a map (.kml, .geojson)");
   std::error_code ec;
   if (!std::filesystem::exists(csv, ec)) return Fail("export", ExitCode::Usage, "no result file " + o.csv);
   if (SameFile(csv, xlsx))
     return Fail("export", ExitCode::Usage, "the workbook would replace the result file; give --out FILE.xlsx");
-  if (const auto map = MapFormatFor(xlsx)) return ExportMapFile(csv, xlsx, *map);
+  if (map) return ExportMapFile(csv, xlsx, *map);
   size_t rows = 0;
   if (auto error = ExportWorkbook(csv, xlsx, &rows, ReportCut))
     return Fail("export", error->side == ExportError::Side::ResultFile ? ExitCode::Usage : ExitCode::FileProblem,
@@ -60,8 +74,8 @@ RegisterCommand reg([](CLI::App& app) {
       "widths.\n"
       "A value longer than a cell holds (32,767 characters) is cut at a character boundary and named on\n"
       "standard error.\n"
-      "Exit 0 written, 2 no result file or not a result file, 4 the workbook cannot be written (also when the\n"
-      "result has more rows than a sheet holds, 1,048,575 below the header).\n"
+      "Exit 0 written, 2 no result file, not a result file or an --out of another type, 4 the workbook\n"
+      "cannot be written (also when the result has more rows than a sheet holds, 1,048,575 below the header).\n"
       "With --out FILE.kml or FILE.geojson it writes a map instead (UTF-8): a point per row with a latitude\n"
       "and longitude, the name as its title and the other values as its description (KML) or properties\n"
       "(GeoJSON); rows without a position are counted and named on standard error.");

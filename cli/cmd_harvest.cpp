@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <optional>
 #include <set>
 #include <utility>
@@ -31,6 +31,7 @@
 #include "platform/command_line.h"
 #include "platform/file_lock.h"
 #include "platform/path_text.h"
+#include "platform/stdio_file.h"
 #include "refdb/readers.h"
 #include "refdb/refdb.h"
 
@@ -70,7 +71,7 @@ const char* PageKindName(PageKind kind) {
 // the pages a run missed can be looked at; the pages whose values were damaged
 // follow with the kind "damaged".
 std::optional<std::string> WriteFailedPages(const std::string& path, const RunReport& r) {
-  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+  std::ostringstream out;
   for (const FailedPage& page : r.failed_page_list)
     out << Cp932ToUtf8(page.address) << '\t' << PageKindName(page.kind) << '\t' << Cp932ToUtf8(page.pair_label) << '\t'
         << page.reason << "\n";
@@ -78,8 +79,8 @@ std::optional<std::string> WriteFailedPages(const std::string& path, const RunRe
     out << Cp932ToUtf8(page.address) << "\tremoved\t" << Cp932ToUtf8(page.pair_label) << '\t' << page.reason << "\n";
   for (const std::string& address : r.damaged_addresses)
     out << Cp932ToUtf8(address) << "\tdamaged\t\ttext not valid in the page's encoding, kept as far as readable\n";
-  out.close();
-  if (!out) return "cannot write the list of failed pages to " + path;
+  if (auto why = platform::WriteWholeFile(platform::PathFromUtf8(path), out.str()))
+    return "cannot write the list of failed pages to " + path + ": " + *why;
   return std::nullopt;
 }
 

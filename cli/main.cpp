@@ -92,13 +92,14 @@ ExitCode ReportUncaught() {
 }
 
 // The program and its version (help2man reads the first line), then the site root the build talks
-// to: a build left at the local demo default says so.
+// to (a build left at the local demo default says so) and who the build names as the copyright
+// holder (help2man's COPYRIGHT section).
 std::string VersionText() {
   const std::string root = DefaultSiteRoot();
   const std::string host = root.substr(root.find("://") == std::string::npos ? 0 : root.find("://") + 3);
   const bool local = host.starts_with("127.") || host.starts_with("localhost") || host.starts_with("[::1]");
   return "korvel-cli " KORVEL_VERSION "\nsite root: " + root +
-         (local ? " (a local address: the demo site, not the directory site)" : "");
+         (local ? " (a local address: the demo site, not the directory site)" : "") + "\n" KORVEL_COPYRIGHT;
 }
 
 }  // namespace

@@ -112,6 +112,14 @@ fs::path TranslationsFolder() {
   return ShippedDataFolder() / "translations";
 }
 
+fs::path LicenceNoticesPath() {
+  for (const fs::path& candidate : {CurrentLayout().folder / "THIRD-PARTY-NOTICES.txt",
+                                    (ShippedDataFolder() / ".." / "doc" / "korvel" / "copyright").lexically_normal()}) {
+    if (IsFile(candidate)) return candidate;
+  }
+  return {};
+}
+
 void SetProgramFolderForTesting(const fs::path& folder) {
   if (folder.empty())
     g_layout_override.reset();

@@ -31,6 +31,10 @@ bool PrepareSettingsFolder();
 // Where the translations that ship with the program are (Qt's qtbase_ja.qm).
 std::filesystem::path TranslationsFolder();
 
+// The terms of what the program ships from others: THIRD-PARTY-NOTICES.txt beside the Windows
+// programs, else the Debian package's copyright file. Empty when neither is there (a build folder).
+std::filesystem::path LicenceNoticesPath();
+
 // Tests and tools may place the program elsewhere; the mode is decided anew for that folder. An empty
 // folder goes back to the program file's own.
 void SetProgramFolderForTesting(const std::filesystem::path& folder);

@@ -1,8 +1,11 @@
 #include "harvest/map_export.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
 #include "common/xml_text.h"
 #include "harvest/result_file.h"
@@ -74,6 +77,14 @@ class MapWriter {
   virtual std::string End() = 0;
 };
 
+// The KML data fields' names, column by column: ASCII, since GIS readers such as
+// GDAL's LIBKML driver turn other characters into underscores and then drop the
+// names that collide. The Japanese column name is the field's displayName.
+const std::array<const char*, 13> kKmlFieldNames = {
+    "name",      "kana",      "kinds",    "postal_code", "address", "phone",   "station",
+    "distance",  "elevation", "latitude", "longitude",   "mapcode", "page_url"};
+static_assert(std::tuple_size_v<ResultRow> == kKmlFieldNames.size());
+
 // OGC KML 2.2, each element in the order its schema gives: a Placemark's
 // name, description, ExtendedData, then its Point.
 class KmlWriter : public MapWriter {
@@ -88,7 +99,8 @@ class KmlWriter : public MapWriter {
     for (size_t c = 0; c < row.size(); ++c) {
       if (c == kName) continue;
       // Google My Maps and Earth show the data as a table of their own.
-      data += "<Data name=\"" + XmlText(names[c]) + "\"><value>" + XmlText(row[c]) + "</value></Data>\n";
+      data += "<Data name=\"" + std::string(kKmlFieldNames[c]) + "\"><displayName>" + XmlText(names[c]) +
+              "</displayName><value>" + XmlText(row[c]) + "</value></Data>\n";
       if (row[c].empty()) continue;
       if (!description.empty()) description += '\n';
       description += names[c] + ": " + row[c];
@@ -149,8 +161,11 @@ std::optional<MapExportError> ExportMap(const std::filesystem::path& csv_path, c
 
   std::filesystem::path partial = map_path;
   partial += ".partial";
+  // The system's reason, as the stream leaves it in errno.
+  const auto system_reason = [] { return errno ? ": " + std::generic_category().message(errno) : std::string(); };
+  errno = 0;
   std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (!out) return map_error("");
+  if (!out) return map_error(system_reason());
   KmlWriter kml;
   GeoJsonWriter geojson;
   MapWriter& writer = format == MapFormat::Kml ? static_cast<MapWriter&>(kml) : geojson;
@@ -166,13 +181,14 @@ std::optional<MapExportError> ExportMap(const std::filesystem::path& csv_path, c
     ++counts->placed;
   }
   out << writer.End();
+  errno = 0;
   out.close();
   std::error_code ec;
   std::optional<MapExportError> error;
   if (reader.error()) {
     error = MapExportError{MapExportError::Side::ResultFile, *reader.error()};
   } else if (!out) {
-    error = map_error("");
+    error = map_error(system_reason());
   } else {
     std::filesystem::rename(partial, map_path, ec);
     if (ec) error = map_error(": " + ec.message());

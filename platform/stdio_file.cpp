@@ -1,6 +1,8 @@
 #include "platform/stdio_file.h"
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 namespace korvel::platform {
 
@@ -11,6 +13,20 @@ std::FILE* OpenStdioFile(const std::filesystem::path& path, const char* mode) {
 #else
   return std::fopen(path.c_str(), mode);
 #endif
+}
+
+std::optional<std::string> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  const auto reason = [] { return std::generic_category().message(errno); };
+  errno = 0;
+  std::FILE* file = OpenStdioFile(path, "wb");
+  if (file == nullptr) return reason();
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int write_error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    if (!written) errno = write_error;
+    return reason();
+  }
+  return std::nullopt;
 }
 
 }  // namespace korvel::platform

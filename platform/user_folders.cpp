@@ -1,9 +1,11 @@
 #include "platform/user_folders.h"
 
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
+
 #include <stdlib.h>
 #else
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -25,9 +27,17 @@ std::filesystem::path FromEnvironment(const wchar_t* name) {
 std::filesystem::path UserConfigHome() { return FromEnvironment(L"APPDATA"); }
 std::filesystem::path UserDataHome() { return FromEnvironment(L"LOCALAPPDATA"); }
 
+// A file actually made and removed: the folder's access test says yes for every folder that
+// exists (Program Files included), whatever its security settings allow.
 bool IsWritableFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  return std::filesystem::is_directory(folder, ec) && _waccess(folder.c_str(), 2) == 0;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  const std::filesystem::path probe = folder / (L"krv-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);  // removes it
+  return true;
 }
 
 #else
@@ -58,9 +68,16 @@ std::filesystem::path BaseFolder(const char* variable, const char* below_home) {
 std::filesystem::path UserConfigHome() { return BaseFolder("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path UserDataHome() { return BaseFolder("XDG_DATA_HOME", ".local/share"); }
 
+// A file actually made and removed, as on Windows: a read-only mount or a policy module may refuse
+// what the mode bits allow.
 bool IsWritableFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  return std::filesystem::is_directory(folder, ec) && access(folder.c_str(), W_OK | X_OK) == 0;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  const std::filesystem::path probe = folder / ("krv-write-test-" + std::to_string(getpid()) + ".tmp");
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return unlink(probe.c_str()) == 0;
 }
 
 #endif

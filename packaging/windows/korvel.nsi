@@ -12,6 +12,7 @@ RequestExecutionLevel user
 ManifestDPIAware true
 ManifestDPIAwareness "PerMonitorV2,System"
 ManifestSupportedOS Win10
+ManifestLongPathAware true
 
 !include "${KORVEL_SETTINGS}"
 !include MUI2.nsh
@@ -19,6 +20,11 @@ ManifestSupportedOS Win10
 !include LogicLib.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel"
+; The window holds this named mutex while it runs (app/main.cpp); its files cannot be replaced or
+; removed meanwhile.
+!define RUNNING_MUTEX "Korvel_Search"
+; Exit code of a silent run that found the window open and touched nothing.
+!define EXIT_PROGRAM_RUNNING 3
 
 Name "${KORVEL_PRODUCT_NAME}"
 OutFile "${KORVEL_OUTPUT}"
@@ -54,12 +60,46 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${KORVEL_COPYRIGHT}"
 
 !include "${KORVEL_FILES}"
 
+; Waits until コルベル is closed: Retry asks again, Cancel ends the run before any file is touched.
+; A silent run cannot ask: it ends at once with EXIT_PROGRAM_RUNNING.
+!macro WaitForClosedProgram prefix
+Function ${prefix}WaitForClosedProgram
+  retry:
+    ; SYNCHRONIZE access is enough to learn that the mutex exists.
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+    ${If} $0 == 0
+      Return
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r0)'
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_PROGRAM_RUNNING}
+      Quit
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "${KORVEL_PRODUCT_NAME} が起動しています。$\r$\n$\r$\n${KORVEL_PRODUCT_NAME} を終了してから [再試行] を押してください。[キャンセル] を押すと何も変更せずに終わります。" \
+      IDRETRY retry
+    SetErrorLevel ${EXIT_PROGRAM_RUNNING}
+    Quit
+FunctionEnd
+!macroend
+!insertmacro WaitForClosedProgram ""
+!insertmacro WaitForClosedProgram "un."
+
+; The shortcuts start the window in the user's Documents: a first save lands there, never in the
+; program's folder (a shortcut's working folder is the output path when it is made).
+!macro CreateProgramShortcut link
+  SetOutPath "$DOCUMENTS"
+  CreateShortcut "${link}" "$INSTDIR\bin\korvel.exe" "" "$INSTDIR\bin\korvel.exe" 0
+  SetOutPath "$INSTDIR"
+!macroend
+
 Section "${KORVEL_PRODUCT_NAME} (必須)" SectionProgram
   SectionIn RO
   SetShellVarContext current
+  Call WaitForClosedProgram
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  CreateShortcut "$SMPROGRAMS\${KORVEL_PRODUCT_NAME}.lnk" "$INSTDIR\bin\korvel.exe" "" "$INSTDIR\bin\korvel.exe" 0
+  !insertmacro CreateProgramShortcut "$SMPROGRAMS\${KORVEL_PRODUCT_NAME}.lnk"
 
   ; The entry in Settings' list of installed apps (and Programs and Features).
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${KORVEL_PRODUCT_NAME}"
@@ -78,10 +118,11 @@ SectionEnd
 ; Off unless chosen on the components page, or /DESKTOP on a silent install's command line.
 Section /o "デスクトップにショートカットを作る" SectionDesktop
   SetShellVarContext current
-  CreateShortcut "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk" "$INSTDIR\bin\korvel.exe" "" "$INSTDIR\bin\korvel.exe" 0
+  !insertmacro CreateProgramShortcut "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk"
 SectionEnd
 
 Function .onInit
+  Call WaitForClosedProgram
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/DESKTOP" $1
@@ -93,8 +134,13 @@ FunctionEnd
 ; Only what was installed goes: a file the user saved into the program's folder stays, and so do
 ; result files anywhere else. Settings and the user's copy of the reference database stay unless
 ; the user says otherwise (a silent uninstall keeps them).
+Function un.onInit
+  Call un.WaitForClosedProgram
+FunctionEnd
+
 Section "Uninstall"
   SetShellVarContext current
+  Call un.WaitForClosedProgram
   Delete "$SMPROGRAMS\${KORVEL_PRODUCT_NAME}.lnk"
   Delete "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk"
   !insertmacro RemoveFiles

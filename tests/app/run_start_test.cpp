@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -97,6 +98,9 @@ class RunStartTest : public QObject {
     QCOMPARE(asked.file_name, proposed);
     QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
     QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
+    // No folder used before: the user's Documents, not wherever the program was started.
+    QVERIFY(!asked.folder.isEmpty());
+    QCOMPARE(asked.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     // The run is to look for the one checked kind, node 2.
     const std::vector<korvel::CategoryNode> kinds = window->checkedKinds();
     QCOMPARE(kinds.size(), std::size_t{1});

@@ -88,6 +88,8 @@ TEST_F(ProgramPathsTest, WritableDbFolderBesideTheProgramMeansPortable) {
   fs::create_directories(bin() / "db");
   SetProgramFolderForTesting(bin());
   EXPECT_EQ(Mode(), ProgramMode::Portable);
+  // The file that tried the folder is gone again.
+  EXPECT_TRUE(fs::is_empty(bin() / "db"));
   EXPECT_EQ(DatabasePath(), bin() / "db" / "krv_data.db");
   EXPECT_EQ(SettingsPath(), bin() / "db" / "krv.ini");
   EXPECT_EQ(TranslationsFolder(), bin() / "translations");

@@ -7,8 +7,9 @@ FeatureCollection (3.3) of Features (3.2) that each have a geometry and a
 properties member, Point coordinates [longitude, latitude] as numbers in WGS 84
 ranges (3.1.1, 4), no "crs" member (4). KML by OGC KML 2.2: the kml element in
 its namespace, placemarks whose elements come in the schema's order and whose
-coordinates are "longitude,latitude"."""
+coordinates are "longitude,latitude", and data fields with ASCII names."""
 import json
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -68,6 +69,17 @@ def check_geojson(data):
         print("\t".join(["%r" % c[0], "%r" % c[1], values[0]] + values[1:]))
 
 
+def data_name(d):
+    """GDAL's LIBKML driver keeps only ASCII field names: the Japanese goes in displayName."""
+    name = d.get("name") or ""
+    if not re.fullmatch(r"[a-z][a-z_]*", name):
+        fail("data name not ASCII: %r" % name)
+    if [child.tag[len(KML):] for child in d] != ["displayName", "value"]:
+        fail("data %s without displayName then value" % name)
+    if not (d.find(KML + "displayName").text or "").strip():
+        fail("data %s with an empty displayName" % name)
+
+
 def check_kml(data):
     root = ET.fromstring(data)
     if root.tag != KML + "kml":
@@ -85,6 +97,8 @@ def check_kml(data):
             fail("coordinates " + coords)
         lon, lat = float(parts[0]), float(parts[1])
         position(lon, lat)
+        for d in p.find(KML + "ExtendedData"):
+            data_name(d)
         values = [d.find(KML + "value").text or "" for d in p.find(KML + "ExtendedData")]
         print("\t".join([parts[0], parts[1], p.find(KML + "name").text or ""] + values))
 

@@ -1,10 +1,12 @@
 // korvel-cli detail, listing and harvest against a local site. Each test runs its own
 // copy of the program, so what its folder holds is its own.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,15 @@ class HarvestCliTest : public ::testing::Test {
   std::string Errors() { return ReadBytes(dir_ / "err.txt"); }
   std::string Site() { return " --site " + site_.Root() + " --pause 0"; }
   std::string Out() { return " --out '" + (dir_ / "out.csv").string() + "'"; }
+  // A folder this process cannot create files in: root writes into any folder
+  // whatever its mode, but not into sysfs.
+  std::string UnwritableFolder() {
+    if (::geteuid() == 0) return "/sys";
+    const auto folder = dir_ / "read-only";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    return folder.string();
+  }
 
   ScratchDir dir_;
   TestSite site_;
@@ -159,6 +170,38 @@ TEST_F(HarvestCliTest, ALockedDatabaseIsSaidToBeLocked) {
   }
   lock.SetSql("ROLLBACK");
   lock.ExecSql();
+}
+
+// Every file a command cannot create is named with the system's reason, and
+// nothing of it is left.
+TEST_F(HarvestCliTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+  site_.SetPage("/phonebook/ramen/13/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+  const auto csv = dir_ / "r.csv";
+  {
+    ResultFile file;
+    ASSERT_FALSE(file.Open(csv, CsvEncoding::Cp932));
+    ResultRow row;
+    row[0] = "one";
+    row[9] = "35.6812360";
+    row[10] = "139.7671250";
+    ASSERT_FALSE(file.AppendRow(row));
+    ASSERT_FALSE(file.Close());
+  }
+  const std::string folder = UnwritableFolder();
+  const std::string export_csv = "export '" + csv.string() + "' --out ";
+  const std::string counts = "counts --prefs 13 --kind ramen" + Site();
+  const std::pair<std::string, std::string> cases[] = {
+      {"r.xlsx", export_csv},  {"r.kml", export_csv},           {"r.geojson", export_csv},
+      {"c.svg", counts + " --chart "}, {"c.csv", counts + " --out "}};
+  for (const auto& [file, command] : cases) {
+    const std::string path = folder + "/" + file;
+    const auto result = Run(command + "'" + path + "'");
+    EXPECT_EQ(result.exit_code, 4) << file << ": " << Errors();
+    EXPECT_NE(Errors().find("cannot write " + path + ": Permission denied\n"), std::string::npos) << Errors();
+    EXPECT_FALSE(std::filesystem::exists(path)) << file;
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial")) << file;
+  }
 }
 
 TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {

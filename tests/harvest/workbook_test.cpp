@@ -208,6 +208,28 @@ TEST_F(WorkbookTest, AWorkbookThatCannotBeWrittenIsSaidOnce) {
   EXPECT_EQ(Errors(), "korvel-cli export: cannot write " + out.string() + ": No such file or directory\n");
 }
 
+// The --out file's extension chooses what is written; a type the export does
+// not write is refused before anything is read or written, never an Excel
+// workbook under another name.
+TEST_F(WorkbookTest, WritesOnlyTheTypesItNames) {
+  WriteResultFile(dir_ / "r.csv", CsvEncoding::Cp932);
+  const struct {
+    const char* out;
+    int exit_code;
+  } cases[] = {{"y.xlsx", 0}, {"y.XLSX", 0}, {"y.kml", 0}, {"y.GeoJSON", 0}, {"y.pdf", 2},
+               {"y.json", 2}, {"y.geojosn", 2}, {"y.csv", 2},  {"y", 2},         {"y.xlsx.bak", 2}};
+  for (const auto& c : cases) {
+    const auto out = dir_ / c.out;
+    const auto result = Export("'" + (dir_ / "r.csv").string() + "' --out '" + out.string() + "'");
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.out << ": " << Errors();
+    EXPECT_EQ(std::filesystem::exists(out), c.exit_code == 0) << c.out;
+    if (c.exit_code == 0) continue;
+    EXPECT_EQ(Errors(), "korvel-cli export: cannot write " + out.string() +
+                            ": export writes a workbook (.xlsx) or a map (.kml, .geojson)\n");
+    EXPECT_EQ(result.out, "") << c.out;
+  }
+}
+
 TEST_F(WorkbookTest, NeverReplacesTheResultFile) {
   WriteResultFile(dir_ / "same.xlsx", CsvEncoding::Cp932);
   const std::string before = ReadBytes(dir_ / "same.xlsx");
