@@ -89,6 +89,22 @@ MessageBoxRequest Warning(const QString& text, const QString& details) {
   return {text, QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
 }
 
+// Whether 取得開始 with the same file goes on: not when another program changed
+// the file under the run, for then its journal no longer fits it.
+QString ResumeHint(const korvel::RunReport& report, const QString& goes_on) {
+  if (!report.resume_refusal) return goes_on;
+  return QStringLiteral("保存先のファイルが取得中に他のプログラムによって変更されたため、続きから取得することはできません。"
+                        "別の保存先を選ぶか、最初から取得し直してください。\n（%1）")
+      .arg(QString::fromStdString(*report.resume_refusal));
+}
+
+// A finished run whose journal could not be removed says where it was left.
+QString JournalLeftOver(const korvel::RunReport& report) {
+  if (!report.journal_removal_error) return {};
+  return QStringLiteral("途中経過のファイルを削除できませんでした（%1）。手動で削除してください。")
+      .arg(QString::fromStdString(*report.journal_removal_error));
+}
+
 }  // namespace
 
 int RowsInFile(const korvel::RunReport& report) { return std::max(report.rows_in_file, report.rows_written); }
@@ -99,7 +115,8 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     case korvel::RunOutcome::Completed: {
       QStringList details{RowsLine(report)};
       if (ReportsKnown(report)) details << KnownLine(report);
-      details << DeliveryProblems(report) << TimeLine(report);
+      details << DeliveryProblems(report) << JournalLeftOver(report) << TimeLine(report);
+      details.removeAll(QString());
       return {QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), QStringLiteral("処理確認"),
               MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, true, details.join(QLatin1Char('\n'))};
     }
@@ -107,7 +124,7 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
       QStringList details{RowsLine(report)};
       if (ReportsKnown(report)) details << KnownLine(report);
       details << FailedPagesText(report)
-              << QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。")
+              << ResumeHint(report, QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。"))
               << DeliveryProblems(report) << TimeLine(report);
       return {QStringLiteral("取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"),
               QStringLiteral("処理確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, true,
@@ -122,7 +139,7 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     }
     case korvel::RunOutcome::Cancelled:
       return {QStringLiteral("取得を中断しました。\n保存済みの%1件はファイルに残っています。").arg(RowsInFile(report)),
-              QStringLiteral("中断"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true, resume_hint};
+              QStringLiteral("中断"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true, ResumeHint(report, resume_hint)};
     case korvel::RunOutcome::FailedPages:
       // Not "nothing found": the site answered with errors, so the area may well have businesses.
       return Warning(QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n"
@@ -145,7 +162,8 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     case korvel::RunOutcome::FileError:
       return Warning(
           QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-          FromCp932(report.file_error.value_or("")));
+          FromCp932(report.file_error.value_or("")) +
+              (report.resume_refusal ? QStringLiteral("\n") + ResumeHint(report, {}) : QString()));
     case korvel::RunOutcome::Failed:
       break;
   }

@@ -139,6 +139,25 @@ class RunMessagesTest : public QObject {
              QStringLiteral("サイトのページが想定と異なるため中断：20件を保存済み（取得開始で続きから取得できます）"));
   }
 
+  // A file another program changed under the run cannot be continued: no end
+  // offers 取得開始 with it. A journal that could not be removed is named.
+  void resumeOnlyWhereItCanGoOn() {
+    const QString goes_on = QStringLiteral("続きから取得できます");
+    const QString refused = QStringLiteral("続きから取得することはできません");
+    for (const korvel::RunOutcome outcome : {korvel::RunOutcome::Cancelled, korvel::RunOutcome::Incomplete,
+                                             korvel::RunOutcome::FileError}) {
+      korvel::RunReport report = Report(outcome);
+      report.file_error = "the file r.csv was shortened by another program during the run";
+      report.resume_refusal = "r.csv is shorter (0 bytes) than the journal records (38625 bytes)";
+      const MessageBoxRequest message = EndOfRunMessage(report);
+      QVERIFY2(!message.details.contains(goes_on), qPrintable(message.details));
+      QVERIFY2(message.details.contains(refused), qPrintable(message.details));
+    }
+    korvel::RunReport done = Report(korvel::RunOutcome::Completed);
+    done.journal_removal_error = "cannot remove /ro/r.csv.krvjob: Permission denied";
+    QVERIFY(EndOfRunMessage(done).details.contains(QStringLiteral("途中経過のファイルを削除できませんでした")));
+  }
+
   void waitsAndTimeLeft() {
     QCOMPARE(WaitText({korvel::WaitReason::SiteAway, 40, 180, 0}),
              QStringLiteral("サイトが応答しません。再接続を待っています（3分経過、次の確認まで40秒）"));

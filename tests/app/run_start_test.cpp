@@ -213,7 +213,8 @@ class RunStartTest : public QObject {
       std::ofstream(out.filePath(QStringLiteral("a.csv")).toStdString()) << "old\n";
       desktop.Answer(MsgResult::No);  // keep the old file: back to the dialog, which is cancelled
       Ui(*window).startButton->click();
-      QCOMPARE(chosen.asked.front().folder, QString());
+      // No folder used before: the user's Documents.
+      QCOMPARE(chosen.asked.front().folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
       QVERIFY(window->close());
     }
     ChosenFile cancelled(desktop, std::nullopt);
