@@ -39,6 +39,17 @@ class HarvestCliTest : public ::testing::Test {
     return RunCommand("'" + program_.string() + "' " + args + " 2>'" + (dir_ / "err.txt").string() + "'");
   }
   std::string Errors() { return ReadBytes(dir_ / "err.txt"); }
+  // 千代田区's ramen: a count of 2, a listing of two entries and their detail pages.
+  void ServeTwoBusinesses() {
+    site_.SetPage("/phonebook/ramen/13/",
+                  Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+    site_.SetPage("/phonebook/ramen/13101/1.html",
+                  Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
+                         "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
+                         "</tr>\n</table>\n<form>\n"));
+    site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
+    site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
+  }
   std::string Site() { return " --site " + site_.Root() + " --pause 0"; }
   std::string Out() { return " --out '" + (dir_ / "out.csv").string() + "'"; }
   // A folder this process cannot create files in: root writes into any folder
@@ -205,14 +216,7 @@ TEST_F(HarvestCliTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
 }
 
 TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
-  site_.SetPage("/phonebook/ramen/13/",
-                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
-  site_.SetPage("/phonebook/ramen/13101/1.html",
-                Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
-                       "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
-                       "</tr>\n</table>\n<form>\n"));
-  site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
-  site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
+  ServeTwoBusinesses();
 
   const auto result = Run("listing 13101 ramen" + Out() + Site());
 
@@ -231,14 +235,7 @@ TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
 // a summary that neither counts its rows nor offers a --resume that would be
 // refused, but says how to start over.
 TEST_F(HarvestCliTest, AHarvestWhoseFileIsCutShortSaysThatItCannotGoOn) {
-  site_.SetPage("/phonebook/ramen/13/",
-                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
-  site_.SetPage("/phonebook/ramen/13101/1.html",
-                Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
-                       "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
-                       "</tr>\n</table>\n<form>\n"));
-  site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n"));
-  site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n"));
+  ServeTwoBusinesses();
   site_.OnRequest("/spot/2/", [this] { std::filesystem::resize_file(dir_ / "out.csv", 10); });
 
   const auto result = Run("harvest --pref 13 --city 千代田区 --kind ramen" + Out() + Site());
