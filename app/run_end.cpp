@@ -72,8 +72,8 @@ void MainWindow::finishRun(const RunReport& report) {
                                 MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
                                 FromCp932(*report.workbook_error)});
   }
-  if (report.outcome == RunOutcome::Unreachable && !report.site_answered && !report.proxy_failed &&
-      NoSiteSet(ChooseConnection({}, settings_.connection))) {
+  if (report.outcome == RunOutcome::Unreachable && !report.site_answered &&
+      report.unreachable_reason != UnreachableReason::ProxyFailed && NoSiteSet(ChooseConnection({}, settings_.connection))) {
     if (desktop_.showMessage(this, NoSiteMessage(QString::fromStdString(DefaultSiteRoot()))) == MsgResult::Yes)
       QMetaObject::invokeMethod(this, &MainWindow::onOptionsClicked, Qt::QueuedConnection);
     backToIdle(report);

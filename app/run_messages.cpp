@@ -148,7 +148,7 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
                          .arg(report.failed_pages),
                      FailedPagesText(report));
     case korvel::RunOutcome::Unreachable:
-      if (report.proxy_failed)
+      if (report.unreachable_reason == korvel::UnreachableReason::ProxyFailed)
         return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\r\n"
                                       "オプションの「プロキシ」の設定を確認してください。"),
                        UnreachableDetails(report));

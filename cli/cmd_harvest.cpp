@@ -277,7 +277,7 @@ std::string UnreachableError(const RunReport& r, const Connection& connection) {
       r.seconds_waited_for_site > 0
           ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) + " min for it to come back"
           : "";
-  if (r.proxy_failed)
+  if (r.unreachable_reason == UnreachableReason::ProxyFailed)
     return r.last_failure_reason + ", so " + Cp932ToUtf8(r.unreachable_address) + " could not be read";
   if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
     return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "common/text.h"
 #include "platform/system_proxy.h"
 
 namespace korvel {
@@ -237,9 +238,7 @@ std::string EnvironmentProxy(const Origin& site) {
   size_t start = 0;
   while (start <= no_proxy.size()) {
     const size_t end = std::min(no_proxy.find(',', start), no_proxy.size());
-    std::string entry = no_proxy.substr(start, end - start);
-    entry.erase(0, entry.find_first_not_of(" \t"));
-    entry.erase(entry.find_last_not_of(" \t") + 1);
+    std::string entry = Trim(std::string_view(no_proxy).substr(start, end - start));
     if (!entry.empty() && entry.front() == '.') entry.erase(0, 1);
     entry = Lower(entry);
     if (entry == "*" || (!entry.empty() && (site.host == entry || site.host.ends_with("." + entry)))) return "";

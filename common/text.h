@@ -16,6 +16,8 @@ inline bool IsCp932LeadByte(unsigned char c) {
 
 // Removes every byte of value 32 or less from both ends.
 std::string Trim(std::string_view s);
+// The same cut as Trim, as a view of s itself.
+std::string_view TrimmedView(std::string_view s);
 
 // Position (from 1) of the first occurrence of needle in hay, or 0.
 // An empty needle is never found.

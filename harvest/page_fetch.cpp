@@ -119,6 +119,10 @@ void MarkUnreachable(RunContext& ctx, const std::string& address, const std::str
   ctx.site_unreachable = true;
   ctx.last_failure_reason = reason;
   ctx.unreachable_address = address;
+  // The site is not to blame when the way to it failed.
+  const DownloadError error = ctx.last_download.error;
+  if (error == DownloadError::ProxyUnreachable || error == DownloadError::ProxyAuth)
+    ctx.unreachable_reason = UnreachableReason::ProxyFailed;
 }
 
 // The tries of one page, up to kMaxTries within kPageDeadlineS.

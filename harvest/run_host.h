@@ -27,6 +27,7 @@ enum class RunOutcome {
 enum class UnreachableReason {
   NoAnswer,         // no answer, or only errors, from the site
   PagesNotKnown,    // it answered with pages that are none of its known kinds: maintenance, a block, a changed layout
+  ProxyFailed,      // the proxy could not be reached or wanted credentials
 };
 
 // Which kind of page failed for good.
@@ -110,7 +111,6 @@ struct RunReport {
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // What became of the entries the listings of this session's pairs named.
   EntryTally entries;
-  bool proxy_failed = false;         // Unreachable: the proxy failed (not reached, or wanted credentials)
   bool site_answered = false;        // a page of the site came during the run
   UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first

@@ -9,8 +9,6 @@ namespace {
 constexpr std::string_view kNumberedRowClass = "table-num-bg\"";
 constexpr std::string_view kMunicipalityClass = "list-3\"";
 
-bool IsLineSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // Characters 2 to 4 of a trimmed line.
 bool HasTag(std::string_view trimmed, std::string_view tag) {
   return trimmed.size() >= 4 && trimmed.substr(1, 3) == tag;
@@ -22,13 +20,6 @@ bool IsHeaderOf(std::string_view trimmed, const std::string& label) {
 }
 
 }  // namespace
-
-std::string_view TrimmedView(std::string_view line) {
-  size_t first = 0, last = line.size();
-  while (first < last && IsLineSpace(line[first])) ++first;
-  while (last > first && IsLineSpace(line[last - 1])) --last;
-  return line.substr(first, last - first);
-}
 
 const SiteWords& Words() {
   static const SiteWords words;

@@ -13,10 +13,6 @@
 
 namespace korvel {
 
-// A line with its leading and trailing bytes of value 32 or less removed, as a
-// view of the line itself.
-std::string_view TrimmedView(std::string_view line);
-
 // The site's words, in cp932 like the converted lines they are compared with.
 struct SiteWords {
   std::string genre = Utf8ToCp932("ジャンル");

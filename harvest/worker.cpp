@@ -83,9 +83,6 @@ void HarvestWorker::Report() {
   report_.removed_page_list = ctx_.removed_pages;
   report_.last_failure_reason = ctx_.last_failure_reason;
   report_.unreachable_address = ctx_.unreachable_address;
-  const DownloadError last_error = ctx_.last_download.error;
-  report_.proxy_failed = ctx_.site_unreachable &&
-                         (last_error == DownloadError::ProxyUnreachable || last_error == DownloadError::ProxyAuth);
   report_.site_answered = ctx_.site_answered;
   report_.unreachable_reason = ctx_.unreachable_reason;
   report_.rows_written = ctx_.rows_written;
@@ -102,7 +99,6 @@ void HarvestWorker::Report() {
   OutcomeFacts facts = FactsOf(ctx_, report_.stopped, report_.rows_written > 0 || report_.rows_in_file > 0);
   facts.file_error = report_.file_error.has_value();
   facts.run_error = report_.run_error.has_value();
-  facts.failed_pages = report_.failed_pages;
   facts.entries_not_reached = report_.entries.NotReached();
   report_.outcome = DecideOutcome(facts);
 }
