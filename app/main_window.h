@@ -74,6 +74,7 @@ class MainWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -133,6 +134,8 @@ class MainWindow : public QWidget {
   void startRun(korvel::RunInputs inputs, std::vector<korvel::WorkItem> work_list);
   void setLocked(bool locked);
   void setStatusText(const QString& text, bool alert = false);
+  void showStatusText(const QString& text, bool alert);
+  void drawRunStatus();
   void finishRun(const korvel::RunReport& report);
   void backToIdle(const korvel::RunReport& report);
   void openResultFile();
@@ -143,6 +146,8 @@ class MainWindow : public QWidget {
   void guarded(Handler&& handler);
   void showError(const std::exception& error);
 
+  // The run's newest status while it is the status line's text, fitted again when the window's width changes.
+  std::optional<RunStatus> run_status_;
   QLabel* statusLabel = nullptr;
   QAction* aboutAction = nullptr;
   QPushButton* startButton = nullptr;

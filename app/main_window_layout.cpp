@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "app/prefectures.h"
 #include "app/program_icon.h"
 #include "app/run_controller.h"
+#include "app/status_line.h"
 #include "app/window_font.h"
 #include "app/window_layout.h"
 
@@ -97,7 +99,8 @@ QToolButton* PlaceTreeButton(QWidget* window, const QString& name, const QString
   button->setText(caption);
   button->setToolTip(tip);
   button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it; a click leaves the focus where it was.
+  button->setFocusPolicy(Qt::TabFocus);
   button->setFont(WindowFont(20));
   return button;
 }
@@ -146,7 +149,8 @@ QRect PlaceOf(const QString& name) {
 const std::vector<QString>& TabOrder() {
   static const std::vector<QString> order = {
       QStringLiteral("allAreasBox"),  QStringLiteral("prefectureBox"), QStringLiteral("areaList"),
-      QStringLiteral("allKindsBox"),  QStringLiteral("kindTree"),      QStringLiteral("startButton"),
+      QStringLiteral("allKindsBox"),  QStringLiteral("expandButton"),  QStringLiteral("collapseButton"),
+      QStringLiteral("kindTree"),     QStringLiteral("startButton"),
       QStringLiteral("clearButton"),  QStringLiteral("cancelButton"),  QStringLiteral("optionsButton"),
       QStringLiteral("refreshKindsButton"), QStringLiteral("refreshAreasButton")};
   return order;
@@ -305,6 +309,22 @@ void MainWindow::connectSignals() {
 }
 
 void MainWindow::setStatusText(const QString& text, bool alert) {
+  run_status_.reset();
+  showStatusText(text, alert);
+}
+
+void MainWindow::drawRunStatus() {
+  if (!run_status_) return;
+  const int room = width() - (kClientWidth - kStatusRightEdge) - kStatusLeftMargin;
+  showStatusText(FitStatusLine(*run_status_, QFontMetrics(statusLabel->font()), room), run_status_->wait.has_value());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  drawRunStatus();
+}
+
+void MainWindow::showStatusText(const QString& text, bool alert) {
   QPalette palette = statusLabel->palette();
   palette.setColor(QPalette::WindowText, alert ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
   statusLabel->setPalette(palette);
@@ -312,8 +332,9 @@ void MainWindow::setStatusText(const QString& text, bool alert) {
   // Only the width follows the text: a taller label would reach over the
   // progress bar, and its repaints would stand in for the bar's own.
   const QRect place = PlaceOf(QStringLiteral("statusLabel"));
-  const int width = std::min(std::max(statusLabel->sizeHint().width(), 1), kStatusRightEdge);
-  statusLabel->setGeometry(kStatusRightEdge - width, place.y(), width, place.height());
+  const int right_edge = this->width() - (kClientWidth - kStatusRightEdge);
+  const int width = std::min(std::max(statusLabel->sizeHint().width(), 1), right_edge);
+  statusLabel->setGeometry(right_edge - width, place.y(), width, place.height());
 }
 
 }  // namespace korvel::app

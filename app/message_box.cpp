@@ -38,8 +38,20 @@ MsgResult AskResumeRestartCancel(QMessageBox& box, MsgResult default_button) {
 
 }  // namespace
 
+QString BoxTitle(const MessageBoxRequest& request) {
+  if (!request.caption.isEmpty()) return request.caption;
+  if (request.buttons != MsgButtons::Ok) return QStringLiteral("確認");
+  switch (request.icon) {
+    case MsgIcon::Warning:
+    case MsgIcon::Error: return QStringLiteral("エラー");
+    case MsgIcon::Question: return QStringLiteral("確認");
+    case MsgIcon::Information: break;
+  }
+  return QStringLiteral("お知らせ");
+}
+
 MsgResult ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
-  QMessageBox box(ToQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, parent);
+  QMessageBox box(ToQtIcon(request.icon), BoxTitle(request), request.text, QMessageBox::NoButton, parent);
   // Texts may carry outside values (a path, an address, an error); never read them as markup.
   box.setTextFormat(Qt::PlainText);
   if (!request.details.isEmpty()) box.setInformativeText(request.details);

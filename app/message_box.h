@@ -28,13 +28,17 @@ struct MessageBoxRequest {
         details(std::move(details_)) {}
 
   QString text;
-  QString caption;
+  QString caption;  // empty: the title the box's kind calls for (BoxTitle)
   MsgIcon icon = MsgIcon::Information;
   MsgButtons buttons = MsgButtons::Ok;
   MsgResult default_button = MsgResult::Ok;  // Ok or Yes unless a box says otherwise
   bool topmost = false;                      // kept above all windows
   QString details;                           // shown below the text (a summary, an address)
 };
+
+// The title a box shows: its own caption, else 確認 for a question (any box with
+// a choice), エラー for a warning or an error, お知らせ for information.
+QString BoxTitle(const MessageBoxRequest& request);
 
 // Shows the box and returns the answer.
 MsgResult ShowMessageBox(QWidget* parent, const MessageBoxRequest& request);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/save_dialog.h"
 #include "app/window_font.h"
 #include "app/window_settings.h"
 #include "common/build_settings.h"
@@ -30,7 +31,7 @@ KnownFilesPicker& InstalledPicker() {
 QStringList PickKnownFiles(QWidget* parent) {
   if (InstalledPicker()) return InstalledPicker()(parent);
   return QFileDialog::getOpenFileNames(parent, QStringLiteral("取得済みの結果ファイル"), QString(),
-                                       QStringLiteral("CSV (*.csv)"));
+                                       ToQtNameFilters(CsvFileFilter()));
 }
 
 template <class Control>
@@ -60,29 +61,29 @@ OptionsDialog::OptionsDialog(const RunOptions& options, const SavedConnection& c
     check->setChecked(checked);
     return check;
   };
-  allPagesBox = box("allPagesBox", QStringLiteral("すべての一覧ページを取得する"), options.all_pages);
-  noDuplicatesBox = box("noDuplicatesBox", QStringLiteral("重複する施設を除く"), options.no_duplicates);
-  utf8Box = box("utf8Box", QStringLiteral("UTF-8で保存する（BOM付き）"), options.encoding == CsvEncoding::Utf8);
-  workbookBox = box("workbookBox", QStringLiteral("Excelブックも保存する"), options.save_workbook);
-  mapBox = box("mapBox", QStringLiteral("地図ファイル（KML）も保存する"), options.save_map);
+  allPagesBox = box("allPagesBox", QStringLiteral("すべての一覧ページを取得する(&A)"), options.all_pages);
+  noDuplicatesBox = box("noDuplicatesBox", QStringLiteral("重複する施設を除く(&D)"), options.no_duplicates);
+  utf8Box = box("utf8Box", QStringLiteral("UTF-8で保存する（BOM付き）(&U)"), options.encoding == CsvEncoding::Utf8);
+  workbookBox = box("workbookBox", QStringLiteral("Excelブックも保存する(&X)"), options.save_workbook);
+  mapBox = box("mapBox", QStringLiteral("地図ファイル（KML）も保存する(&K)"), options.save_map);
   mapBox->setToolTip(QStringLiteral("緯度・経度のある施設を、結果ファイルと同じ名前の .kml に保存します。\n"
                                     "Google マイマップや Google Earth で開けます。"));
-  csvGuardBox = box("csvGuardBox", QStringLiteral("数式とみなされる値の先頭に ' を付ける"), options.csv_guard);
-  skipKnownBox = box("skipKnownBox", QStringLiteral("取得済みの施設を除く"), false);
+  csvGuardBox = box("csvGuardBox", QStringLiteral("数式とみなされる値の先頭に ' を付ける(&G)"), options.csv_guard);
+  skipKnownBox = box("skipKnownBox", QStringLiteral("取得済みの施設を除く(&S)"), false);
   knownFilesButton = Named<QPushButton>(this, "knownFilesButton");
-  knownFilesButton->setText(QStringLiteral("ファイル選択..."));
+  knownFilesButton->setText(QStringLiteral("ファイル選択(&F)..."));
   knownFilesLabel = Named<QLabel>(this, "knownFilesLabel");
   knownFilesLabel->setTextFormat(Qt::PlainText);
-  goneBox = box("goneBox", QStringLiteral("掲載終了の施設を別ファイルに保存する"), options.gone_beside_result);
+  goneBox = box("goneBox", QStringLiteral("掲載終了の施設を別ファイルに保存する(&E)"), options.gone_beside_result);
   goneBox->setToolTip(QStringLiteral("取得済みの施設のうち、今回最後まで読めた一覧に載っていないものを\n"
                                      "「保存名_掲載終了.csv」に保存します。"));
-  paceFromStartBox = box("paceFromStartBox", QStringLiteral("リクエストの間隔を開始時点から数える"),
+  paceFromStartBox = box("paceFromStartBox", QStringLiteral("リクエストの間隔を開始時点から数える(&P)"),
                          options.pace == Pace::FromStart);
   waitForSiteBox = Named<QSpinBox>(this, "waitForSiteBox");
   waitForSiteBox->setRange(0, kMaxWaitForSiteMinutes);
   waitForSiteBox->setValue(options.wait_for_site_minutes);
   waitForSiteBox->setToolTip(QStringLiteral("0 にすると、サイトが応答しないときはすぐに終了します。"));
-  auto* wait_label = new QLabel(QStringLiteral("サイトが応答しないとき待つ時間（分）"), this);
+  auto* wait_label = new QLabel(QStringLiteral("サイトが応答しないとき待つ時間（分）(&W)"), this);
   wait_label->setBuddy(waitForSiteBox);
 
   QStringList files;
@@ -98,7 +99,7 @@ OptionsDialog::OptionsDialog(const RunOptions& options, const SavedConnection& c
   okButton->setText(QStringLiteral("OK"));
   okButton->setDefault(true);
   cancelButton = Named<QPushButton>(this, "cancelButton");
-  cancelButton->setText(QStringLiteral("キャンセル"));
+  cancelButton->setText(QStringLiteral("キャンセル(&C)"));
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
   layOut(wait_label);
@@ -111,13 +112,13 @@ void OptionsDialog::makeConnectionControls(const SavedConnection& connection) {
   siteRootEdit->setToolTip(QStringLiteral("取得先のサイトのアドレス（http:// または https:// で始まり / で終わる）。\n"
                                           "コマンドラインの korvel-cli も同じ設定を使います。"));
   systemProxyButton = Named<QRadioButton>(this, "systemProxyButton");
-  systemProxyButton->setText(QStringLiteral("システム設定"));
+  systemProxyButton->setText(QStringLiteral("システム設定(&Y)"));
   systemProxyButton->setToolTip(QStringLiteral("システムのプロキシ設定に従います（Windows：インターネット設定、自動構成スクリプトを含む。\n"
                                                "Linux：環境変数 http_proxy など）。"));
   noProxyButton = Named<QRadioButton>(this, "noProxyButton");
-  noProxyButton->setText(QStringLiteral("使わない"));
+  noProxyButton->setText(QStringLiteral("使わない(&N)"));
   givenProxyButton = Named<QRadioButton>(this, "givenProxyButton");
-  givenProxyButton->setText(QStringLiteral("指定"));
+  givenProxyButton->setText(QStringLiteral("指定(&I)"));
   auto* group = new QButtonGroup(this);
   for (QRadioButton* button : {systemProxyButton, noProxyButton, givenProxyButton}) group->addButton(button);
   proxyAddressEdit = Named<QLineEdit>(this, "proxyAddressEdit");
@@ -136,7 +137,7 @@ void OptionsDialog::makeConnectionControls(const SavedConnection& connection) {
 
 QLayout* OptionsDialog::connectionLayout() {
   auto* grid = new QGridLayout;
-  auto* site_label = new QLabel(QStringLiteral("接続先"), this);
+  auto* site_label = new QLabel(QStringLiteral("接続先(&H)"), this);
   site_label->setBuddy(siteRootEdit);
   grid->addWidget(site_label, 0, 0);
   grid->addWidget(siteRootEdit, 0, 1);

@@ -49,7 +49,7 @@ void RunController::startRun(korvel::RunInputs inputs, std::vector<korvel::WorkI
   pace_first_done_ = -1;
   {
     std::lock_guard lock(news_mutex_);
-    listing_line_.clear();
+    listing_.reset();
     wait_.reset();
     news_ = false;
   }
@@ -82,9 +82,9 @@ void RunController::StepProgress() { ++progress_done_; }
 
 void RunController::ShowRowsWritten(int rows_in_file) { rows_in_file_ = rows_in_file; }
 
-void RunController::ShowListingStatus(const std::string& status_line) {
+void RunController::ShowListingStatus(const korvel::ListingStatus& status) {
   std::lock_guard lock(news_mutex_);
-  listing_line_ = status_line;
+  listing_ = status;
   wait_.reset();
   news_ = true;
 }
@@ -136,7 +136,7 @@ void RunController::drawProgress() {
       emit refreshStatusChanged(FromCp932(refresh_status_));
       return;
     }
-    status.listing_line = FromCp932(listing_line_);
+    if (listing_) status.listing = ListingLineOf(*listing_);
     status.wait = wait_;
     // A wait counts down every second, and the time left moves with the run.
     news_ = false;
@@ -145,7 +145,7 @@ void RunController::drawProgress() {
   status.pairs_total = total;
   status.rows_in_file = rows_in_file_;
   status.seconds_left = secondsLeft(done, total);
-  if (status.listing_line.isEmpty() && !status.wait) return;
+  if (!status.listing && !status.wait) return;
   emit statusChanged(status);
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/status_line.h"
 #include "harvest/run_host.h"
 #include "harvest/worker.h"
 #include "refdb/refresh_run.h"
@@ -31,16 +32,6 @@ struct RefreshOutcome {
   bool committed = false;
   bool cancelled = false;
   std::string message;  // cp932: why the table was left as it was, or the database error
-};
-
-// The newest news of a run, for the status line.
-struct RunStatus {
-  QString listing_line;                 // the engine's line for the pair being read
-  std::optional<korvel::WaitNotice> wait;  // a wait in progress, newer than the line
-  int pairs_done = 0;                   // pairs begun (the progress bar's position)
-  int pairs_total = 0;
-  int rows_in_file = 0;                 // rows written so far, a resumed run's earlier rows included
-  int seconds_left = -1;                // from the pace so far; -1 while unknown
 };
 
 }  // namespace korvel::app
@@ -89,7 +80,7 @@ class RunController : public QObject, private korvel::RunHost {
   void ResetProgress(int progress_max) override;
   void StepProgress() override;
   void ShowRowsWritten(int rows_in_file) override;
-  void ShowListingStatus(const std::string& status_line) override;
+  void ShowListingStatus(const korvel::ListingStatus& status) override;
   void ShowWait(const korvel::WaitNotice& wait) override;
   void NotifyRunEnd(const korvel::RunReport& report) override;
 
@@ -112,7 +103,7 @@ class RunController : public QObject, private korvel::RunHost {
   qint64 pace_first_ms_ = 0;
 
   std::mutex news_mutex_;  // guards the texts and the report below
-  std::string listing_line_;
+  std::optional<korvel::ListingStatus> listing_;
   std::optional<korvel::WaitNotice> wait_;
   bool news_ = false;
   korvel::RunReport report_;

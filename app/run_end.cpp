@@ -1,7 +1,6 @@
 // A run as it goes and as it ends: progress, the status line with its waits
 // and time left, the one message at the end, and the window back to idle.
 #include <QApplication>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,7 +14,6 @@
 #include "app/text_edge.h"
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
-#include "app/window_layout.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
 #include "platform/taskbar.h"
@@ -43,15 +41,8 @@ void MainWindow::onRunProgress(int done, int total) {
 }
 
 void MainWindow::onRunStatus(const RunStatus& status) {
-  // Where the run is, then how far along and the time left; the pair's label
-  // gives way first when the line is too long for the window.
-  QString progress = QStringLiteral("（%1/%2組・%3件取得").arg(status.pairs_done).arg(status.pairs_total).arg(status.rows_in_file);
-  if (status.seconds_left >= 0) progress += QStringLiteral("・") + TimeLeftText(status.seconds_left);
-  progress += QStringLiteral("）");
-  const QString news = status.wait ? WaitText(*status.wait) : status.listing_line;
-  const QFontMetrics metrics(statusLabel->font());
-  const int room = kStatusRightEdge - 8 - metrics.horizontalAdvance(progress);
-  setStatusText(metrics.elidedText(news, Qt::ElideLeft, room) + progress, status.wait.has_value());
+  run_status_ = status;
+  drawRunStatus();
 }
 
 void MainWindow::onRunEnded(const RunReport& report) {
@@ -68,7 +59,7 @@ void MainWindow::finishRun(const RunReport& report) {
   last_outcome_ = report.outcome;
 
   if (report.workbook_error) {
-    desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QStringLiteral("Error"),
+    desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QString(),
                                 MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
                                 FromCp932(*report.workbook_error)});
   }
@@ -102,13 +93,13 @@ void MainWindow::openResultFile() {
   std::error_code error;
   const QString path = QString::fromStdString(result_path_);
   if (!std::filesystem::is_regular_file(platform::PathFromUtf8(result_path_), error)) {
-    desktop_.showMessage(this, {QStringLiteral("該当するファイルが見つかりませんでした。"), QStringLiteral("Error"),
-                                MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, false});
+    desktop_.showMessage(this, {QStringLiteral("該当するファイルが見つかりませんでした。"), QString(),
+                                MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false});
     return;
   }
   if (!desktop_.openWithAssociatedProgram(path)) {
     desktop_.showMessage(this, {QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"),
-                                QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
+                                QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
   }
 }
 

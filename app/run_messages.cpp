@@ -86,7 +86,7 @@ QString UnreachableDetails(const korvel::RunReport& report) {
 }
 
 MessageBoxRequest Warning(const QString& text, const QString& details) {
-  return {text, QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
+  return {text, QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
 }
 
 // Whether 取得開始 with the same file goes on: not when another program changed
@@ -167,7 +167,7 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     case korvel::RunOutcome::Failed:
       break;
   }
-  return {FromCp932(report.run_error.value_or("")), QStringLiteral("Error"), MsgIcon::Error, MsgButtons::Ok,
+  return {FromCp932(report.run_error.value_or("")), QString(), MsgIcon::Error, MsgButtons::Ok,
           MsgResult::Ok, true, {}};
 }
 

@@ -31,8 +31,13 @@
 namespace korvel::app {
 namespace {
 
+// Something the user has still to choose (お知らせ), or a start that cannot go ahead (エラー).
+MessageBoxRequest Notice(const QString& text) {
+  return {text, QString(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true};
+}
+
 MessageBoxRequest ErrorNotice(const QString& text) {
-  return {text, QStringLiteral("Error"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true};
+  return {text, QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true};
 }
 
 std::vector<std::string> CodesOf(const std::vector<CategoryNode>& kinds) {
@@ -76,12 +81,12 @@ void MainWindow::onStartClicked() {
   guarded([this] {
     if (controller_->busy()) return;
     if (checkedAreaCodes().empty()) {
-      desktop_.showMessage(this, ErrorNotice(QStringLiteral("取得する地域を１つ以上選択してください。")));
+      desktop_.showMessage(this, Notice(QStringLiteral("取得する地域を１つ以上選択してください。")));
       return;
     }
     std::vector<CategoryNode> kinds = checkedKinds();
     if (kinds.empty()) {
-      desktop_.showMessage(this, ErrorNotice(QStringLiteral("取得する業種を１つ以上選択してください。")));
+      desktop_.showMessage(this, Notice(QStringLiteral("取得する業種を１つ以上選択してください。")));
       return;
     }
     // A hand-edited SiteRoot or Proxy in krv.ini that cannot be used (the dialog refuses them).
@@ -136,9 +141,16 @@ void MainWindow::onStartClicked() {
 // any other existing file is replaced only after a question, whose No goes back
 // to the dialog. True to resume, false for a new run, nothing when cancelled.
 std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_key) {
-  SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), QStringLiteral("CSVファイル (*.csv)|*.csv"),
+  SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), CsvFileFilter(),
                             DefaultResultFileName(prefectureBox->currentIndex(), prefectureBox->currentText()),
                             QStringLiteral("csv"), ProposedFolder(settings_.last_folder)};
+  // The file of an interrupted run of this selection is proposed, so that accepting it offers to go on.
+  if (!settings_.interrupted_run.empty() &&
+      InterruptedRunOf(platform::PathFromUtf8(settings_.interrupted_run), selection_key)) {
+    const QFileInfo interrupted(QString::fromStdString(settings_.interrupted_run));
+    request.folder = interrupted.absolutePath();
+    request.file_name = interrupted.fileName();
+  }
   for (;;) {
     const std::optional<QString> chosen = desktop_.askSaveFileName(this, request);
     if (!chosen) return std::nullopt;

@@ -19,6 +19,8 @@ std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest&
   return dialog.selectedFiles().constFirst();
 }
 
+QString CsvFileFilter() { return QStringLiteral("CSVファイル (*.csv)|*.csv"); }
+
 QString ToQtNameFilters(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList filters;

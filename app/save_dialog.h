@@ -21,6 +21,9 @@ struct SaveDialogRequest {
 // name; the dialog never does.
 std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest& request);
 
+// The one filter for result files, for the save dialog and the options' file picker.
+QString CsvFileFilter();
+
 // "CSVファイル (*.csv)|*.csv" in the form Qt's file dialogs take.
 QString ToQtNameFilters(const QString& filter);
 

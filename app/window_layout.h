@@ -12,6 +12,8 @@ inline constexpr int kClientWidth = 592;
 inline constexpr int kClientHeight = 421;
 // The status line is sized to its text, with its right edge here.
 inline constexpr int kStatusRightEdge = 584;
+// The room the status line leaves at the window's left edge.
+inline constexpr int kStatusLeftMargin = 8;
 
 struct ControlPlace {
   QString name;

@@ -157,7 +157,7 @@ class CliHost : public RunHost {
     started_ = std::chrono::steady_clock::now();
   }
   void StepProgress() override { ++position_; }
-  void ShowListingStatus(const std::string& status_line) override {
+  void ShowListingStatus(const ListingStatus& status) override {
     told_wait_.reset();
     // Without a terminal nobody sees the line: it costs nothing.
     if (!tty_) return;
@@ -166,7 +166,7 @@ class CliHost : public RunHost {
     if (drawn_ && now - last_draw_ < kDrawInterval) return;
     drawn_ = true;
     last_draw_ = now;
-    Draw(Cp932ToUtf8(status_line));
+    Draw(Cp932ToUtf8(FormatListingStatus(status)));
   }
   // A wait longer than the pause: on a terminal in the progress line with the
   // time left; otherwise one line on standard error when a long one begins.

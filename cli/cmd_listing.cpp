@@ -92,7 +92,7 @@ ExitCode RunListing(const ListingOptions& options) {
   if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
   RunContext ctx = NewRunContext(file, &InterruptionFlag());
   ctx.proxy = connection.proxy;
-  ctx.status_text = options.city_id + " - " + options.cat_code;
+  ctx.status_pair = {options.city_id, {}, options.cat_code};
   {
     InterruptionScope stop_ends_the_walk;
     HarvestListing(ctx, options.city_id, options.cat_code);

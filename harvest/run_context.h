@@ -34,7 +34,7 @@ struct RunContext {
 
   // Listing state of the current pair, shown by the status line, and the
   // pair's name for the pages that fail (cp932).
-  std::string status_text;
+  PairNames status_pair;
   std::string pair_label;
   int listing_count = 0;
   int entries_done = 0;

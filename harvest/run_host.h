@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/status_line.h"
 #include "refdb/readers.h"
 
 namespace korvel {
@@ -143,7 +144,7 @@ class RunHost {
   virtual std::vector<WorkItem> BuildWorkList() = 0;
   virtual void ResetProgress(int progress_max) = 0;
   virtual void StepProgress() = 0;
-  virtual void ShowListingStatus(const std::string& status_line) = 0;  // cp932
+  virtual void ShowListingStatus(const ListingStatus& status) = 0;
   // A row was written; rows_in_file counts the sessions before a resume too.
   virtual void ShowRowsWritten(int rows_in_file) { (void)rows_in_file; }
   // A wait longer than the pause is in progress (called about once a second).

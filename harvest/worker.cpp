@@ -237,8 +237,8 @@ void HarvestWorker::RunHarvest() {
   ctx_.options = inputs_.options;
   ctx_.known = known.empty() ? nullptr : &known;
   ctx_.show_listing_status = [this] {
-    host_.ShowListingStatus(FormatListingStatus(ctx_.status_text, ctx_.entries_done, ctx_.listing_count,
-                                                ctx_.count_is_approximate, !ctx_.options.all_pages));
+    host_.ShowListingStatus({ctx_.status_pair, ctx_.entries_done, ctx_.listing_count, ctx_.count_is_approximate,
+                             !ctx_.options.all_pages});
   };
   ctx_.on_wait = [this](const WaitNotice& wait) { host_.ShowWait(wait); };
 
@@ -322,7 +322,7 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
         host_.StepProgress();  // done before the interruption
         continue;
       }
-      ctx_.status_text = item.label + " - " + CategoryLabel(kinds[c]);
+      ctx_.status_pair = {item.label, kinds[c].level == 1 ? Trim(kinds[c].parent_text) : std::string(), Trim(kinds[c].text)};
       ctx_.pair_label = item.label + " / " + CategoryLabel(kinds[c]);
       host_.StepProgress();
       SkipRowsWrittenBefore(resumed ? RowsOfOpenPair(*resumed, pair) : std::vector<std::string>{});

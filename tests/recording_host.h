@@ -34,7 +34,9 @@ class RecordingHost : public RunHost {
     calls.push_back("StepProgress");
     if (on_step) on_step();
   }
-  void ShowListingStatus(const std::string& line) override { calls.push_back("Status " + Cp932ToUtf8(line)); }
+  void ShowListingStatus(const ListingStatus& status) override {
+    calls.push_back("Status " + Cp932ToUtf8(FormatListingStatus(status)));
+  }
   void NotifyRunEnd(const RunReport& r) override {
     calls.push_back("NotifyRunEnd");
     report = r;
