@@ -148,14 +148,14 @@ class OptionsTest : public QObject {
       QCOMPARE(dialog.windowTitle(), QStringLiteral("オプション"));
       QVERIFY(dialog.isModal());
       QCOMPARE(dialog.parentWidget(), window.get());
-      QCOMPARE(In(dialog, "allPagesBox")->text(), QStringLiteral("すべての一覧ページを取得する"));
-      QCOMPARE(In(dialog, "noDuplicatesBox")->text(), QStringLiteral("重複する施設を除く"));
-      QCOMPARE(In(dialog, "utf8Box")->text(), QStringLiteral("UTF-8で保存する（BOM付き）"));
-      QCOMPARE(In(dialog, "workbookBox")->text(), QStringLiteral("Excelブックも保存する"));
-      QCOMPARE(In(dialog, "csvGuardBox")->text(), QStringLiteral("数式とみなされる値の先頭に ' を付ける"));
-      QCOMPARE(In(dialog, "skipKnownBox")->text(), QStringLiteral("取得済みの施設を除く"));
+      QCOMPARE(In(dialog, "allPagesBox")->text(), QStringLiteral("すべての一覧ページを取得する(&A)"));
+      QCOMPARE(In(dialog, "noDuplicatesBox")->text(), QStringLiteral("重複する施設を除く(&D)"));
+      QCOMPARE(In(dialog, "utf8Box")->text(), QStringLiteral("UTF-8で保存する（BOM付き）(&U)"));
+      QCOMPARE(In(dialog, "workbookBox")->text(), QStringLiteral("Excelブックも保存する(&X)"));
+      QCOMPARE(In(dialog, "csvGuardBox")->text(), QStringLiteral("数式とみなされる値の先頭に ' を付ける(&G)"));
+      QCOMPARE(In(dialog, "skipKnownBox")->text(), QStringLiteral("取得済みの施設を除く(&S)"));
       QCOMPARE(In<QPushButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
-      QCOMPARE(In<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("キャンセル"));
+      QCOMPARE(In<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("キャンセル(&C)"));
       QCOMPARE(dialog.font(), window->font());
       dialog.reject();
     });
@@ -328,7 +328,7 @@ class OptionsTest : public QObject {
     RecordingDesktop desktop;
     auto window = OpenWindow(desktop);
     AnswerOptionsDialog([](QDialog& dialog) {
-      QCOMPARE(In(dialog, "paceFromStartBox")->text(), QStringLiteral("リクエストの間隔を開始時点から数える"));
+      QCOMPARE(In(dialog, "paceFromStartBox")->text(), QStringLiteral("リクエストの間隔を開始時点から数える(&P)"));
       QVERIFY(!In(dialog, "paceFromStartBox")->isChecked());
       QSpinBox* wait = In<QSpinBox>(dialog, "waitForSiteBox");
       QCOMPARE(wait->value(), 60);

@@ -2,6 +2,7 @@
 // from a restarted window, and a journal that does not belong to the current
 // selection is never used.
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +70,19 @@ void Restart(RunScene& scene, MsgResult offer = MsgResult::No) {
   });
   scene.window = OpenWindow(scene.desktop);
   scene.window->controller().setDrawInterval(1);
+}
+
+// Restarts the window as Restart does, with LastFolder in krv.ini pointing at folder
+// meanwhile, so the folder a proposal opens in tells where it came from.
+void RestartWithLastFolder(RunScene& scene, const QString& folder) {
+  QVERIFY(scene.window->close());
+  std::string settings = scene.folder.ReadSettings();
+  const std::size_t key = settings.find("LastFolder=");
+  QVERIFY(key != std::string::npos);
+  const std::size_t value = key + std::string("LastFolder=").size();
+  settings.replace(value, settings.find_first_of("\r\n", value) - value, folder.toStdString());
+  scene.folder.WriteSettings(settings);
+  Restart(scene);
 }
 
 bool Asked(const RecordingDesktop& desktop, const QString& text) {
@@ -174,6 +188,61 @@ class ResumeTest : public QObject {
     QVERIFY(!scene.window->runInProgress());
     QCOMPARE(ReadBytes(path.toStdString()), kept);
     QCOMPARE(ReadBytes(journal), kept_journal);
+  }
+
+  // After an interruption 取得開始 proposes the interrupted file (its folder and
+  // name), so accepting it leads to the resume question; another selection,
+  // whose run could not go on there, gets the usual name in the folder used last.
+  void interruptedFileProposed_data() {
+    QTest::addColumn<bool>("sameSelection");
+    QTest::newRow("same selection") << true;
+    QTest::newRow("another selection") << false;
+  }
+  void interruptedFileProposed() {
+    QFETCH(bool, sameSelection);
+    RunScene scene(Paced());
+    const Selection selection = FindSelection(scene.site);
+    QVERIFY(selection.kind >= 0);
+    SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    const QString path = out.filePath(QStringLiteral("中断した一覧.csv"));
+    RunAndCancel(scene, path);
+    RestartWithLastFolder(scene, elsewhere.path());
+    QVERIFY(Asked(scene.desktop, kOfferText));  // declined: the window waits for 取得開始
+    scene.desktop.shown.clear();
+    if (!sameSelection) {
+      const int other = (selection.kind + 1) % static_cast<int>(kKindNodes.size());
+      Toggle(Node(*scene.window, kKindNodes.at(static_cast<std::size_t>(other))), true);
+    }
+    std::vector<SaveDialogRequest> asked;
+    // The user accepts what the dialog proposes, once.
+    scene.desktop.chooseFile = [&](const SaveDialogRequest& request) -> std::optional<QString> {
+      asked.push_back(request);
+      if (!sameSelection || asked.size() > 1) return std::nullopt;
+      return QDir(request.folder).filePath(request.file_name);
+    };
+    scene.desktop.Answer(MsgResult::Resume);
+    scene.desktop.Answer(MsgResult::No);  // the completion question
+
+    Ui(*scene.window).startButton->click();
+
+    QVERIFY(!asked.empty());
+    if (!sameSelection) {
+      QCOMPARE(asked.front().folder, elsewhere.path());
+      QCOMPARE(asked.front().file_name, QStringLiteral("コルベル一覧_東京都.csv"));
+      QVERIFY(scene.desktop.shown.empty());
+      QVERIFY(!scene.window->runInProgress());
+      return;
+    }
+    QCOMPARE(asked.front().folder, out.path());
+    QCOMPARE(asked.front().file_name, QStringLiteral("中断した一覧.csv"));
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    QCOMPARE(asked.size(), std::size_t{1});
+    QVERIFY(!scene.desktop.shown.empty());
+    QCOMPARE(scene.desktop.shown.front().text, kResumeText);
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
+    QCOMPARE(scene.window->lastReport().rows_in_file, selection.total);
   }
 
   // The window remembers the file of an interrupted run and offers, when it

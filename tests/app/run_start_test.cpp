@@ -33,10 +33,11 @@ void VerifyIdle(const MainWindow& window) {
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
-void VerifyErrorNotice(const MessageBoxRequest& box, const QString& text) {
+// Something still to choose is news (お知らせ); a start that cannot go ahead is an error (エラー).
+void VerifyNotice(const MessageBoxRequest& box, const QString& text, MsgIcon icon = MsgIcon::Information) {
   QCOMPARE(box.text, text);
-  QCOMPARE(box.caption, QStringLiteral("Error"));
-  QCOMPARE(box.icon, MsgIcon::Information);
+  QCOMPARE(BoxTitle(box), icon == MsgIcon::Information ? QStringLiteral("お知らせ") : QStringLiteral("エラー"));
+  QCOMPARE(box.icon, icon);
   QCOMPARE(box.buttons, MsgButtons::Ok);
   QVERIFY(box.topmost);
 }
@@ -69,7 +70,7 @@ class RunStartTest : public QObject {
     Ui(*window).startButton->click();
 
     QCOMPARE(desktop.shown.size(), std::size_t{1});
-    VerifyErrorNotice(desktop.shown.front(), message);
+    VerifyNotice(desktop.shown.front(), message);
     QVERIFY(chosen.asked.empty());
     VerifyIdle(*window);
   }
@@ -97,7 +98,8 @@ class RunStartTest : public QObject {
     const SaveDialogRequest& asked = cancelled.asked.front();
     QCOMPARE(asked.file_name, proposed);
     QCOMPARE(asked.title, QStringLiteral("取得情報の保存先を指定してください"));
-    QCOMPARE(asked.filter, QStringLiteral("CSVファイル (*.csv)|*.csv"));
+    QCOMPARE(asked.filter, CsvFileFilter());
+    QCOMPARE(ToQtNameFilters(asked.filter), QStringLiteral("CSVファイル (*.csv)"));
     // No folder used before: the user's Documents, not wherever the program was started.
     QVERIFY(!asked.folder.isEmpty());
     QCOMPARE(asked.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
@@ -192,8 +194,9 @@ class RunStartTest : public QObject {
     // Yes to replacing it, then the notice.
     QCOMPARE(desktop.shown.size(), std::size_t{2});
     QCOMPARE(desktop.shown.front().icon, MsgIcon::Warning);
-    VerifyErrorNotice(desktop.shown.back(),
-                      QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+    VerifyNotice(desktop.shown.back(),
+                 QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"),
+                 MsgIcon::Warning);
     VerifyIdle(*window);
     QVERIFY(std::filesystem::exists(held));
     std::filesystem::permissions(out.path().toStdString(), std::filesystem::perms::owner_all,

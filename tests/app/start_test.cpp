@@ -237,8 +237,8 @@ class StartTest : public QObject {
     QCOMPARE(Ui(*window).kindTree->font().pixelSize(), 13);
     QCOMPARE(Ui(*window).kindTree->indentation(), 15);
 
-    const QStringList expected = {"allAreasBox", "prefectureBox", "areaList", "allKindsBox",
-                                  "kindTree", "startButton", "clearButton", "cancelButton",
+    const QStringList expected = {"allAreasBox", "prefectureBox", "areaList", "allKindsBox", "expandButton",
+                                  "collapseButton", "kindTree", "startButton", "clearButton", "cancelButton",
                                   "optionsButton", "refreshKindsButton", "refreshAreasButton"};
     // The chain also runs through the controls' own parts and controls that take no
     // focus; only the components that take it count.

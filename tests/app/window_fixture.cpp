@@ -5,10 +5,12 @@
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QTreeWidget>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <utility>
 
 #include <QCheckBox>
@@ -102,7 +104,20 @@ std::string ProgramFolder::ReadSettings() const {
   return text.str();
 }
 
+namespace {
+
+// A title the user reads in Japanese: no Latin letter in it.
+bool JapaneseTitle(const QString& title) {
+  if (title.isEmpty()) return false;
+  return std::none_of(title.begin(), title.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+}
+
+}  // namespace
+
 MsgResult RecordingDesktop::showMessage(QWidget*, const MessageBoxRequest& request) {
+  // Every box any test brings up is checked: none is titled in English.
+  if (!JapaneseTitle(BoxTitle(request)))
+    QTest::qFail(qPrintable(QStringLiteral("box titled \"%1\": %2").arg(BoxTitle(request), request.text)), __FILE__, __LINE__);
   shown.push_back(request);
   events.push_back(QStringLiteral("box ") + request.text);
   if (answers.empty()) return request.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;

@@ -58,7 +58,8 @@ class ProgramFolder {
 
 // Everything the window asks of the desktop, in order. Boxes are answered from
 // the queue, else with their first button (Yes or OK); the save dialog answers
-// through chooseFile, else it is cancelled.
+// through chooseFile, else it is cancelled. A box whose title is not Japanese
+// fails the test that brought it up.
 class RecordingDesktop : public Desktop {
  public:
   MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request) override;
