@@ -40,7 +40,7 @@ struct RunStatus {
   int pairs_done = 0;                   // pairs begun (the progress bar's position)
   int pairs_total = 0;
   int rows_in_file = 0;                 // rows written so far, a resumed run's earlier rows included
-  int seconds_left = -1;                // from the pace so far; -1 while unknown
+  int seconds_left = -1;                // from the requests left at the pace so far; -1 while unknown
 };
 
 }  // namespace korvel::app
@@ -91,12 +91,13 @@ class RunController : public QObject, private korvel::RunHost {
   void ShowRowsWritten(int rows_in_file) override;
   void ShowListingStatus(const std::string& status_line) override;
   void ShowWait(const korvel::WaitNotice& wait) override;
+  void ShowWorkLeft(const korvel::WorkLeftNotice& notice) override;
   void NotifyRunEnd(const korvel::RunReport& report) override;
 
   void drawProgress();
   void finishRun();
   void finishRefresh();
-  int secondsLeft(int done, int total);
+  int secondsLeft();
 
   std::unique_ptr<korvel::HarvestWorker> worker_;
   std::vector<korvel::WorkItem> work_list_;
@@ -108,12 +109,11 @@ class RunController : public QObject, private korvel::RunHost {
   int drawn_done_ = -1;
   int drawn_total_ = -1;
   QElapsedTimer run_clock_;
-  int pace_first_done_ = -1;   // pairs begun when the pace began to be measured
-  qint64 pace_first_ms_ = 0;
 
   std::mutex news_mutex_;  // guards the texts and the report below
   std::string listing_line_;
   std::optional<korvel::WaitNotice> wait_;
+  korvel::WorkLeftNotice work_left_;
   bool news_ = false;
   korvel::RunReport report_;
 
