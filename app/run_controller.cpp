@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/text_edge.h"
+#include "harvest/work_left.h"
 #include "refdb/area_refresh.h"
 #include "refdb/category_refresh.h"
 #include "refdb/refdb.h"
@@ -15,9 +16,6 @@ namespace {
 
 // Thrown from the refresh's between-pages hook to end it; its transaction rolls back.
 struct RefreshCancelled {};
-
-// The pace is measured once this many seconds of the run have passed.
-constexpr qint64 kPaceSettleMs = 2000;
 
 }  // namespace
 
@@ -46,11 +44,11 @@ void RunController::startRun(korvel::RunInputs inputs, std::vector<korvel::WorkI
   rows_in_file_ = 0;
   stop_requested_ = false;
   drawn_done_ = drawn_total_ = -1;
-  pace_first_done_ = -1;
   {
     std::lock_guard lock(news_mutex_);
     listing_.reset();
     wait_.reset();
+    work_left_ = {};
     news_ = false;
   }
   run_clock_.start();
@@ -95,6 +93,11 @@ void RunController::ShowWait(const korvel::WaitNotice& wait) {
   news_ = true;
 }
 
+void RunController::ShowWorkLeft(const korvel::WorkLeftNotice& notice) {
+  std::lock_guard lock(news_mutex_);
+  work_left_ = notice;
+}
+
 void RunController::NotifyRunEnd(const korvel::RunReport& report) {
   {
     std::lock_guard lock(news_mutex_);
@@ -103,20 +106,16 @@ void RunController::NotifyRunEnd(const korvel::RunReport& report) {
   QMetaObject::invokeMethod(this, &RunController::finishRun, Qt::QueuedConnection);
 }
 
-int RunController::secondsLeft(int done, int total) {
-  // A pair is begun when counted, so done - 1 are read; resumed pairs count at
-  // once, so the pace starts from the first count seen after the run settled.
-  const qint64 now = run_clock_.elapsed();
-  if (pace_first_done_ < 0) {
-    if (now < kPaceSettleMs || done <= 0) return -1;
-    pace_first_done_ = done;
-    pace_first_ms_ = now;
-    return -1;
+// From the pages still to fetch at this session's pace: a resumed run's
+// earlier pairs cost nothing now.
+int RunController::secondsLeft() {
+  korvel::WorkLeftNotice work;
+  {
+    std::lock_guard lock(news_mutex_);
+    work = work_left_;
   }
-  const int read = done - pace_first_done_;
-  if (read <= 0 || total <= done) return -1;
-  const double ms_per_pair = static_cast<double>(now - pace_first_ms_) / read;
-  return static_cast<int>(ms_per_pair * (total - done + 1) / 1000.0);
+  const auto seconds = korvel::SecondsLeft(static_cast<double>(run_clock_.elapsed()) / 1000.0, work);
+  return seconds ? static_cast<int>(*seconds) : -1;
 }
 
 void RunController::drawProgress() {
@@ -144,7 +143,7 @@ void RunController::drawProgress() {
   status.pairs_done = done;
   status.pairs_total = total;
   status.rows_in_file = rows_in_file_;
-  status.seconds_left = secondsLeft(done, total);
+  status.seconds_left = secondsLeft();
   if (!status.listing && !status.wait) return;
   emit statusChanged(status);
 }

@@ -82,12 +82,13 @@ class RunController : public QObject, private korvel::RunHost {
   void ShowRowsWritten(int rows_in_file) override;
   void ShowListingStatus(const korvel::ListingStatus& status) override;
   void ShowWait(const korvel::WaitNotice& wait) override;
+  void ShowWorkLeft(const korvel::WorkLeftNotice& notice) override;
   void NotifyRunEnd(const korvel::RunReport& report) override;
 
   void drawProgress();
   void finishRun();
   void finishRefresh();
-  int secondsLeft(int done, int total);
+  int secondsLeft();
 
   std::unique_ptr<korvel::HarvestWorker> worker_;
   std::vector<korvel::WorkItem> work_list_;
@@ -99,12 +100,11 @@ class RunController : public QObject, private korvel::RunHost {
   int drawn_done_ = -1;
   int drawn_total_ = -1;
   QElapsedTimer run_clock_;
-  int pace_first_done_ = -1;   // pairs begun when the pace began to be measured
-  qint64 pace_first_ms_ = 0;
 
   std::mutex news_mutex_;  // guards the texts and the report below
   std::optional<korvel::ListingStatus> listing_;
   std::optional<korvel::WaitNotice> wait_;
+  korvel::WorkLeftNotice work_left_;
   bool news_ = false;
   korvel::RunReport report_;
 

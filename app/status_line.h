@@ -28,7 +28,7 @@ struct RunStatus {
   int pairs_done = 0;                      // pairs begun (the progress bar's position)
   int pairs_total = 0;
   int rows_in_file = 0;                    // rows written so far, a resumed run's earlier rows included
-  int seconds_left = -1;                   // from the pace so far; -1 while unknown
+  int seconds_left = -1;                   // from the requests left at the pace so far; -1 while unknown
 };
 
 // The line for a status at most room pixels wide: the listing (or the wait),

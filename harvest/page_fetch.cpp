@@ -93,6 +93,7 @@ Try DownloadOnce(RunContext& ctx, const std::string& address, PageKind kind, Err
   std::string body;
   ctx.last_download = ctx.downloader->Get(address, body, ctx.stop);
   ctx.requests += ctx.last_download.requests;
+  if (ctx.on_request) ctx.on_request();
   const DownloadResult& result = ctx.last_download;
   if (result.error == DownloadError::Cancelled) return {TryResult::Stopped, ""};
   if (IsTransient(result)) return {TryResult::Transient, FailureReason(result)};

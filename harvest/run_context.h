@@ -46,6 +46,8 @@ struct RunContext {
   std::function<void()> show_listing_status;  // may be empty
   // A wait longer than the pause is in progress; may be empty.
   std::function<void(const WaitNotice&)> on_wait;
+  // A request to the site was made; may be empty.
+  std::function<void()> on_request;
 
   // Pages that failed for good (a stop request does not count), each once
   // with its kind and reason, why the last failed, and the result of the

@@ -84,6 +84,15 @@ struct WaitNotice {
   int try_number = 0;      // Retry: the try about to be made (2 or 3)
 };
 
+// How far a run is, in requests to the site: those this session made, and an
+// estimate of those left (none until a category page gave a count), which is
+// settled once every kind of the run has a count.
+struct WorkLeftNotice {
+  long long requests_done = 0;
+  std::optional<long long> requests_left;
+  bool every_kind_counted = false;
+};
+
 // What the worker tells its host at the end of a run.
 struct RunReport {
   RunOutcome outcome = RunOutcome::NothingFound;
@@ -149,6 +158,8 @@ class RunHost {
   virtual void ShowRowsWritten(int rows_in_file) { (void)rows_in_file; }
   // A wait longer than the pause is in progress (called about once a second).
   virtual void ShowWait(const WaitNotice& wait) { (void)wait; }
+  // After every request to the site.
+  virtual void ShowWorkLeft(const WorkLeftNotice& notice) { (void)notice; }
   // The run's last call; the host may join the worker once it has returned.
   virtual void NotifyRunEnd(const RunReport& report) = 0;
 };

@@ -258,6 +258,10 @@ void HarvestWorker::RunHarvest() {
     }
   }
   for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
+  work_left_.emplace(work_list_, inputs_.kinds, inputs_.options);
+  ctx_.on_request = [this] {
+    host_.ShowWorkLeft(work_left_->Estimate(ctx_.count_pages, ctx_.requests));
+  };
   if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) {
     gone_.emplace(work_list_, inputs_.kinds);
     // The pairs the sessions before a resume finished are not read again:
@@ -315,10 +319,12 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
       // An entry of an older journal without a code is passed over.
       if (item.municipality_code.empty()) {
         --pairs_left;
+        work_left_->PairPassedOver(pair);
         continue;
       }
       if (resumed && resumed->completed_pairs.count(pair)) {
         --pairs_left;
+        work_left_->PairPassedOver(pair);
         host_.StepProgress();  // done before the interruption
         continue;
       }
@@ -330,7 +336,9 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
       ctx_.known_listed.clear();
       // A pair is done only when all of it was read; one with a failed page
       // stays open, and a resume fetches what it misses.
+      work_left_->PairBegins(pair, ctx_.requests);
       const bool read_whole = HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
+      work_left_->PairEnds(pair, ctx_.pair_tally.listed, ctx_.requests);
       NoteForGone(pair, read_whole);
       report_.entries += ctx_.pair_tally;
       if (!read_whole) continue;

@@ -16,6 +16,7 @@
 #include "harvest/run_journal.h"
 #include "harvest/run_options.h"
 #include "harvest/run_outcome.h"
+#include "harvest/work_left.h"
 #include "platform/file_lock.h"
 
 namespace korvel {
@@ -78,6 +79,7 @@ class HarvestWorker {
   platform::FileLock result_lock_;   // held for the run
   platform::FileLock journal_lock_;
   RunContext ctx_;
+  std::optional<WorkLeft> work_left_;
   RunReport report_;
   int rows_before_ = 0;  // rows in the file from the sessions before a resume
   bool journal_never_written_ = false;  // created by this run's lock, nothing recorded yet
