@@ -18,7 +18,7 @@
 
 #include "harvest/run_host.h"
 #include "harvest/worker.h"
-#include "refdb/refresh_run.h"
+#include "refresh/refresh_run.h"
 
 namespace korvel::app {
 
