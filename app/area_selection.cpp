@@ -28,13 +28,13 @@ void MainWindow::loadAreaList() {
   RepaintSuspended suspended(areaList);
   areaList->clear();
   if (index < 1) {
-    const std::vector<std::string> names = ReadPrefectureNames(query_);
+    const std::vector<std::string> names = ReadPrefectureNames(database_);
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string code = std::to_string(i + 1);
       AddAreaRow(areaList, names[i], code, kept.count(code) > 0);
     }
   } else {
-    for (const Municipality& town : ReadMunicipalities(query_, index))
+    for (const Municipality& town : ReadMunicipalities(database_, index))
       AddAreaRow(areaList, town.name, town.code, kept.count(town.code) > 0);
   }
   shown_prefecture_ = index;

@@ -39,7 +39,7 @@ void MainWindow::loadKindTree() {
   QTreeWidgetItem* genre = nullptr;
   // A kind before any genre comes at level 0 and stands on its own at the top;
   // every kind after a genre comes at level 1, under the genre before it.
-  for (const CategoryNode& category : ReadCategoryTree(query_)) {
+  for (const CategoryNode& category : ReadCategoryTree(database_)) {
     auto* node = new QTreeWidgetItem(QStringList{FromCp932(category.text)});
     node->setData(0, kCodeRole, QByteArray::fromStdString(category.code));
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

@@ -16,7 +16,7 @@
 
 namespace korvel::app {
 
-MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop), query_(database_) {
+MainWindow::MainWindow(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop) {
   controller_ = new RunController(this);
   createWidgets();
   connectSignals();

@@ -167,7 +167,6 @@ class MainWindow : public QWidget {
 
   Desktop& desktop_;
   korvel::Database database_;
-  korvel::Query query_;
   bool database_ready_ = false;
   bool deferred_start_done_ = false;
   RunController* controller_ = nullptr;

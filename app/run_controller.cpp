@@ -7,17 +7,11 @@
 
 #include "app/text_edge.h"
 #include "harvest/work_left.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
 #include "refdb/refdb.h"
+#include "refresh/area_refresh.h"
+#include "refresh/category_refresh.h"
 
 namespace korvel::app {
-namespace {
-
-// Thrown from the refresh's between-pages hook to end it; its transaction rolls back.
-struct RefreshCancelled {};
-
-}  // namespace
 
 RunController::RunController(QObject* parent) : QObject(parent) {
   qRegisterMetaType<korvel::RunReport>();
@@ -182,8 +176,7 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
     outcome.table = table;
     try {
       if (!database.SetUp(database_path)) throw korvel::DbError("", "the database file is missing");
-      korvel::Query query(database);
-      korvel::RefreshContext ctx(query);
+      korvel::RefreshContext ctx(database);
       ctx.site_root = connection.site_root;
       ctx.proxy = connection.proxy;
       ctx.pause_ms = pause_ms;
@@ -193,16 +186,11 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
         refresh_status_ = text;
         news_ = true;
       };
-      ctx.hooks.process_events = [this] {
-        if (stop_requested_) throw RefreshCancelled{};
-      };
       const korvel::RefreshResult result =
           table == RefreshTable::Categories ? korvel::RefreshCategories(ctx) : korvel::RefreshAreas(ctx);
       outcome.committed = result.committed;
       outcome.cancelled = result.cancelled;
       if (!result.committed && !result.cancelled) outcome.message = korvel::RefreshFailureMessage(result);
-    } catch (const RefreshCancelled&) {
-      outcome.cancelled = true;
     } catch (const std::exception& error) {
       outcome.message = error.what();
     }

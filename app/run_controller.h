@@ -19,7 +19,7 @@
 #include "app/status_line.h"
 #include "harvest/run_host.h"
 #include "harvest/worker.h"
-#include "refdb/refresh_run.h"
+#include "refresh/refresh_run.h"
 
 namespace korvel::app {
 

@@ -96,7 +96,7 @@ void MainWindow::onStartClicked() {
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.
-    std::vector<WorkItem> work_list = ReadWorkList(query_, currentAreaSelection());
+    std::vector<WorkItem> work_list = ReadWorkList(database_, currentAreaSelection());
     const std::string selection_key = SelectionKey(work_list, CodesOf(kinds), settings_.options);
     const std::optional<bool> resume = chooseResultFile(selection_key);
     if (!resume) return;

@@ -119,12 +119,11 @@ ExitCode RunCounts(const CountsOptions& o) {
   const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
   Database connection;
   if (!connection.SetUp(db_path)) return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
-  Query query(connection);
   Selection selection;
   std::vector<WorkItem> work_list;
   try {
-    if (auto err = ReadSelection(o.selection, query, selection)) return UsageError(*err);
-    work_list = ReadWorkList(query, selection.areas);
+    if (auto err = ReadSelection(o.selection, connection, selection)) return UsageError(*err);
+    work_list = ReadWorkList(connection, selection.areas);
   } catch (const DbError& e) {
     return UsageError(DatabaseProblem(e, db_path));
   }

@@ -343,7 +343,6 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
                                !o.skip_known.empty() || !o.gone.empty() || o.csv_guard;
 
   std::unique_ptr<Database> connection;
-  std::unique_ptr<Query> query;
   std::vector<WorkItem> work_list;
   if (o.resume) {
     // The interrupted run's own selection and options, from its journal.
@@ -375,13 +374,12 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
     connection = std::make_unique<Database>();
     if (!connection->SetUp(db_path, Database::Access::ReadOnly))
       return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
-    query = std::make_unique<Query>(*connection);
     try {
       Selection selection;
-      if (auto err = ReadSelection(o.selection, *query, selection)) return UsageError(*err);
+      if (auto err = ReadSelection(o.selection, *connection, selection)) return UsageError(*err);
       std::vector<std::string> codes;
       for (const CategoryNode& kind : selection.kinds) codes.push_back(kind.code);
-      work_list = ReadWorkList(*query, selection.areas);
+      work_list = ReadWorkList(*connection, selection.areas);
       inputs.selection_key = SelectionKey(work_list, codes, inputs.options);
       inputs.kinds = std::move(selection.kinds);
     } catch (const DbError& e) {

@@ -30,34 +30,33 @@ struct ListOptions {
 void PrintLine(const std::string& cp932) { std::cout << Cp932ToUtf8(cp932) << '\n'; }
 
 // A prefecture's number is its position in AreaID order.
-void ListPrefectures(Query& query) {
+void ListPrefectures(Database& connection) {
   int area_id = 0;
-  for (const std::string& name : ReadPrefectureNames(query)) PrintLine(std::to_string(++area_id) + "\t" + name);
+  for (const std::string& name : ReadPrefectureNames(connection)) PrintLine(std::to_string(++area_id) + "\t" + name);
 }
 
 // A prefecture the database does not hold is a usage error.
-std::optional<std::string> ListCities(Query& query, const std::string& prefecture) {
+std::optional<std::string> ListCities(Database& connection, const std::string& prefecture) {
   int area_id = 0;
-  if (auto err = FindPrefecture(prefecture, ReadPrefectureNames(query), area_id)) return err;
-  for (const Municipality& city : ReadMunicipalities(query, area_id)) PrintLine(city.code + "\t" + city.name);
+  if (auto err = FindPrefecture(prefecture, ReadPrefectureNames(connection), area_id)) return err;
+  for (const Municipality& city : ReadMunicipalities(connection, area_id)) PrintLine(city.code + "\t" + city.name);
   return std::nullopt;
 }
 
 // Kinds are indented under the genre before them.
-void ListCategories(Query& query) {
-  for (const CategoryNode& node : ReadCategoryTree(query))
+void ListCategories(Database& connection) {
+  for (const CategoryNode& node : ReadCategoryTree(connection))
     PrintLine((node.level == 1 ? "  " : "") + node.code + "\t" + node.text.substr(1));
 }
 
 // A database that is missing or cannot be read is a usage error, as for every command.
-ExitCode RunList(const ListOptions& options, const std::function<std::optional<std::string>(Query&)>& list) {
+ExitCode RunList(const ListOptions& options, const std::function<std::optional<std::string>(Database&)>& list) {
   const std::filesystem::path path = options.db_file.empty() ? DatabasePath() : platform::PathFromUtf8(options.db_file);
   Database connection;
   if (!connection.SetUp(path, Database::Access::ReadOnly))
     return Fail("list", ExitCode::Usage, "no reference database at " + platform::PathToUtf8(path));
-  Query query(connection);
   try {
-    if (auto err = list(query)) return Fail("list", ExitCode::Usage, *err);
+    if (auto err = list(connection)) return Fail("list", ExitCode::Usage, *err);
   } catch (const DbError& e) {
     return Fail("list", ExitCode::Usage, DatabaseProblem(e, path));
   }
@@ -66,9 +65,9 @@ ExitCode RunList(const ListOptions& options, const std::function<std::optional<s
 
 // A lister that cannot fail on its own.
 template <typename Lister>
-std::function<std::optional<std::string>(Query&)> Always(Lister list) {
-  return [list](Query& query) -> std::optional<std::string> {
-    list(query);
+std::function<std::optional<std::string>(Database&)> Always(Lister list) {
+  return [list](Database& connection) -> std::optional<std::string> {
+    list(connection);
     return std::nullopt;
   };
 }
@@ -89,7 +88,7 @@ RegisterCommand reg([](CLI::App& app) {
       ->required();
   cities->fallthrough();
   cities->callback([options] {
-    SetExitCode(RunList(*options, [&](Query& query) { return ListCities(query, options->prefecture); }));
+    SetExitCode(RunList(*options, [&](Database& connection) { return ListCities(connection, options->prefecture); }));
   });
 
   CLI::App* categories = list->add_subcommand("categories", "Genres with their kinds of business");

@@ -63,19 +63,18 @@ std::optional<std::string> CheckPair(const ListingOptions& o) {
   Database connection;
   if (!connection.SetUp(db_path, Database::Access::ReadOnly))
     return "the reference database " + platform::PathToUtf8(db_path) + " is missing";
-  Query query(connection);
   try {
     std::vector<std::string> kinds, genres;
-    for (const CategoryNode& node : ReadCategoryTree(query)) (node.level == 0 ? genres : kinds).push_back(node.code);
+    for (const CategoryNode& node : ReadCategoryTree(connection)) (node.level == 0 ? genres : kinds).push_back(node.code);
     if (std::find(kinds.begin(), kinds.end(), o.cat_code) == kinds.end()) {
       if (std::find(genres.begin(), genres.end(), o.cat_code) != genres.end())
         return "\"" + o.cat_code + "\" is a genre; CATCODE is a kind of business (korvel-cli list categories)";
       return "no kind of business with code \"" + o.cat_code + "\"" + DidYouMean(NearestCodes(o.cat_code, kinds)) +
              " (korvel-cli list categories)";
     }
-    const int prefectures = static_cast<int>(ReadPrefectureNames(query).size());
+    const int prefectures = static_cast<int>(ReadPrefectureNames(connection).size());
     for (int area_id = 1; area_id <= prefectures; ++area_id)
-      for (const Municipality& city : ReadMunicipalities(query, area_id))
+      for (const Municipality& city : ReadMunicipalities(connection, area_id))
         if (city.code == o.city_id) return std::nullopt;
     return "no municipality with code " + o.city_id + " (korvel-cli list cities N)";
   } catch (const DbError& e) {

@@ -16,9 +16,9 @@
 #include "common/encoding.h"
 #include "common/program_paths.h"
 #include "platform/path_text.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
 #include "refdb/refdb.h"
+#include "refresh/area_refresh.h"
+#include "refresh/category_refresh.h"
 
 namespace korvel::cli {
 namespace {
@@ -36,9 +36,6 @@ struct CommandKind {
   int default_pause_ms;
   const char* step;  // what each status of the rebuild stands for, read
 };
-
-// Thrown between two pages once a stop was requested: the transaction rolls back.
-struct RefreshStopped {};
 
 ExitCode Fail(ExitCode code, const std::string& reason) { return cli::Fail("refresh", code, reason); }
 
@@ -60,25 +57,24 @@ ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
   Database connection;
   if (!connection.SetUp(db_path))
     return Fail(ExitCode::Usage, "no reference database at " + platform::PathToUtf8(db_path));
-  Query query(connection);
-  RefreshContext ctx(query);
+  RefreshContext ctx(connection);
   ctx.site_root = chosen.site_root;
   ctx.proxy = chosen.proxy;
   ctx.pause_ms = options.site.pause_ms >= 0 ? options.site.pause_ms : kind.default_pause_ms;
+  // Ctrl-C sets the flag the rebuild checks between pages and within a download.
+  ctx.stop = &InterruptionFlag();
   // The engine's status texts are the window's (Japanese); a line of our own
-  // is said for each of them instead. A status comes between two pages and
-  // once more before the commit: the places where a stop rolls back.
+  // is said for each of them instead.
   int steps = 0;
   ctx.hooks.show_status = [&](const std::string& text) {
-    if (Interrupted()) throw RefreshStopped{};
     if (!text.empty()) std::cout << kind.step << " " << ++steps << " read" << std::endl;
   };
   try {
     InterruptionScope stop_rolls_back;
     const RefreshResult result = kind.run(ctx);
     PrintSummary(kind, result);
-    // A stop during a download ends the rebuild as a failed page would.
-    if (!result.committed && Interrupted()) throw RefreshStopped{};
+    if (result.cancelled)
+      return Fail(ExitCode::Interrupted, "interrupted; the rebuild was rolled back and the table is as it was");
     if (result.read_nothing)
       return Fail(ExitCode::NothingWritten,
                   "the site's pages named no row; the rebuild was rolled back and the table is as it was");
@@ -88,8 +84,6 @@ ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
                                                 "); the rebuild was rolled back and the table is as it was");
     std::cout << "done: " << kind.table << " rebuilt from " << ctx.site_root << "\n";
     return ExitCode::Done;
-  } catch (const RefreshStopped&) {
-    return Fail(ExitCode::Interrupted, "interrupted; the rebuild was rolled back and the table is as it was");
   } catch (const DbError& e) {
     return Fail(ExitCode::NothingWritten, DatabaseProblem(e, db_path) + "; the table is as it was");
   }

@@ -91,10 +91,10 @@ std::optional<std::string> CheckSelectionOptions(const SelectionOptions& o) {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query, Selection& selection) {
+std::optional<std::string> ReadSelection(const SelectionOptions& o, Database& connection, Selection& selection) {
   // Areas, as the window's prefecture box and area list would hold them.
   AreaSelection& areas = selection.areas;
-  const auto prefectures = ReadPrefectureNames(query);
+  const auto prefectures = ReadPrefectureNames(connection);
   if (!o.pref) {
     for (const auto& name : prefectures) areas.items.push_back({false, " " + name});
     for (const std::string& given : o.prefs) {
@@ -107,7 +107,7 @@ std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query
     if (auto err = FindPrefecture(*o.pref, prefectures, pref)) return err;
     areas.prefecture_index = pref;
     areas.prefecture_text = prefectures[pref - 1];
-    for (const auto& name : ReadMunicipalityNames(query, pref))
+    for (const auto& name : ReadMunicipalityNames(connection, pref))
       areas.items.push_back({false, " " + name});
     for (const auto& city : o.cities) {
       const std::string wanted = Utf8ToCp932(city);
@@ -119,7 +119,7 @@ std::optional<std::string> ReadSelection(const SelectionOptions& o, Query& query
   }
 
   // Kinds of business, in tree order.
-  const std::vector<CategoryNode> tree = ReadCategoryTree(query);
+  const std::vector<CategoryNode> tree = ReadCategoryTree(connection);
   const std::set<std::string> kinds(o.kinds.begin(), o.kinds.end());
   const std::set<std::string> genres(o.genres.begin(), o.genres.end());
   std::set<std::string> matched;

@@ -15,7 +15,7 @@ class App;
 }
 
 namespace korvel {
-class Query;
+class Database;
 }
 
 namespace korvel::cli {
@@ -44,7 +44,7 @@ struct Selection {
 
 // Reads the selection; a usage error's text when the options name what the
 // database does not hold (with the nearest codes for a mistyped one).
-std::optional<std::string> ReadSelection(const SelectionOptions& options, Query& query, Selection& selection);
+std::optional<std::string> ReadSelection(const SelectionOptions& options, Database& connection, Selection& selection);
 
 // The number (from 1) of the prefecture given as a number or as a name: in
 // full ("東京都") or without 都, 道, 府 or 県 when only one name fits ("東京").

@@ -52,8 +52,7 @@ std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::strin
   try {
     Database connection;
     if (!connection.SetUp(db, Database::Access::ReadOnly)) throw std::runtime_error("cannot open it");
-    Query query(connection);
-    const ReferenceTables tables = ReadReferenceTables(query);
+    const ReferenceTables tables = ReadReferenceTables(connection);
     // The pages are UTF-8; the names came from the database's UTF-8 through cp932.
     SiteData data;
     for (const auto& area : tables.areas) data.areas.push_back({area.id, Cp932ToUtf8(area.name), {}});

@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::string_view kNumberedRowClass = "table-num-bg\"";
 constexpr std::string_view kMunicipalityClass = "list-3\"";
+constexpr std::string_view kCityMarkerClass = "class=\"rb\"";
+constexpr std::string_view kCityLinkPath = "/address/";
+constexpr std::string_view kKindClass = "\"list-3\"";
 
 // Characters 2 to 4 of a trimmed line.
 bool HasTag(std::string_view trimmed, std::string_view tag) {
@@ -17,6 +20,49 @@ bool HasTag(std::string_view trimmed, std::string_view tag) {
 // The cleaned text of a detail page's table header: the row's label.
 bool IsHeaderOf(std::string_view trimmed, const std::string& label) {
   return IsTableHeader(trimmed) && Trim(StripTags(Utf8ToCp932Marked(trimmed))) == label;
+}
+
+// The refresh's lines are UTF-8, where an ASCII byte is always a character of
+// its own: these look at bytes, unlike the cp932 helpers of common/text.h.
+bool HasBytes(std::string_view line, std::string_view needle) { return line.find(needle) != std::string_view::npos; }
+
+unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+bool SameIgnoringCase(std::string_view text, size_t at, std::string_view word) {
+  for (size_t k = 0; k < word.size(); ++k)
+    if (LowerAscii(static_cast<unsigned char>(text[at + k])) != LowerAscii(static_cast<unsigned char>(word[k])))
+      return false;
+  return true;
+}
+
+// text without every occurrence of word, ASCII case ignored.
+std::string WithoutWord(std::string_view text, std::string_view word) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (at + word.size() <= text.size() && SameIgnoringCase(text, at, word)) {
+      at += word.size();
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
+
+// A link on a line: from its first "/" up to the next double quote.
+std::optional<std::string> LinkOnLine(std::string_view line) {
+  const size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const size_t quote = line.find('"', slash);
+  if (quote == std::string_view::npos) return std::nullopt;
+  return std::string(line.substr(slash, quote - slash));
+}
+
+// The code in a link: the link without its path word and its slashes.
+std::string CodeOfLink(std::string_view line, std::string_view path_word) {
+  const std::optional<std::string> link = LinkOnLine(line);
+  if (!link) return {};
+  return Trim(WithoutWord(WithoutWord(*link, path_word), "/"));
 }
 
 }  // namespace
@@ -88,6 +134,60 @@ bool IsPageOfKind(const PageLines& lines, PageKind kind) {
     case PageKind::Listing: return IsListingPage(lines);
     case PageKind::Detail: return IsDetailPage(lines);
   }
+  return false;
+}
+
+std::string AddressPagePath(int area_id) {
+  const std::string number = std::to_string(area_id);
+  return "address/" + std::string(number.size() < 2 ? "0" : "") + number + "/";
+}
+
+std::string GenrePagePath(std::string_view genre_code) {
+  return std::string(kCategoryIndexPath) + std::string(genre_code) + "/";
+}
+
+bool IsCityMarkerLine(std::string_view line) {
+  return StartsWith(TrimmedView(line), "<sp") && HasBytes(line, kCityMarkerClass);
+}
+
+bool IsCityLinkLine(std::string_view line) { return HasBytes(line, kCityLinkPath); }
+
+bool IsGenreLine(std::string_view trimmed) { return StartsWith(trimmed, "<h2"); }
+
+bool IsKindLine(std::string_view line, std::string_view trimmed) {
+  return HasTag(trimmed, "li ") && HasBytes(line, kKindClass);
+}
+
+std::string CutCityCode(const std::string& trimmed) { return CodeOfLink(trimmed, kCityLinkPath); }
+
+std::string CutCityName(const std::string& trimmed) {
+  std::string name = Trim(StripTags(trimmed));
+  // What is left of a tag begun on the line before ends at the first ">".
+  if (const size_t gt = name.find('>'); gt != std::string::npos) name = Trim(name.substr(gt + 1));
+  return name;
+}
+
+std::string CutCategoryCode(const std::string& trimmed) { return CodeOfLink(trimmed, "phonebook"); }
+
+std::string CutCategoryName(const std::string& trimmed) { return Trim(StripTags(trimmed)); }
+
+bool IsEmptySlotName(std::string_view name) { return HasBytes(name, "&nbsp;"); }
+
+bool IsAddressPage(const PageLines& lines) {
+  for (size_t k = 0; k + 1 < lines.size(); ++k)
+    if (IsCityMarkerLine(lines[k]) && IsCityLinkLine(lines[k + 1])) return true;
+  return false;
+}
+
+bool IsCategoryIndexPage(const PageLines& lines) {
+  for (size_t i = kCategoryEntriesFrom; i < lines.size(); ++i)
+    if (IsGenreLine(TrimmedView(lines[i]))) return true;
+  return false;
+}
+
+bool IsGenrePage(const PageLines& lines) {
+  for (size_t i = kCategoryEntriesFrom; i < lines.size(); ++i)
+    if (IsKindLine(lines[i], TrimmedView(lines[i]))) return true;
   return false;
 }
 

@@ -74,4 +74,38 @@ bool IsPageOfKind(const PageLines& lines, PageKind kind);
 // "not a category page", "not a listing page", "not a detail page".
 const char* NotPageOfKindText(PageKind kind);
 
+// The pages the maintenance refresh reads, relative to the site's root: a
+// prefecture's address page, the category index and a genre's page.
+std::string AddressPagePath(int area_id);  // "address/NN/"
+inline constexpr std::string_view kCategoryIndexPath = "phonebook/";
+std::string GenrePagePath(std::string_view genre_code);  // "phonebook/CODE/"
+
+// Address page: a marker line ("<sp" with class="rb") and, on the next line,
+// the link naming one municipality. Lines as read (UTF-8).
+bool IsCityMarkerLine(std::string_view line);
+bool IsCityLinkLine(std::string_view line);
+// Category index: a heading line per genre. Genre page: a list line per kind
+// of business ("li " at bytes 2 to 4, naming the class "list-3").
+bool IsGenreLine(std::string_view trimmed);
+bool IsKindLine(std::string_view line, std::string_view trimmed);
+// The first line of the category index and of a genre page is never an entry.
+inline constexpr size_t kCategoryEntriesFrom = 1;
+
+// The municipality code, the municipality name, the genre or kind code and
+// its name cut from the trimmed text of a link line; any may come out empty.
+std::string CutCityCode(const std::string& trimmed);
+std::string CutCityName(const std::string& trimmed);
+std::string CutCategoryCode(const std::string& trimmed);
+std::string CutCategoryName(const std::string& trimmed);
+// A name the address page gives to an empty slot of its table.
+bool IsEmptySlotName(std::string_view name);
+
+// Whether lines are the page the refresh asked for, judged by the lines its
+// reading relies on: an address page has a marker line with its link line
+// below, the category index a genre heading, a genre page a kind line. Each
+// stops at the first proof.
+bool IsAddressPage(const PageLines& lines);
+bool IsCategoryIndexPage(const PageLines& lines);
+bool IsGenrePage(const PageLines& lines);
+
 }  // namespace korvel

@@ -1,6 +1,9 @@
 #include "refdb/readers.h"
 
+#include <optional>
+
 #include "common/text.h"
+#include "refdb/engine_text.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
 
@@ -10,98 +13,129 @@ namespace {
 // A genre's code has at most three bytes; a kind's has four or more.
 constexpr std::size_t kKindCodeLength = 4;
 
-// Runs a read statement and hands each row to read_row; the query is closed
-// however the reading ends.
-template <typename ReadRow>
-void ForEachRow(Query& query, SqlStatement statement, ReadRow read_row) {
-  query.SetSql(std::move(statement));
-  QueryClosed closed(query);
-  query.Open();
-  for (; !query.Eof(); query.Next()) read_row();
+// A text column of the current row as the engine holds it; NULL reads as empty.
+std::string Text(const SQLite::Statement& query, int column) {
+  return ToEngineText(query.getColumn(column).getString());
+}
+
+// Every row of a statement, each made into a value by read_row(query), in order.
+template <typename Value, typename ReadRow>
+std::vector<Value> ReadRows(Database& connection, const SqlStatement& statement, ReadRow read_row) {
+  return Guarded(connection, statement, [&] {
+    SQLite::Statement query = Prepare(connection, statement);
+    std::vector<Value> values;
+    while (query.executeStep()) values.push_back(read_row(query));
+    return values;
+  });
+}
+
+// The one column of a statement that reads names.
+std::vector<std::string> ReadNames(Database& connection, const SqlStatement& statement) {
+  return ReadRows<std::string>(connection, statement, [](const SQLite::Statement& query) { return Text(query, 0); });
 }
 
 }  // namespace
 
-std::vector<std::string> ReadPrefectureNames(Query& query) {
-  std::vector<std::string> names;
-  ForEachRow(query, sql::SelectAreaNames(), [&] { names.push_back(query.FieldAsString("AREANAME")); });
-  return names;
+std::vector<std::string> ReadPrefectureNames(Database& connection) {
+  return ReadNames(connection, sql::SelectAreaNames());
 }
 
-std::vector<std::string> ReadMunicipalityNames(Query& query, int area_id) {
-  std::vector<std::string> names;
-  ForEachRow(query, sql::SelectCityNames(area_id), [&] { names.push_back(query.FieldAsString("AREANAME")); });
-  return names;
+std::vector<std::string> ReadMunicipalityNames(Database& connection, int area_id) {
+  return ReadNames(connection, sql::SelectCityNames(area_id));
 }
 
-std::vector<Municipality> ReadMunicipalities(Query& query, int area_id) {
+std::vector<Municipality> ReadMunicipalities(Database& connection, int area_id) {
   // The names-only statement has no codes; the work-list statement for the one
   // prefecture reads the same rows in the same order.
-  std::vector<Municipality> cities;
-  ForEachRow(query, sql::SelectCitiesOfAreas({area_id}),
-             [&] { cities.push_back({query.FieldAsString("CityID"), query.FieldAsString("CityName")}); });
-  return cities;
-}
-
-std::vector<CategoryNode> ReadCategoryTree(Query& query) {
-  std::vector<CategoryNode> nodes;
-  bool have_genre = false;
-  std::size_t genre_index = 0;
-  ForEachRow(query, sql::SelectCategories(), [&] {
-    CategoryNode node;
-    node.code = query.FieldAsString("CatCode");
-    node.text = ' ' + query.FieldAsString("CatName");
-    if (node.code.size() < kKindCodeLength) {
-      nodes.push_back(node);
-      genre_index = nodes.size() - 1;
-      have_genre = true;
-      return;
-    }
-    if (have_genre) {
-      node.level = 1;
-      node.parent_text = nodes[genre_index].text;
-    }
-    nodes.push_back(node);
+  const SqlStatement statement = sql::SelectCitiesOfAreas({area_id});
+  return Guarded(connection, statement, [&] {
+    SQLite::Statement query = Prepare(connection, statement);
+    const int code = query.getColumnIndex("CityID"), name = query.getColumnIndex("CityName");
+    std::vector<Municipality> cities;
+    while (query.executeStep()) cities.push_back({Text(query, code), Text(query, name)});
+    return cities;
   });
-  return nodes;
 }
 
-std::vector<WorkItem> ReadWorkList(Query& query, const AreaSelection& selection) {
-  std::vector<WorkItem> work_list;
-  if (selection.prefecture_index < 1) {
-    std::vector<int> area_ids;
-    for (std::size_t k = 0; k < selection.items.size(); ++k)
-      if (selection.items[k].checked) area_ids.push_back(static_cast<int>(k) + 1);
-    if (area_ids.empty()) return work_list;
-    ForEachRow(query, sql::SelectCitiesOfAreas(area_ids), [&] {
-      work_list.push_back(
-          {query.FieldAsString("CityID"), query.FieldAsString("AreaName") + query.FieldAsString("CityName")});
-    });
+std::vector<CategoryNode> ReadCategoryTree(Database& connection) {
+  const SqlStatement statement = sql::SelectCategories();
+  return Guarded(connection, statement, [&] {
+    SQLite::Statement query = Prepare(connection, statement);
+    const int code = query.getColumnIndex("CatCode"), name = query.getColumnIndex("CatName");
+    std::vector<CategoryNode> nodes;
+    std::optional<std::size_t> genre_index;  // the genre the kinds that follow belong to
+    while (query.executeStep()) {
+      CategoryNode node;
+      node.code = Text(query, code);
+      node.text = ' ' + Text(query, name);
+      if (node.code.size() < kKindCodeLength) {
+        genre_index = nodes.size();
+      } else if (genre_index) {
+        node.level = 1;
+        node.parent_text = nodes[*genre_index].text;
+      }
+      nodes.push_back(std::move(node));
+    }
+    return nodes;
+  });
+}
+
+namespace {
+
+// With all prefectures, row k of the list is prefecture k + 1.
+std::vector<WorkItem> ReadPrefecturesWork(Database& connection, const AreaSelection& selection) {
+  std::vector<int> area_ids;
+  for (std::size_t k = 0; k < selection.items.size(); ++k)
+    if (selection.items[k].checked) area_ids.push_back(static_cast<int>(k) + 1);
+  if (area_ids.empty()) return {};
+  const SqlStatement statement = sql::SelectCitiesOfAreas(area_ids);
+  return Guarded(connection, statement, [&] {
+    SQLite::Statement query = Prepare(connection, statement);
+    const int code = query.getColumnIndex("CityID"), city = query.getColumnIndex("CityName"),
+              prefecture = query.getColumnIndex("AreaName");
+    std::vector<WorkItem> work_list;
+    while (query.executeStep()) work_list.push_back({Text(query, code), Text(query, prefecture) + Text(query, city)});
     return work_list;
-  }
+  });
+}
+
+// With one prefecture, the checked rows are municipality names of it.
+std::vector<WorkItem> ReadMunicipalitiesWork(Database& connection, const AreaSelection& selection) {
   const std::string prefecture = Trim(selection.prefecture_text);
   std::vector<std::string> names;
   for (const auto& item : selection.items)
-    if (item.checked) names.push_back(Trim(item.text));
-  if (names.empty()) return work_list;
-  ForEachRow(query, sql::SelectCitiesByName(selection.prefecture_index, names), [&] {
-    work_list.push_back({query.FieldAsString("CityID"), prefecture + query.FieldAsString("CityName")});
+    if (item.checked) names.push_back(FromEngineText(Trim(item.text)));
+  if (names.empty()) return {};
+  const SqlStatement statement = sql::SelectCitiesByName(selection.prefecture_index, names);
+  return Guarded(connection, statement, [&] {
+    SQLite::Statement query = Prepare(connection, statement);
+    const int code = query.getColumnIndex("CityID"), city = query.getColumnIndex("CityName");
+    std::vector<WorkItem> work_list;
+    while (query.executeStep()) work_list.push_back({Text(query, code), prefecture + Text(query, city)});
+    return work_list;
   });
-  return work_list;
 }
 
-ReferenceTables ReadReferenceTables(Query& query) {
+}  // namespace
+
+std::vector<WorkItem> ReadWorkList(Database& connection, const AreaSelection& selection) {
+  if (selection.prefecture_index < 1) return ReadPrefecturesWork(connection, selection);
+  return ReadMunicipalitiesWork(connection, selection);
+}
+
+ReferenceTables ReadReferenceTables(Database& connection) {
   ReferenceTables tables;
-  ForEachRow(query, sql::SelectAreas(), [&] {
-    tables.areas.push_back({query.FieldAsInteger("AreaID"), query.FieldAsString("AreaName")});
+  tables.areas = ReadRows<ReferenceTables::Area>(connection, sql::SelectAreas(), [](const SQLite::Statement& query) {
+    return ReferenceTables::Area{query.getColumn(0).getInt(), Text(query, 1)};
   });
-  ForEachRow(query, sql::SelectAllCities(), [&] {
-    tables.cities.push_back(
-        {query.FieldAsInteger("AreaID"), query.FieldAsString("CityID"), query.FieldAsString("CityName")});
-  });
-  ForEachRow(query, sql::SelectCategories(), [&] {
-    tables.categories.push_back({query.FieldAsString("CatCode"), query.FieldAsString("CatName")});
-  });
+  tables.cities =
+      ReadRows<ReferenceTables::City>(connection, sql::SelectAllCities(), [](const SQLite::Statement& query) {
+        return ReferenceTables::City{query.getColumn(0).getInt(), Text(query, 1), Text(query, 2)};
+      });
+  tables.categories =
+      ReadRows<ReferenceTables::Category>(connection, sql::SelectCategories(), [](const SQLite::Statement& query) {
+        return ReferenceTables::Category{Text(query, 0), Text(query, 1)};
+      });
   return tables;
 }
 

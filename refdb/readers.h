@@ -1,5 +1,6 @@
 // What the front ends and the run read from the reference database, as typed
-// values (cp932 texts). Every read statement of the program is issued here.
+// values in the engine's text (engine_text.h). Every read statement of the
+// program is issued here; each reader takes the connection and throws DbError.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 
 namespace korvel {
 
-class Query;
+class Database;
 
 // One node of the category tree, in tree order (cp932 texts).
 struct CategoryNode {
@@ -42,23 +43,23 @@ struct AreaSelection {
 };
 
 // Prefecture names; prefecture n (1-47) is entry n - 1.
-std::vector<std::string> ReadPrefectureNames(Query& query);
+std::vector<std::string> ReadPrefectureNames(Database& connection);
 
 // Municipality names of prefecture area_id, in code order (the window's list).
-std::vector<std::string> ReadMunicipalityNames(Query& query, int area_id);
+std::vector<std::string> ReadMunicipalityNames(Database& connection, int area_id);
 
 // Municipalities of prefecture area_id with their codes, in code order.
-std::vector<Municipality> ReadMunicipalities(Query& query, int area_id);
+std::vector<Municipality> ReadMunicipalities(Database& connection, int area_id);
 
 // The category tree in tree order: a code shorter than 4 bytes starts a genre;
 // any other row is a kind under the current genre, or a top-level node when no
 // genre came before it.
-std::vector<CategoryNode> ReadCategoryTree(Query& query);
+std::vector<CategoryNode> ReadCategoryTree(Database& connection);
 
 // The work list of a selection, in the order the statements give it. With all
 // prefectures, row k of the list is prefecture k + 1; with one prefecture, the
 // checked rows are municipality names of it.
-std::vector<WorkItem> ReadWorkList(Query& query, const AreaSelection& selection);
+std::vector<WorkItem> ReadWorkList(Database& connection, const AreaSelection& selection);
 
 // The three tables whole, in their keys' order (cp932 texts): what a stand-in
 // of the site serves.
@@ -80,6 +81,6 @@ struct ReferenceTables {
   std::vector<City> cities;
   std::vector<Category> categories;
 };
-ReferenceTables ReadReferenceTables(Query& query);
+ReferenceTables ReadReferenceTables(Database& connection);
 
 }  // namespace korvel

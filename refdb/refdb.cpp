@@ -4,16 +4,16 @@
 #include <sqlite3.h>
 
 
-#include "common/encoding.h"
-#include "common/text.h"
 #include "platform/path_text.h"
+#include "refdb/engine_text.h"
+#include "refdb/statements.h"
 
 namespace korvel {
 
 namespace {
 
 std::string Describe(const std::string& statement, const std::string& reason_utf8) {
-  std::string text = Utf8ToCp932(reason_utf8);
+  std::string text = ToEngineText(reason_utf8);
   if (!statement.empty()) text += "\n" + statement;
   return text;
 }
@@ -22,8 +22,8 @@ std::string Describe(const std::string& statement, const std::string& reason_utf
 constexpr int kBusyTimeoutMs = 5000;
 
 // A DbError for what SQLite threw, marked when the file was locked.
-DbError FromException(std::string statement, const std::exception& e) {
-  DbError error(std::move(statement), e.what());
+DbError FromException(std::string_view statement, const std::exception& e) {
+  DbError error(statement, e.what());
   if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e)) {
     const int code = sqlite->getErrorCode() & 0xFF;  // the primary code of an extended one
     error.set_locked(code == SQLITE_BUSY || code == SQLITE_LOCKED);
@@ -32,8 +32,8 @@ DbError FromException(std::string statement, const std::exception& e) {
 }
 
 // The same error under the statement that met it.
-DbError Restated(std::string statement, const DbError& e) {
-  DbError error(std::move(statement), e.reason());
+DbError Restated(std::string_view statement, const DbError& e) {
+  DbError error(statement, e.reason());
   error.set_locked(e.locked());
   error.set_file(e.file());
   return error;
@@ -41,8 +41,10 @@ DbError Restated(std::string statement, const DbError& e) {
 
 }  // namespace
 
-DbError::DbError(std::string statement, const std::string& reason)
-    : std::runtime_error(Describe(statement, reason)), statement_(std::move(statement)), reason_(reason) {}
+DbError::DbError(std::string_view statement_utf8, const std::string& reason)
+    : std::runtime_error(Describe(ToEngineText(statement_utf8), reason)),
+      statement_(ToEngineText(statement_utf8)),
+      reason_(reason) {}
 
 Database::Database() = default;
 Database::~Database() = default;
@@ -73,10 +75,6 @@ SQLite::Database& Database::Sqlite() {
   return *db_;
 }
 
-Query::Query(Database& connection) : connection_(connection) {}
-
-Query::~Query() { Close(); }
-
 std::string SqlStatement::Display() const {
   std::string shown;
   std::size_t next_value = 0;
@@ -90,90 +88,6 @@ std::string SqlStatement::Display() const {
                                                 : QuoteText(std::get<std::string>(value));
   }
   return shown;
-}
-
-void Query::SetSql(SqlStatement statement) {
-  Close();
-  sql_ = std::move(statement);
-}
-
-// The statement compiled with its values bound (texts as UTF-8, as the file holds them).
-std::unique_ptr<SQLite::Statement> Query::Prepare() const {
-  auto statement = std::make_unique<SQLite::Statement>(connection_.Sqlite(), Cp932ToUtf8(sql_.text));
-  for (std::size_t i = 0; i < sql_.values.size(); ++i) {
-    const int index = static_cast<int>(i) + 1;
-    if (const int* number = std::get_if<int>(&sql_.values[i])) {
-      statement->bind(index, *number);
-    } else {
-      statement->bind(index, Cp932ToUtf8(std::get<std::string>(sql_.values[i])));
-    }
-  }
-  return statement;
-}
-
-// Runs one step of work, turning every failure into a DbError with our text.
-template <typename Step>
-auto Query::Guarded(Step step) const {
-  try {
-    return step();
-  } catch (const DbError& e) {
-    DbError error = Restated(sql_.Display(), e);
-    error.set_file(connection_.Path());
-    throw error;
-  } catch (const std::exception& e) {
-    DbError error = FromException(sql_.Display(), e);
-    error.set_file(connection_.Path());
-    throw error;
-  }
-}
-
-void Query::Open() {
-  Close();
-  Guarded([this] {
-    stmt_ = Prepare();
-    eof_ = !stmt_->executeStep();
-  });
-}
-
-bool Query::Eof() const { return !stmt_ || eof_; }
-
-void Query::Next() {
-  if (Eof()) return;
-  Guarded([this] { eof_ = !stmt_->executeStep(); });
-}
-
-void Query::Close() {
-  stmt_.reset();
-  eof_ = true;
-}
-
-// Column names match without regard to ASCII case, as field names do.
-int Query::ColumnIndex(std::string_view column) const {
-  if (Eof()) throw DbError(sql_.Display(), "no current row");
-  for (int i = 0; i < stmt_->getColumnCount(); ++i) {
-    if (EqualsIgnoringCase(stmt_->getColumnName(i), column)) return i;
-  }
-  throw DbError(sql_.Display(), "no column named " + std::string(column));
-}
-
-std::string Query::FieldAsString(std::string_view column) const {
-  const int index = ColumnIndex(column);
-  return Guarded([&] {
-    const SQLite::Column value = stmt_->getColumn(index);
-    return value.isNull() ? std::string() : Utf8ToCp932(value.getString());
-  });
-}
-
-int Query::FieldAsInteger(std::string_view column) const {
-  const int index = ColumnIndex(column);
-  return Guarded([&] { return static_cast<int>(stmt_->getColumn(index).getInt()); });
-}
-
-void Query::ExecSql() {
-  Close();
-  Guarded([this] {
-    Prepare()->exec();
-  });
 }
 
 Transaction::Transaction(Database& connection) : connection_(connection) {
@@ -207,21 +121,43 @@ bool Transaction::Active() {
 }
 
 void Transaction::Run(const char* statement) {
+  Guarded(connection_, statement, [&] { connection_.Sqlite().exec(statement); });
+}
+
+SQLite::Statement Prepare(Database& connection, const SqlStatement& statement) {
+  SQLite::Statement compiled(connection.Sqlite(), statement.text);
+  for (std::size_t i = 0; i < statement.values.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    if (const int* number = std::get_if<int>(&statement.values[i]))
+      compiled.bind(index, *number);
+    else
+      compiled.bind(index, std::get<std::string>(statement.values[i]));
+  }
+  return compiled;
+}
+
+void Execute(Database& connection, const SqlStatement& statement) {
+  Guarded(connection, statement, [&] { Prepare(connection, statement).exec(); });
+}
+
+void ThrowAsDbError(Database& connection, const SqlStatement& statement) {
   try {
-    connection_.Sqlite().exec(statement);
+    throw;
   } catch (const DbError& e) {
-    throw Restated(statement, e);
+    DbError error = Restated(statement.Display(), e);
+    error.set_file(connection.Path());
+    throw error;
   } catch (const std::exception& e) {
-    DbError error = FromException(statement, e);
-    error.set_file(connection_.Path());
+    DbError error = FromException(statement.Display(), e);
+    error.set_file(connection.Path());
     throw error;
   }
 }
 
-std::string QuoteText(std::string_view cp932) {
-  // 0x27 is never the second byte of a cp932 character, so doubling bytes is safe.
+std::string QuoteText(std::string_view text) {
+  // 0x27 is never part of a longer UTF-8 (or cp932) character, so doubling bytes is safe.
   std::string quoted = "'";
-  for (const char c : cp932) {
+  for (const char c : text) {
     quoted += c;
     if (c == '\'') quoted += '\'';
   }

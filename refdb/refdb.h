@@ -1,6 +1,7 @@
-// The reference database: one connection (Database) and one query object (Query)
-// that carries every statement, one at a time. Text in and out is cp932; the
-// file holds UTF-8.
+// The reference database: the connection (Database), its errors and its
+// transactions. Statements are SQLiteCpp's own, made where they are read
+// (statements.h). Inside refdb text is UTF-8, as the file holds it; what leaves
+// through DbError is the engine's text (engine_text.h).
 #pragma once
 
 #include <filesystem>
@@ -13,16 +14,15 @@
 
 namespace SQLite {
 class Database;
-class Statement;
 }  // namespace SQLite
 
 namespace korvel {
 
-// A failing statement; carries the statement text (cp932) and the reason.
-// what() is cp932 too: the reason, then a line feed and the statement.
+// A failing statement; carries the statement as shown (engine text) and the
+// reason. what() is engine text too: the reason, then a line feed and the statement.
 class DbError : public std::runtime_error {
  public:
-  DbError(std::string statement, const std::string& reason);  // reason in UTF-8
+  DbError(std::string_view statement_utf8, const std::string& reason);  // reason in UTF-8
   const std::string& statement() const { return statement_; }
   const std::string& reason() const { return reason_; }  // UTF-8
   // The database file, when the error came from one (a damaged, truncated or
@@ -41,10 +41,10 @@ class DbError : public std::runtime_error {
   bool locked_ = false;
 };
 
-// A value for one "?" of a statement: a whole number or a cp932 text.
+// A value for one "?" of a statement: a whole number or a UTF-8 text.
 using SqlValue = std::variant<int, std::string>;
 
-// A statement as cp932 text with a "?" for each value, and its values in order.
+// A statement as UTF-8 text with a "?" for each value, and its values in order.
 struct SqlStatement {
   SqlStatement() = default;
   SqlStatement(std::string statement_text, std::vector<SqlValue> statement_values = {})
@@ -74,49 +74,9 @@ class Database {
   std::unique_ptr<SQLite::Database> db_;
 };
 
-class Query {
- public:
-  explicit Query(Database& connection);
-  ~Query();
-  void SetSql(SqlStatement statement);  // replaces the statement held
-  const SqlStatement& Sql() const { return sql_; }
-  void Open();  // runs a read statement and moves to its first row
-  bool Eof() const;
-  void Next();
-  void Close();
-  std::string FieldAsString(std::string_view column) const;  // cp932
-  int FieldAsInteger(std::string_view column) const;
-  void ExecSql();  // runs a write statement
-  Database& connection() const { return connection_; }
-
- private:
-  template <typename Step>
-  auto Guarded(Step step) const;
-  int ColumnIndex(std::string_view column) const;
-
-  Database& connection_;
-  std::unique_ptr<SQLite::Statement> Prepare() const;
-
-  SqlStatement sql_;
-  std::unique_ptr<SQLite::Statement> stmt_;
-  bool eof_ = true;
-};
-
-// Closes the query object when the reading scope ends, however it ends.
-class QueryClosed {
- public:
-  explicit QueryClosed(Query& query) : query_(query) {}
-  ~QueryClosed() { query_.Close(); }
-  QueryClosed(const QueryClosed&) = delete;
-  QueryClosed& operator=(const QueryClosed&) = delete;
-
- private:
-  Query& query_;
-};
-
 // One transaction on the connection: BEGIN at construction, ROLLBACK when it
-// goes out of scope without Commit. Statements of every Query on the same
-// connection run inside it. Throws DbError like any statement.
+// goes out of scope without Commit. Every statement on the same connection
+// runs inside it. Throws DbError like any statement.
 class Transaction {
  public:
   explicit Transaction(Database& connection);
@@ -137,6 +97,6 @@ class Transaction {
 };
 
 // A text value written into a statement's display: between single quotes, every quote doubled.
-std::string QuoteText(std::string_view cp932);
+std::string QuoteText(std::string_view text);
 
 }  // namespace korvel

@@ -1,6 +1,7 @@
 // Helpers for the demo site tests: the site itself (local_site.h), and the line
-// markers of the category and municipality refreshes applied to its pages, with
-// the refreshes' own link cutting (cp932 text, byte positions).
+// markers of the category and municipality refreshes (harvest/site_pages.h)
+// applied to its pages, with the refreshes' own link cutting (cp932 text, byte
+// positions).
 #pragma once
 
 #include <string>
@@ -14,8 +15,7 @@
 #include "common/page_lines.h"
 #include "common/text.h"
 #include "local_site.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
+#include "harvest/site_pages.h"
 
 namespace korvel::testing {
 
@@ -28,7 +28,7 @@ using CodeAndName = std::pair<std::string, std::string>;  // cp932
 inline std::vector<CodeAndName> ScanGenreLines(const std::vector<std::string>& lines) {
   std::vector<CodeAndName> out;
   for (size_t i = 1; i < lines.size(); ++i) {
-    if (!StartsWith(Trim(lines[i]), "<h2")) continue;
+    if (!IsGenreLine(Trim(lines[i]))) continue;
     const std::string converted = Converted(lines[i]);
     std::string code = CutCategoryCode(converted);
     if (!code.empty()) out.emplace_back(std::move(code), Trim(StripTags(converted)));
@@ -40,7 +40,7 @@ inline std::vector<CodeAndName> ScanGenreLines(const std::vector<std::string>& l
 inline std::vector<CodeAndName> ScanKindLines(const std::vector<std::string>& lines) {
   std::vector<CodeAndName> out;
   for (size_t i = 1; i < lines.size(); ++i) {
-    if (Copy(Trim(lines[i]), 2, 3) != "li " || !Contains(lines[i], "\"list-3\"")) continue;
+    if (!IsKindLine(lines[i], Trim(lines[i]))) continue;
     const std::string converted = Converted(lines[i]);
     std::string code = CutCategoryCode(converted);
     if (!code.empty()) out.emplace_back(std::move(code), Trim(StripTags(converted)));
@@ -52,11 +52,10 @@ inline std::vector<CodeAndName> ScanKindLines(const std::vector<std::string>& li
 inline std::vector<CodeAndName> ScanMunicipalityPairs(const std::vector<std::string>& lines) {
   std::vector<CodeAndName> out;
   for (size_t k = 0; k + 1 < lines.size(); ++k) {
-    if (!StartsWith(Trim(lines[k]), "<sp") || !Contains(lines[k], "class=\"rb\"")) continue;
-    if (!Contains(lines[k + 1], "/address/")) continue;
+    if (!IsCityMarkerLine(lines[k]) || !IsCityLinkLine(lines[k + 1])) continue;
     const std::string converted = Converted(lines[k + 1]);
     std::string code = CutCityCode(converted), name = CutCityName(converted);
-    if (code.empty() || name.empty() || Contains(name, "&nbsp;")) continue;
+    if (code.empty() || name.empty() || IsEmptySlotName(name)) continue;
     out.emplace_back(std::move(code), std::move(name));
   }
   return out;

@@ -12,6 +12,7 @@
 
 #include "harvest/result_file.h"
 #include "refdb/refdb.h"
+#include "refdb/statements.h"
 #include "folder_files.h"
 #include "harvest_test_support.h"
 
@@ -170,17 +171,14 @@ TEST_F(HarvestCliTest, ALockedDatabaseIsSaidToBeLocked) {
   std::filesystem::copy_file(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db", db);
   Database holder;
   ASSERT_TRUE(holder.SetUp(db));
-  Query lock(holder);
-  lock.SetSql("BEGIN EXCLUSIVE");
-  lock.ExecSql();
+  Execute(holder, "BEGIN EXCLUSIVE");
   for (const std::string& command : {"counts --prefs 13 --kind ramen" + Site(), std::string("list prefectures")}) {
     const auto result = Run(command + " --db '" + db.string() + "'");
     EXPECT_EQ(result.exit_code, 2) << command << ": " << Errors();
     EXPECT_NE(Errors().find(db.string() + " is locked by another program"), std::string::npos) << Errors();
     EXPECT_EQ(Errors().find("damaged"), std::string::npos) << Errors();
   }
-  lock.SetSql("ROLLBACK");
-  lock.ExecSql();
+  Execute(holder, "ROLLBACK");
 }
 
 // Every file a command cannot create is named with the system's reason, and

@@ -25,7 +25,7 @@
 #include "common/encoding.h"
 #include "local_site.h"
 #include "refdb/refdb.h"
-#include "refdb/refresh_run.h"
+#include "refresh/refresh_run.h"
 #include "common/download.h"
 
 namespace korvel::testing {
@@ -115,7 +115,6 @@ class RefreshHarness {
     if (!connection_.SetUp(db_file)) throw std::runtime_error("no database at " + db_file.string());
     ctx_.site_root = site_root;
     ctx_.hooks.show_status = [this](const std::string& text) { statuses.push_back(Cp932ToUtf8(text)); };
-    ctx_.hooks.process_events = [this] { ++events_let_run; };
     ctx_.hooks.diagnostic = [this](const std::string& text) { diagnostics.push_back(Cp932ToUtf8(text)); };
   }
   RefreshResult Run(RefreshResult (*command)(RefreshContext&)) { return command(ctx_); }
@@ -123,12 +122,10 @@ class RefreshHarness {
 
   std::vector<std::string> statuses;
   std::vector<std::string> diagnostics;
-  int events_let_run = 0;
 
  private:
   Database connection_;
-  Query query_{connection_};
-  RefreshContext ctx_{query_};
+  RefreshContext ctx_{connection_};
 };
 
 }  // namespace korvel::testing

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "maint_test_support.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
+#include "refresh/area_refresh.h"
+#include "refresh/category_refresh.h"
 
 namespace korvel::testing {
 namespace {
@@ -40,7 +40,6 @@ TEST(RefreshFromDemoSite, CategoryRefreshRebuildsTheShippedTree) {
   std::vector<std::string> expected = Numbered(1, genres, "カテゴリ情報 取得中...");
   expected.push_back("");
   EXPECT_EQ(harness.statuses, expected);
-  EXPECT_EQ(harness.events_let_run, genres);
 }
 
 TEST(RefreshFromDemoSite, AreaRefreshRebuildsTheShippedMunicipalities) {

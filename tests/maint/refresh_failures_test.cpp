@@ -4,8 +4,8 @@
 #include <sys/socket.h>
 
 #include "maint_test_support.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
+#include "refresh/area_refresh.h"
+#include "refresh/category_refresh.h"
 
 namespace korvel::testing {
 namespace {

@@ -1,8 +1,9 @@
 // The line markers and the cutting of codes and names, on small pages made to
 // show each rule.
 #include "maint_test_support.h"
-#include "refdb/area_refresh.h"
-#include "refdb/category_refresh.h"
+#include "refresh/area_refresh.h"
+#include "refresh/category_refresh.h"
+#include "harvest/site_pages.h"
 
 namespace korvel::testing {
 namespace {

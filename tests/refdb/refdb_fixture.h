@@ -12,6 +12,7 @@
 
 #include "common/encoding.h"
 #include "refdb/refdb.h"
+#include "refdb/statements.h"
 
 namespace korvel::testing {
 
@@ -31,36 +32,32 @@ class RefDbTest : public ::testing::Test {
     ASSERT_TRUE(connection_.SetUp(path_));
   }
   void TearDown() override {
-    query_.Close();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
 
-  void Exec(const SqlStatement& cp932) {
-    query_.SetSql(cp932);
-    query_.ExecSql();
-  }
+  void Exec(const SqlStatement& statement) { Execute(connection_, statement); }
 
-  // Runs a read statement and returns the given columns of every row, joined by "|".
-  std::vector<std::string> Read(const SqlStatement& cp932, const std::vector<std::string>& columns) {
-    std::vector<std::string> rows;
-    query_.SetSql(cp932);
-    query_.Open();
-    for (; !query_.Eof(); query_.Next()) {
-      std::string row;
-      for (size_t i = 0; i < columns.size(); ++i) row += (i ? "|" : "") + query_.FieldAsString(columns[i]);
-      rows.push_back(row);
-    }
-    query_.Close();
-    return rows;
+  // Runs a read statement and returns the given columns of every row (UTF-8, as
+  // stored), joined by "|".
+  std::vector<std::string> Read(const SqlStatement& statement, const std::vector<std::string>& columns) {
+    return Guarded(connection_, statement, [&] {
+      SQLite::Statement query = Prepare(connection_, statement);
+      std::vector<int> indexes;
+      for (const std::string& column : columns) indexes.push_back(query.getColumnIndex(column.c_str()));
+      std::vector<std::string> rows;
+      while (query.executeStep()) {
+        std::string row;
+        for (size_t i = 0; i < indexes.size(); ++i) row += (i ? "|" : "") + query.getColumn(indexes[i]).getString();
+        rows.push_back(row);
+      }
+      return rows;
+    });
   }
-
-  static std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
 
   std::filesystem::path dir_;
   std::filesystem::path path_;
   Database connection_;
-  Query query_{connection_};
 };
 
 }  // namespace korvel::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/encoding.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
 #include "refdb_fixture.h"
@@ -22,8 +24,8 @@ TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByName) {
       "'",
       "''",
       "x'); DELETE FROM T02_CITY; --",
-      Sjis("市'町村"),
-      Sjis("西ノ'島町"),
+      std::string("市'町村"),
+      std::string("西ノ'島町"),
   };
   int code = 10000;
   for (const std::string& name : names) {
@@ -40,7 +42,7 @@ TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByName) {
   EXPECT_EQ(Read(sql::SelectCityNames(7), {"AREANAME"}).size(), std::size(names));
 }
 
-// A cut-off double-byte character right before the closing quote must not swallow it.
+// A cut-off character right before the closing quote must not swallow it.
 TEST_F(RefDbTest, DanglingLeadByteDoesNotEscapeTheQuotes) {
   Exec(sql::InsertCity(7, "07001", "\x82"));
   Exec(sql::InsertCity(7, "07002", "ok"));
@@ -60,36 +62,22 @@ TEST_F(RefDbTest, EmptyTablesGiveNoRows) {
   for (const SqlStatement& statement :
        {sql::SelectAreaNames(), sql::SelectCityNames(13), sql::SelectCategories(),
         sql::SelectCitiesOfAreas({13}), sql::SelectCitiesByName(13, {"a"})}) {
-    query_.SetSql(statement);
-    query_.Open();
-    EXPECT_TRUE(query_.Eof()) << statement.text;
-    query_.Close();
+    EXPECT_FALSE(Prepare(connection_, statement).executeStep()) << statement.text;
   }
 }
 
 TEST_F(RefDbTest, CitiesOfSeveralPrefecturesComeInAreaThenCodeOrder) {
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" + Sjis("北海道") + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" + Sjis("東京都") + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" + Sjis("沖縄県") + "')");
-  Exec(sql::InsertCity(47, "47201", Sjis("那覇市")));
-  Exec(sql::InsertCity(13, "13101", Sjis("千代田区")));
-  Exec(sql::InsertCity(1, "01202", Sjis("函館市")));
-  Exec(sql::InsertCity(1, "01101", Sjis("札幌市中央区")));
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" + std::string("北海道") + "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" + std::string("東京都") + "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" + std::string("沖縄県") + "')");
+  Exec(sql::InsertCity(47, "47201", std::string("那覇市")));
+  Exec(sql::InsertCity(13, "13101", std::string("千代田区")));
+  Exec(sql::InsertCity(1, "01202", std::string("函館市")));
+  Exec(sql::InsertCity(1, "01101", std::string("札幌市中央区")));
   Exec(sql::InsertCity(5, "05201", "orphan"));  // no prefecture row: the join drops it
 
-  query_.SetSql(sql::SelectCitiesOfAreas({47, 1, 5}));
-  query_.Open();
-  std::vector<int> areas;
-  Rows rows;
-  for (; !query_.Eof(); query_.Next()) {
-    areas.push_back(query_.FieldAsInteger("AreaID"));
-    rows.push_back(query_.FieldAsString("CityID") + "|" + query_.FieldAsString("CityName") + "|" +
-                   query_.FieldAsString("AreaName"));
-  }
-  query_.Close();
-  EXPECT_EQ(areas, (std::vector<int>{1, 1, 47}));
-  EXPECT_EQ(rows, (Rows{"01101|" + Sjis("札幌市中央区|北海道"), "01202|" + Sjis("函館市|北海道"),
-                        "47201|" + Sjis("那覇市|沖縄県")}));
+  EXPECT_EQ(Read(sql::SelectCitiesOfAreas({47, 1, 5}), {"AreaID", "CityID", "CityName", "AreaName"}),
+            (Rows{"1|01101|札幌市中央区|北海道", "1|01202|函館市|北海道", "47|47201|那覇市|沖縄県"}));
 }
 
 // The tree follows ID order only; a rebuild need not start at 1.
@@ -109,30 +97,28 @@ TEST_F(RefDbTest, FailingStatementCarriesItsText) {
   const std::string statements[] = {
       "SELECT Nothing FROM T09_NONE",
       "INSERT INTO T02_CITY (AreaID, CityID) VALUES (1, 'a', 'b')",
-      Sjis("SELEC 市区町村"),
+      std::string("SELEC 市区町村"),
   };
   for (const std::string& statement : statements) {
     for (const bool write : {false, true}) {
-      query_.SetSql(statement);
       try {
-        write ? query_.ExecSql() : query_.Open();
+        write ? Exec(statement) : (void)Read(statement, {});
         ADD_FAILURE() << "no error for " << statement;
       } catch (const DbError& e) {
-        EXPECT_EQ(e.statement(), statement);
-        EXPECT_NE(std::string(e.what()).find(statement), std::string::npos);
+        // What leaves refdb is the engine's text.
+        EXPECT_EQ(e.statement(), Utf8ToCp932(statement));
+        EXPECT_NE(std::string(e.what()).find(Utf8ToCp932(statement)), std::string::npos);
         EXPECT_FALSE(e.reason().empty());
+        EXPECT_EQ(e.file(), path_);
       }
-      EXPECT_TRUE(query_.Eof());
     }
   }
 }
 
 TEST_F(RefDbTest, UnknownColumnIsAnError) {
   Exec(sql::InsertCity(1, "01101", "a"));
-  query_.SetSql(sql::SelectCityNames(1));
-  query_.Open();
-  EXPECT_EQ(query_.FieldAsString("areaname"), "a");  // field names ignore case
-  EXPECT_THROW(query_.FieldAsString("CityName"), DbError);
+  EXPECT_EQ(Read(sql::SelectCityNames(1), {"AREANAME"}), Rows{"a"});
+  EXPECT_THROW(Read(sql::SelectCityNames(1), {"CityName"}), DbError);
 }
 
 TEST_F(RefDbTest, AbsentFileIsReportedAndNeverCreated) {
@@ -141,9 +127,7 @@ TEST_F(RefDbTest, AbsentFileIsReportedAndNeverCreated) {
   EXPECT_FALSE(connection.SetUp(absent));
   EXPECT_FALSE(connection.SetUp(dir_));  // a folder is not a database file
   EXPECT_FALSE(connection.Configured());
-  Query query(connection);
-  query.SetSql(sql::SelectAreaNames());
-  EXPECT_THROW(query.Open(), DbError);
+  EXPECT_THROW(ReadPrefectureNames(connection), DbError);
   EXPECT_FALSE(std::filesystem::exists(absent));
 }
 
@@ -152,9 +136,7 @@ TEST_F(RefDbTest, FileRemovedAfterSetUpFailsWithoutCreatingIt) {
   Database connection;
   ASSERT_TRUE(connection.SetUp(path_));
   std::filesystem::remove(path_);
-  Query query(connection);
-  query.SetSql(sql::SelectAreaNames());
-  EXPECT_THROW(query.Open(), DbError);
+  EXPECT_THROW(ReadPrefectureNames(connection), DbError);
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/encoding.h"
+#include "refdb/readers.h"
 #include "refdb/refdb.h"
-#include "refdb/statements.h"
 
 namespace korvel {
 namespace {
@@ -15,10 +15,8 @@ namespace {
 class ShippedDbTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(connection_.SetUp(std::string(KORVEL_BIN_DIR) + "/db/krv_data.db")); }
-  void TearDown() override { query_.Close(); }
 
   Database connection_;
-  Query query_{connection_};
 };
 
 TEST_F(ShippedDbTest, HoldsThe47PrefecturesInOrder) {
@@ -29,22 +27,19 @@ TEST_F(ShippedDbTest, HoldsThe47PrefecturesInOrder) {
       "鳥取県", "島根県", "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県", "高知県", "福岡県",
       "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
   std::vector<std::string> names;
-  query_.SetSql(sql::SelectAreaNames());
-  for (query_.Open(); !query_.Eof(); query_.Next()) names.push_back(Cp932ToUtf8(query_.FieldAsString("AREANAME")));
+  for (const std::string& name : ReadPrefectureNames(connection_)) names.push_back(Cp932ToUtf8(name));
   EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
 TEST_F(ShippedDbTest, MunicipalitiesCarryTheirPrefectureInTheirCode) {
-  std::vector<int> all(47);
-  for (int i = 0; i < 47; ++i) all[i] = i + 1;
-  query_.SetSql(sql::SelectCitiesOfAreas(all));
   std::set<int> areas_seen;
   std::set<std::string> ids;
   int rows = 0;
-  for (query_.Open(); !query_.Eof(); query_.Next(), ++rows) {
-    const int area = query_.FieldAsInteger("AreaID");
-    const std::string id = query_.FieldAsString("CityID");
-    const std::string name = query_.FieldAsString("CityName");
+  for (const ReferenceTables::City& city : ReadReferenceTables(connection_).cities) {
+    ++rows;
+    const int area = city.area_id;
+    const std::string& id = city.code;
+    const std::string& name = city.name;
     areas_seen.insert(area);
     ids.insert(id);
     ASSERT_EQ(id.size(), 5u) << id;
@@ -58,19 +53,18 @@ TEST_F(ShippedDbTest, MunicipalitiesCarryTheirPrefectureInTheirCode) {
 }
 
 TEST_F(ShippedDbTest, TokyoStartsWithChiyodaAndSapporoIsListedByWard) {
-  query_.SetSql(sql::SelectCitiesOfAreas({13}));
-  query_.Open();
-  ASSERT_FALSE(query_.Eof());
-  EXPECT_EQ(query_.FieldAsString("CityID"), "13101");
-  EXPECT_EQ(Cp932ToUtf8(query_.FieldAsString("CityName")), "千代田区");
-  query_.Close();
+  const std::vector<Municipality> tokyo = ReadMunicipalities(connection_, 13);
+  ASSERT_FALSE(tokyo.empty());
+  EXPECT_EQ(tokyo.front().code, "13101");
+  EXPECT_EQ(Cp932ToUtf8(tokyo.front().name), "千代田区");
 
-  query_.SetSql(sql::SelectCitiesByName(1, {Utf8ToCp932("札幌市中央区"), Utf8ToCp932("札幌市")}));
-  query_.Open();
-  ASSERT_FALSE(query_.Eof());
-  EXPECT_EQ(query_.FieldAsString("CityID"), "01101");
-  query_.Next();
-  EXPECT_TRUE(query_.Eof());  // the designated city itself is not a row
+  AreaSelection hokkaido;
+  hokkaido.prefecture_index = 1;
+  hokkaido.prefecture_text = Utf8ToCp932("北海道");
+  hokkaido.items = {{true, Utf8ToCp932("札幌市中央区")}, {true, Utf8ToCp932("札幌市")}};
+  const std::vector<WorkItem> sapporo = ReadWorkList(connection_, hokkaido);
+  ASSERT_EQ(sapporo.size(), 1u);  // the designated city itself is not a row
+  EXPECT_EQ(sapporo.front().municipality_code, "01101");
 }
 
 TEST_F(ShippedDbTest, CategoryTreeIsWellFormed) {
@@ -78,9 +72,8 @@ TEST_F(ShippedDbTest, CategoryTreeIsWellFormed) {
     std::string code, name;
   };
   std::vector<Node> nodes;
-  query_.SetSql(sql::SelectCategories());
-  for (query_.Open(); !query_.Eof(); query_.Next())
-    nodes.push_back({query_.FieldAsString("CatCode"), Cp932ToUtf8(query_.FieldAsString("CatName"))});
+  for (const ReferenceTables::Category& category : ReadReferenceTables(connection_).categories)
+    nodes.push_back({category.code, Cp932ToUtf8(category.name)});
   ASSERT_FALSE(nodes.empty());
   ASSERT_LE(nodes.front().code.size(), 3u) << "the first row must be a genre";
 

@@ -38,21 +38,19 @@ class WorkListTest : public ::testing::Test {
 };
 
 TEST_F(WorkListTest, AllPrefecturesModeListsEachCheckedPrefectureInCodeOrder) {
-  Query query(connection_);
   AreaSelection sel;
   sel.items = {Row(true, " 北海道"), Row(false, " 青森県"), Row(true, " 岩手県")};
-  EXPECT_EQ(Utf8(ReadWorkList(query, sel)),
+  EXPECT_EQ(Utf8(ReadWorkList(connection_, sel)),
             (std::vector<std::string>{"01101,北海道札幌市中央区", "01202,北海道函館市", "03201,岩手県盛岡市",
                                       "03202,岩手県宮古市", "03203,岩手県O'Brien町"}));
 }
 
 TEST_F(WorkListTest, OnePrefectureModeListsTheCheckedNamesInCodeOrder) {
-  Query query(connection_);
   AreaSelection sel;
   sel.prefecture_index = 3;
   sel.prefecture_text = Utf8ToCp932(" 岩手県 ");
   sel.items = {Row(true, " O'Brien町"), Row(false, " 宮古市"), Row(true, " 盛岡市")};
-  EXPECT_EQ(Utf8(ReadWorkList(query, sel)),
+  EXPECT_EQ(Utf8(ReadWorkList(connection_, sel)),
             (std::vector<std::string>{"03201,岩手県盛岡市", "03203,岩手県O'Brien町"}));
 }
 

@@ -1,0 +1,121 @@
+#include "refresh/refresh_run.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "common/download.h"
+#include "common/encoding.h"
+#include "common/page_lines.h"
+#include "common/pause.h"
+#include "platform/debug_output.h"
+#include "refdb/engine_text.h"
+
+namespace korvel {
+
+namespace {
+
+// Why a download gave no page of the site, or nothing when it did.
+std::optional<std::string> FetchFailure(const DownloadResult& download) {
+  if (!download.ok()) {
+    return download.message.empty() ? std::string(DownloadErrorName(download.error)) : download.message;
+  }
+  // Error pages arrive like any page; their lines must not become rows.
+  if (download.http_status >= 400) return "HTTP " + std::to_string(download.http_status);
+  return std::nullopt;
+}
+
+bool StopRequested(const std::atomic<bool>* stop) { return stop && stop->load(); }
+
+}  // namespace
+
+bool IsWholeUtf8(std::string_view line) {
+  for (size_t i = 0; i < line.size();) {
+    const size_t length = Utf8FormLength(line, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+void WriteDiagnostic(const std::string& engine_text) { platform::WriteDebugOutput(FromEngineText(engine_text)); }
+
+std::string RefreshFailureMessage(const RefreshResult& result) {
+  if (result.read_nothing)
+    return ToEngineText("サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。");
+  return ToEngineText("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
+         result.failed_page + "\n" + result.failure_reason;
+}
+
+RefreshRun::RefreshRun(RefreshContext& ctx, ReferenceTable table)
+    : ctx_(ctx), transaction_(ctx.database), downloader_(DownloadLimits{}, ctx.proxy) {
+  EmptyTable(ctx_.database, table);
+}
+
+bool RefreshRun::Over() {
+  if (!fetch_failed_ && StopRequested(ctx_.stop)) fetch_failed_ = result_.cancelled = true;
+  return fetch_failed_;
+}
+
+std::optional<PageLines> RefreshRun::Fetch(const std::string& path) {
+  if (Over()) return std::nullopt;
+  const std::string address = ctx_.site_root + path;
+  downloader_.SetMinimumGap(std::chrono::milliseconds(std::max(ctx_.pause_ms, 0)));
+  std::string body;
+  const DownloadResult download = downloader_.Get(address, body, ctx_.stop);
+  if (download.error == DownloadError::Cancelled) {
+    fetch_failed_ = result_.cancelled = true;
+    return std::nullopt;
+  }
+  PauseFor(ctx_.pause_ms, ctx_.stop);
+  if (auto failure = FetchFailure(download)) {
+    fetch_failed_ = true;
+    result_.failed_page = ToEngineText(address);
+    result_.failure_reason = ToEngineText(*failure);
+    return std::nullopt;
+  }
+  ++result_.pages_fetched;
+  return PageLines(std::move(body));
+}
+
+template <typename Write>
+void RefreshRun::Insert(Write write) {
+  try {
+    write();
+    ++result_.rows_inserted;
+  } catch (const DbError& e) {
+    // Going on without the transaction would commit a half-built table row by row.
+    if (!transaction_.Active()) throw;
+    ++result_.failed_inserts;
+    if (ctx_.hooks.diagnostic)
+      ctx_.hooks.diagnostic(e.statement());
+    else
+      WriteDiagnostic(e.statement());
+  }
+}
+
+void RefreshRun::InsertCategory(const std::string& code, const std::string& name) {
+  Insert([&] { korvel::InsertCategory(ctx_.database, code, name); });
+}
+
+void RefreshRun::InsertCity(int area_id, const std::string& code, const std::string& name) {
+  Insert([&] { korvel::InsertCity(ctx_.database, area_id, code, name); });
+}
+
+void RefreshRun::ShowStatus(const std::string& utf8) {
+  if (ctx_.hooks.show_status) ctx_.hooks.show_status(ToEngineText(utf8));
+}
+
+RefreshResult RefreshRun::Finish() {
+  Over();  // a stop that came after the last page still rolls back
+  // A site that answers with empty or changed pages must not wipe the table.
+  result_.read_nothing = !fetch_failed_ && result_.rows_inserted == 0;
+  if (fetch_failed_ || result_.read_nothing) {
+    transaction_.Rollback();
+  } else {
+    transaction_.Commit();
+    result_.committed = true;
+  }
+  return result_;
+}
+
+}  // namespace korvel
