@@ -29,7 +29,7 @@ void ImportCities(RefreshRun& run, int area_id, const PageLines& lines) {
   for (size_t k = 0; k < lines.size(); ++k) {
     if (!IsMarkerLine(lines[k])) continue;
     if (k + 1 == lines.size() || !RawContains(lines[k + 1], "/address/")) continue;
-    const std::string converted = Utf8ToCp932(Trim(lines[k + 1]));
+    const std::string converted = WellFormedOrEmpty(Trim(lines[k + 1]));
     const std::string code = CutCityCode(converted);
     if (code.empty()) continue;
     const std::string name = CutCityName(converted);
@@ -39,7 +39,7 @@ void ImportCities(RefreshRun& run, int area_id, const PageLines& lines) {
 }
 
 const std::string& AreaStatusSuffix() {
-  static const std::string s = Utf8ToCp932("/47 取得中...");
+  static const std::string s = "/47 取得中...";
   return s;
 }
 
@@ -48,7 +48,7 @@ const std::string& AreaStatusSuffix() {
 std::string CutCityCode(const std::string& converted) {
   const std::optional<std::string> link = LinkAfterFirstSlash(converted);
   if (!link) return {};
-  std::string code = ReplaceAll(*link, "/address/", "");
+  std::string code = ReplaceAllIgnoringCase(*link, "/address/", "");
   code = ReplaceAll(code, "/", "");
   return Trim(code);
 }
@@ -56,7 +56,7 @@ std::string CutCityCode(const std::string& converted) {
 std::string CutCityName(const std::string& converted) {
   std::string name = Trim(StripTags(converted));
   // What is left of a tag begun on the line before ends at the first ">".
-  if (const size_t gt = Pos(">", name)) name = Trim(CopyFrom(name, gt + 1));
+  if (const size_t gt = name.find('>'); gt != std::string::npos) name = Trim(name.substr(gt + 1));
   return name;
 }
 

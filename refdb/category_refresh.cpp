@@ -34,7 +34,7 @@ bool FetchGenreKinds(RefreshRun& run, const RefreshContext& ctx, const std::stri
     const std::string_view line = (*lines)[i];
     const std::string trimmed = Trim(line);
     if (!IsKindLine(line, trimmed)) continue;
-    const std::string converted = Utf8ToCp932(trimmed);
+    const std::string converted = WellFormedOrEmpty(trimmed);
     const std::string code = CutCategoryCode(converted);
     if (code.empty()) continue;
     run.Insert(sql::InsertCategory(RemoveControls(code), RemoveControls(CutName(converted))));
@@ -43,7 +43,7 @@ bool FetchGenreKinds(RefreshRun& run, const RefreshContext& ctx, const std::stri
 }
 
 const std::string& GenreStatusSuffix() {
-  static const std::string s = Utf8ToCp932("カテゴリ情報 取得中...");
+  static const std::string s = "カテゴリ情報 取得中...";
   return s;
 }
 
@@ -52,7 +52,7 @@ const std::string& GenreStatusSuffix() {
 std::string CutCategoryCode(const std::string& converted) {
   const std::optional<std::string> link = LinkAfterFirstSlash(converted);
   if (!link) return {};
-  std::string code = ReplaceAll(*link, "phonebook", "");
+  std::string code = ReplaceAllIgnoringCase(*link, "phonebook", "");
   code = ReplaceAll(code, "/", "");
   return Trim(code);
 }
@@ -65,7 +65,7 @@ RefreshResult RefreshCategories(RefreshContext& ctx) {
     for (size_t i = 1; i < index->size(); ++i) {
       const std::string trimmed = Trim((*index)[i]);
       if (!IsGenreLine(trimmed)) continue;
-      const std::string converted = Utf8ToCp932(trimmed);
+      const std::string converted = WellFormedOrEmpty(trimmed);
       const std::string code = CutCategoryCode(converted);
       const std::string name = CutName(converted);
       if (code.empty()) continue;

@@ -1,5 +1,5 @@
 // What the front ends and the run read from the reference database, as typed
-// values (cp932 texts). Every read statement of the program is issued here.
+// values (UTF-8 texts). Every read statement of the program is issued here.
 #pragma once
 
 #include <string>
@@ -9,7 +9,7 @@ namespace korvel {
 
 class Query;
 
-// One node of the category tree, in tree order (cp932 texts).
+// One node of the category tree, in tree order (UTF-8 texts).
 struct CategoryNode {
   int level = 0;            // 0 genre (or a kind before any genre), 1 kind of business
   std::string parent_text;  // the genre's text for a kind; empty at level 0
@@ -30,7 +30,7 @@ struct Municipality {
   std::string name;  // CityName
 };
 
-// The area selection as the window shows it (cp932 texts).
+// The area selection as the window shows it (UTF-8 texts).
 struct AreaSelection {
   int prefecture_index = 0;     // selected index of the prefecture box; 0 = all prefectures
   std::string prefecture_text;  // text of the selected item of the prefecture box
@@ -60,7 +60,7 @@ std::vector<CategoryNode> ReadCategoryTree(Query& query);
 // checked rows are municipality names of it.
 std::vector<WorkItem> ReadWorkList(Query& query, const AreaSelection& selection);
 
-// The three tables whole, in their keys' order (cp932 texts): what a stand-in
+// The three tables whole, in their keys' order (UTF-8 texts): what a stand-in
 // of the site serves.
 struct ReferenceTables {
   struct Area {

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 
-#include "common/encoding.h"
 #include "common/text.h"
 #include "platform/path_text.h"
 
@@ -13,7 +12,7 @@ namespace korvel {
 namespace {
 
 std::string Describe(const std::string& statement, const std::string& reason_utf8) {
-  std::string text = Utf8ToCp932(reason_utf8);
+  std::string text = reason_utf8;
   if (!statement.empty()) text += "\n" + statement;
   return text;
 }
@@ -99,13 +98,13 @@ void Query::SetSql(SqlStatement statement) {
 
 // The statement compiled with its values bound (texts as UTF-8, as the file holds them).
 std::unique_ptr<SQLite::Statement> Query::Prepare() const {
-  auto statement = std::make_unique<SQLite::Statement>(connection_.Sqlite(), Cp932ToUtf8(sql_.text));
+  auto statement = std::make_unique<SQLite::Statement>(connection_.Sqlite(), sql_.text);
   for (std::size_t i = 0; i < sql_.values.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
     if (const int* number = std::get_if<int>(&sql_.values[i])) {
       statement->bind(index, *number);
     } else {
-      statement->bind(index, Cp932ToUtf8(std::get<std::string>(sql_.values[i])));
+      statement->bind(index, std::get<std::string>(sql_.values[i]));
     }
   }
   return statement;
@@ -160,7 +159,7 @@ std::string Query::FieldAsString(std::string_view column) const {
   const int index = ColumnIndex(column);
   return Guarded([&] {
     const SQLite::Column value = stmt_->getColumn(index);
-    return value.isNull() ? std::string() : Utf8ToCp932(value.getString());
+    return value.isNull() ? std::string() : value.getString();
   });
 }
 
@@ -218,10 +217,10 @@ void Transaction::Run(const char* statement) {
   }
 }
 
-std::string QuoteText(std::string_view cp932) {
-  // 0x27 is never the second byte of a cp932 character, so doubling bytes is safe.
+std::string QuoteText(std::string_view text) {
+  // 0x27 is never part of a multi-byte UTF-8 form, so doubling bytes is safe.
   std::string quoted = "'";
-  for (const char c : cp932) {
+  for (const char c : text) {
     quoted += c;
     if (c == '\'') quoted += '\'';
   }

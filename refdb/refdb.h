@@ -1,5 +1,5 @@
 // The reference database: one connection (Database) and one query object (Query)
-// that carries every statement, one at a time. Text in and out is cp932; the
+// that carries every statement, one at a time. Text in and out is UTF-8; the
 // file holds UTF-8.
 #pragma once
 
@@ -18,8 +18,8 @@ class Statement;
 
 namespace korvel {
 
-// A failing statement; carries the statement text (cp932) and the reason.
-// what() is cp932 too: the reason, then a line feed and the statement.
+// A failing statement; carries the statement text (UTF-8) and the reason.
+// what() is UTF-8 too: the reason, then a line feed and the statement.
 class DbError : public std::runtime_error {
  public:
   DbError(std::string statement, const std::string& reason);  // reason in UTF-8
@@ -41,10 +41,10 @@ class DbError : public std::runtime_error {
   bool locked_ = false;
 };
 
-// A value for one "?" of a statement: a whole number or a cp932 text.
+// A value for one "?" of a statement: a whole number or a UTF-8 text.
 using SqlValue = std::variant<int, std::string>;
 
-// A statement as cp932 text with a "?" for each value, and its values in order.
+// A statement as UTF-8 text with a "?" for each value, and its values in order.
 struct SqlStatement {
   SqlStatement() = default;
   SqlStatement(std::string statement_text, std::vector<SqlValue> statement_values = {})
@@ -84,7 +84,7 @@ class Query {
   bool Eof() const;
   void Next();
   void Close();
-  std::string FieldAsString(std::string_view column) const;  // cp932
+  std::string FieldAsString(std::string_view column) const;  // UTF-8
   int FieldAsInteger(std::string_view column) const;
   void ExecSql();  // runs a write statement
   Database& connection() const { return connection_; }
@@ -137,6 +137,6 @@ class Transaction {
 };
 
 // A text value written into a statement's display: between single quotes, every quote doubled.
-std::string QuoteText(std::string_view cp932);
+std::string QuoteText(std::string_view text);
 
 }  // namespace korvel

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "common/download.h"
-#include "common/encoding.h"
 #include "common/page_lines.h"
 #include "common/pause.h"
 #include "platform/debug_output.h"
@@ -25,12 +24,12 @@ std::optional<std::string> FetchFailure(const DownloadResult& download) {
 
 }  // namespace
 
-void WriteDiagnostic(const std::string& cp932) { platform::WriteDebugOutput(Cp932ToUtf8(cp932)); }
+void WriteDiagnostic(const std::string& text) { platform::WriteDebugOutput(text); }
 
 std::string RefreshFailureMessage(const RefreshResult& result) {
   if (result.read_nothing)
-    return Utf8ToCp932("サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。");
-  return Utf8ToCp932("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
+    return "サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。";
+  return "ページを取得できなかったため、更新を取り消しました。表は元のままです。\n" +
          result.failed_page + "\n" + result.failure_reason;
 }
 
@@ -43,7 +42,7 @@ RefreshRun::RefreshRun(RefreshContext& ctx, const SqlStatement& empty_table_stat
 std::optional<PageLines> RefreshRun::Fetch(const std::string& address) {
   downloader_.SetMinimumGap(std::chrono::milliseconds(std::max(ctx_.pause_ms, 0)));
   std::string body;
-  const DownloadResult download = downloader_.Get(Cp932ToUtf8(address), body, ctx_.stop);
+  const DownloadResult download = downloader_.Get(address, body, ctx_.stop);
   if (download.error == DownloadError::Cancelled) {
     fetch_failed_ = result_.cancelled = true;
     return std::nullopt;
@@ -52,7 +51,7 @@ std::optional<PageLines> RefreshRun::Fetch(const std::string& address) {
   if (auto failure = FetchFailure(download)) {
     fetch_failed_ = true;
     result_.failed_page = address;
-    result_.failure_reason = Utf8ToCp932(*failure);
+    result_.failure_reason = *failure;
     return std::nullopt;
   }
   ++result_.pages_fetched;

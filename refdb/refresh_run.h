@@ -15,7 +15,7 @@
 
 namespace korvel {
 
-// How a command reports while it runs. Texts are cp932. Empty hooks do nothing,
+// How a command reports while it runs. Texts are UTF-8. Empty hooks do nothing,
 // except an empty diagnostic, which goes to WriteDiagnostic.
 struct RefreshHooks {
   std::function<void(const std::string&)> show_status;  // set and repaint the status text
@@ -42,14 +42,14 @@ struct RefreshResult {
   // Every page came and none named a row: committing would have emptied the
   // table, so it was rolled back.
   bool read_nothing = false;
-  std::string failed_page;     // address of the page that could not be fetched (cp932)
-  std::string failure_reason;  // why (cp932)
+  std::string failed_page;     // address of the page that could not be fetched (UTF-8)
+  std::string failure_reason;  // why (UTF-8)
 };
 
 // The debugger output: the statement as is on Windows, UTF-8 on standard error elsewhere.
-void WriteDiagnostic(const std::string& cp932);
+void WriteDiagnostic(const std::string& text);
 
-// The maintainer's message for a rebuild that was rolled back (cp932).
+// The maintainer's message for a rebuild that was rolled back (UTF-8).
 std::string RefreshFailureMessage(const RefreshResult& result);
 
 // One rebuild: empties its table inside a transaction, fetches pages and

@@ -1,4 +1,4 @@
-// The statements the system issues, as cp932 text with a "?" for each
+// The statements the system issues, as UTF-8 text with a "?" for each
 // value; the values travel beside the text and are bound, never spliced in.
 #pragma once
 
