@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "app/text_edge.h"
 #include "refdb/area_refresh.h"
 #include "refdb/category_refresh.h"
 #include "refdb/refdb.h"
@@ -133,10 +132,10 @@ void RunController::drawProgress() {
     if (refreshInProgress()) {
       if (!news_) return;
       news_ = false;
-      emit refreshStatusChanged(FromCp932(refresh_status_));
+      emit refreshStatusChanged(QString::fromStdString(refresh_status_));
       return;
     }
-    status.listing_line = FromCp932(listing_line_);
+    status.listing_line = QString::fromStdString(listing_line_);
     status.wait = wait_;
     // A wait counts down every second, and the time left moves with the run.
     news_ = false;
@@ -225,7 +224,7 @@ void RunController::finishRefresh() {
   {
     std::lock_guard lock(news_mutex_);
     outcome = refresh_outcome_;
-    if (news_) last_status = FromCp932(refresh_status_);
+    if (news_) last_status = QString::fromStdString(refresh_status_);
     news_ = false;
   }
   if (last_status) emit refreshStatusChanged(*last_status);
