@@ -55,8 +55,6 @@ class RefDbTest : public ::testing::Test {
     return rows;
   }
 
-  static std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
-
   std::filesystem::path dir_;
   std::filesystem::path path_;
   Database connection_;

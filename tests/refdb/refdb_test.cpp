@@ -22,8 +22,8 @@ TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByName) {
       "'",
       "''",
       "x'); DELETE FROM T02_CITY; --",
-      Sjis("市'町村"),
-      Sjis("西ノ'島町"),
+      "市'町村",
+      "西ノ'島町",
   };
   int code = 10000;
   for (const std::string& name : names) {
@@ -68,13 +68,13 @@ TEST_F(RefDbTest, EmptyTablesGiveNoRows) {
 }
 
 TEST_F(RefDbTest, CitiesOfSeveralPrefecturesComeInAreaThenCodeOrder) {
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" + Sjis("北海道") + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" + Sjis("東京都") + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" + Sjis("沖縄県") + "')");
-  Exec(sql::InsertCity(47, "47201", Sjis("那覇市")));
-  Exec(sql::InsertCity(13, "13101", Sjis("千代田区")));
-  Exec(sql::InsertCity(1, "01202", Sjis("函館市")));
-  Exec(sql::InsertCity(1, "01101", Sjis("札幌市中央区")));
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" + "北海道" + "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" + "東京都" + "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" + "沖縄県" + "')");
+  Exec(sql::InsertCity(47, "47201", "那覇市"));
+  Exec(sql::InsertCity(13, "13101", "千代田区"));
+  Exec(sql::InsertCity(1, "01202", "函館市"));
+  Exec(sql::InsertCity(1, "01101", "札幌市中央区"));
   Exec(sql::InsertCity(5, "05201", "orphan"));  // no prefecture row: the join drops it
 
   query_.SetSql(sql::SelectCitiesOfAreas({47, 1, 5}));
@@ -88,8 +88,8 @@ TEST_F(RefDbTest, CitiesOfSeveralPrefecturesComeInAreaThenCodeOrder) {
   }
   query_.Close();
   EXPECT_EQ(areas, (std::vector<int>{1, 1, 47}));
-  EXPECT_EQ(rows, (Rows{"01101|" + Sjis("札幌市中央区|北海道"), "01202|" + Sjis("函館市|北海道"),
-                        "47201|" + Sjis("那覇市|沖縄県")}));
+  EXPECT_EQ(rows, (Rows{"01101|" + "札幌市中央区|北海道", "01202|" + "函館市|北海道",
+                        "47201|" + "那覇市|沖縄県"}));
 }
 
 // The tree follows ID order only; a rebuild need not start at 1.
@@ -109,7 +109,7 @@ TEST_F(RefDbTest, FailingStatementCarriesItsText) {
   const std::string statements[] = {
       "SELECT Nothing FROM T09_NONE",
       "INSERT INTO T02_CITY (AreaID, CityID) VALUES (1, 'a', 'b')",
-      Sjis("SELEC 市区町村"),
+      "SELEC 市区町村",
   };
   for (const std::string& statement : statements) {
     for (const bool write : {false, true}) {

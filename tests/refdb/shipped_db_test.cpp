@@ -30,7 +30,7 @@ TEST_F(ShippedDbTest, HoldsThe47PrefecturesInOrder) {
       "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
   std::vector<std::string> names;
   query_.SetSql(sql::SelectAreaNames());
-  for (query_.Open(); !query_.Eof(); query_.Next()) names.push_back(Cp932ToUtf8(query_.FieldAsString("AREANAME")));
+  for (query_.Open(); !query_.Eof(); query_.Next()) names.push_back(query_.FieldAsString("AREANAME"));
   EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
@@ -62,10 +62,10 @@ TEST_F(ShippedDbTest, TokyoStartsWithChiyodaAndSapporoIsListedByWard) {
   query_.Open();
   ASSERT_FALSE(query_.Eof());
   EXPECT_EQ(query_.FieldAsString("CityID"), "13101");
-  EXPECT_EQ(Cp932ToUtf8(query_.FieldAsString("CityName")), "千代田区");
+  EXPECT_EQ(query_.FieldAsString("CityName"), "千代田区");
   query_.Close();
 
-  query_.SetSql(sql::SelectCitiesByName(1, {Utf8ToCp932("札幌市中央区"), Utf8ToCp932("札幌市")}));
+  query_.SetSql(sql::SelectCitiesByName(1, {"札幌市中央区", "札幌市"}));
   query_.Open();
   ASSERT_FALSE(query_.Eof());
   EXPECT_EQ(query_.FieldAsString("CityID"), "01101");
@@ -80,7 +80,7 @@ TEST_F(ShippedDbTest, CategoryTreeIsWellFormed) {
   std::vector<Node> nodes;
   query_.SetSql(sql::SelectCategories());
   for (query_.Open(); !query_.Eof(); query_.Next())
-    nodes.push_back({query_.FieldAsString("CatCode"), Cp932ToUtf8(query_.FieldAsString("CatName"))});
+    nodes.push_back({query_.FieldAsString("CatCode"), query_.FieldAsString("CatName")});
   ASSERT_FALSE(nodes.empty());
   ASSERT_LE(nodes.front().code.size(), 3u) << "the first row must be a genre";
 
