@@ -121,7 +121,10 @@ void WalkUtf8(std::string_view utf8, OnChar on_char, OnDamaged on_damaged) {
 
 // The cp932 length of a code point: 0 when cp932 cannot hold it (four-byte
 // forms included).
-uint8_t Cp932Length(char32_t cp) { return cp < 0x10000 ? GetTables().to_cp932_len[cp] : 0; }
+uint8_t Cp932Length(char32_t cp) {
+  if (cp < 0x80) return 1;  // ASCII is itself, NUL included
+  return cp < 0x10000 ? GetTables().to_cp932_len[cp] : 0;
+}
 
 }  // namespace
 
@@ -136,6 +139,8 @@ std::string Utf8ToCp932(std::string_view utf8, char unmappable) {
         const uint8_t m = Cp932Length(cp);
         if (m == 0) {
           out += unmappable;
+        } else if (cp < 0x80) {
+          out += char(cp);
         } else {
           out.append(t.to_cp932[cp].data(), m);
         }
