@@ -7,14 +7,13 @@
 
 #include "app/main_window.h"
 #include "app/repaint_suspended.h"
-#include "app/text_edge.h"
 #include "refdb/readers.h"
 
 namespace korvel::app {
 namespace {
 
 void AddAreaRow(QListWidget* list, const std::string& name, const std::string& code, bool checked) {
-  auto* row = new QListWidgetItem(FromCp932(name), list);
+  auto* row = new QListWidgetItem(QString::fromStdString(name), list);
   row->setData(kCodeRole, QByteArray::fromStdString(code));
   row->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
@@ -79,10 +78,10 @@ AreaSelection MainWindow::currentAreaSelection() const {
   selection.prefecture_index = prefectureBox->currentIndex();
   // The box's first item names no prefecture; left empty, the selection reads
   // like the command line's, so either can resume the other's run.
-  if (selection.prefecture_index > 0) selection.prefecture_text = ToCp932(prefectureBox->currentText());
+  if (selection.prefecture_index > 0) selection.prefecture_text = prefectureBox->currentText().toStdString();
   for (int row = 0; row < areaList->count(); ++row) {
     const QListWidgetItem* item = areaList->item(row);
-    selection.items.push_back({item->checkState() == Qt::Checked, ToCp932(item->text())});
+    selection.items.push_back({item->checkState() == Qt::Checked, item->text().toStdString()});
   }
   return selection;
 }

@@ -8,7 +8,6 @@
 
 #include "app/main_window.h"
 #include "app/repaint_suspended.h"
-#include "app/text_edge.h"
 #include "refdb/readers.h"
 
 namespace korvel::app {
@@ -40,7 +39,7 @@ void MainWindow::loadKindTree() {
   // A kind before any genre comes at level 0 and stands on its own at the top;
   // every kind after a genre comes at level 1, under the genre before it.
   for (const CategoryNode& category : ReadCategoryTree(database_)) {
-    auto* node = new QTreeWidgetItem(QStringList{FromCp932(category.text)});
+    auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(category.text)});
     node->setData(0, kCodeRole, QByteArray::fromStdString(category.code));
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     node->setCheckState(0, Qt::Unchecked);
@@ -65,8 +64,8 @@ std::vector<CategoryNode> MainWindow::categoryNodes() const {
   for (QTreeWidgetItem* item : nodesInTreeOrder()) {
     CategoryNode node;
     node.level = IsKind(item) ? 1 : 0;
-    if (IsKind(item)) node.parent_text = ToCp932(item->parent()->text(0));
-    node.text = ToCp932(item->text(0));
+    if (IsKind(item)) node.parent_text = item->parent()->text(0).toStdString();
+    node.text = item->text(0).toStdString();
     node.code = item->data(0, kCodeRole).toByteArray().toStdString();
     nodes.push_back(std::move(node));
   }

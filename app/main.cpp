@@ -8,7 +8,6 @@
 #include "app/program_icon.h"
 #include "app/qt_translation.h"
 #include "app/start_checks.h"
-#include "app/text_edge.h"
 #include "app/window_activation.h"
 #include "common/download.h"
 #include "platform/single_instance.h"
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
       window.show();
       QApplication::exec();
     } catch (const std::exception& error) {
-      desktop.showMessage(nullptr, {korvel::app::FromCp932(error.what()), korvel::app::ProductTitle(),
+      desktop.showMessage(nullptr, {QString::fromStdString(error.what()), korvel::app::ProductTitle(),
                                     korvel::app::MsgIcon::Error, korvel::app::MsgButtons::Ok,
                                     korvel::app::MsgResult::Ok, false});
     }

@@ -12,7 +12,6 @@
 
 #include "app/desktop.h"
 #include "app/run_controller.h"
-#include "app/text_edge.h"
 
 namespace korvel::app {
 
@@ -91,7 +90,7 @@ void MainWindow::showError(const std::exception& error) {
     return;
   }
   desktop_.showMessage(this,
-                       {FromCp932(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
+                       {QString::fromStdString(error.what()), ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
 }
 
 }  // namespace korvel::app

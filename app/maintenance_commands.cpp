@@ -10,7 +10,6 @@
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/run_controller.h"
-#include "app/text_edge.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
 
@@ -43,7 +42,7 @@ void MainWindow::onRefreshEnded(const RefreshOutcome& outcome) {
     return;
   }
   if (!outcome.committed) {
-    desktop_.showMessage(this, {FromCp932(outcome.message), ProductTitle(), MsgIcon::Warning});
+    desktop_.showMessage(this, {QString::fromStdString(outcome.message), ProductTitle(), MsgIcon::Warning});
     return;
   }
   // The window read its lists at start: they show the new table after a restart.

@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "app/text_edge.h"
 #include "harvest/work_left.h"
 #include "refdb/refdb.h"
 #include "refresh/area_refresh.h"
@@ -126,7 +125,7 @@ void RunController::drawProgress() {
     if (refreshInProgress()) {
       if (!news_) return;
       news_ = false;
-      emit refreshStatusChanged(FromCp932(refresh_status_));
+      emit refreshStatusChanged(QString::fromStdString(refresh_status_));
       return;
     }
     if (listing_) status.listing = ListingLineOf(*listing_);
@@ -212,7 +211,7 @@ void RunController::finishRefresh() {
   {
     std::lock_guard lock(news_mutex_);
     outcome = refresh_outcome_;
-    if (news_) last_status = FromCp932(refresh_status_);
+    if (news_) last_status = QString::fromStdString(refresh_status_);
     news_ = false;
   }
   if (last_status) emit refreshStatusChanged(*last_status);

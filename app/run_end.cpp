@@ -11,7 +11,6 @@
 #include "app/main_window.h"
 #include "app/run_controller.h"
 #include "app/run_messages.h"
-#include "app/text_edge.h"
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
 #include "harvest/run_journal.h"
@@ -61,7 +60,7 @@ void MainWindow::finishRun(const RunReport& report) {
   if (report.workbook_error) {
     desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QString(),
                                 MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
-                                FromCp932(*report.workbook_error)});
+                                QString::fromStdString(*report.workbook_error)});
   }
   if (report.outcome == RunOutcome::Unreachable && !report.site_answered &&
       report.unreachable_reason != UnreachableReason::ProxyFailed && NoSiteSet(ChooseConnection({}, settings_.connection))) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/text_edge.h"
 
 namespace korvel::app {
 namespace {
@@ -27,7 +26,7 @@ QString FailedPagesText(const korvel::RunReport& report) {
   const int named = std::min<int>(kFailedPagesNamed, static_cast<int>(report.failed_page_list.size()));
   for (int i = 0; i < named; ++i) {
     const korvel::FailedPage& page = report.failed_page_list[static_cast<std::size_t>(i)];
-    lines << QStringLiteral("・%1（%2、%3）").arg(FromCp932(page.pair_label), PageKindText(page.kind), FromCp932(page.reason));
+    lines << QStringLiteral("・%1（%2、%3）").arg(QString::fromStdString(page.pair_label), PageKindText(page.kind), QString::fromStdString(page.reason));
   }
   if (static_cast<int>(report.failed_page_list.size()) > named)
     lines << QStringLiteral("ほか%1件").arg(static_cast<int>(report.failed_page_list.size()) - named);
@@ -80,8 +79,8 @@ QString UnreachableDetails(const korvel::RunReport& report) {
   std::string address = report.unreachable_address;
   if (address.empty() && !report.failed_page_list.empty()) address = report.failed_page_list.back().address;
   QStringList lines;
-  if (!address.empty()) lines << QStringLiteral("接続先：%1").arg(FromCp932(address));
-  if (!report.last_failure_reason.empty()) lines << QStringLiteral("理由：%1").arg(FromCp932(report.last_failure_reason));
+  if (!address.empty()) lines << QStringLiteral("接続先：%1").arg(QString::fromStdString(address));
+  if (!report.last_failure_reason.empty()) lines << QStringLiteral("理由：%1").arg(QString::fromStdString(report.last_failure_reason));
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -162,12 +161,12 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     case korvel::RunOutcome::FileError:
       return Warning(
           QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-          FromCp932(report.file_error.value_or("")) +
+          QString::fromStdString(report.file_error.value_or("")) +
               (report.resume_refusal ? QStringLiteral("\n") + ResumeHint(report, {}) : QString()));
     case korvel::RunOutcome::Failed:
       break;
   }
-  return {FromCp932(report.run_error.value_or("")), QString(), MsgIcon::Error, MsgButtons::Ok,
+  return {QString::fromStdString(report.run_error.value_or("")), QString(), MsgIcon::Error, MsgButtons::Ok,
           MsgResult::Ok, true, {}};
 }
 

@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 
 #include "app/run_messages.h"
-#include "app/text_edge.h"
 
 namespace korvel::app {
 namespace {
@@ -50,8 +49,8 @@ QString FitListing(const ListingLine& line, const QString& progress, const QFont
 }  // namespace
 
 ListingLine ListingLineOf(const korvel::ListingStatus& status) {
-  return {FromCp932(status.pair.place), FromCp932(status.pair.genre), FromCp932(status.pair.kind),
-          FromCp932(korvel::ListingCountsText(status))};
+  return {QString::fromStdString(status.pair.place), QString::fromStdString(status.pair.genre), QString::fromStdString(status.pair.kind),
+          QString::fromStdString(korvel::ListingCountsText(status))};
 }
 
 QString FitStatusLine(const RunStatus& status, const QFontMetrics& metrics, int room) {

@@ -40,9 +40,26 @@ std::optional<std::vector<std::string>> ReadCodes(const IniFile& ini, const std:
   return SplitCodes(text);
 }
 
-// Paths are kept in cp932 like every value of the file.
+// Paths are kept in cp932 like every value of the file. A path cp932 cannot
+// hold (a folder named with 𠮷) also gets its UTF-8 form under KEY + "Utf8",
+// which is read when it still agrees with the cp932 value: a program that
+// knows only the cp932 key may have changed the path since.
+std::string Utf8Key(const std::string& key) { return key + "Utf8"; }
+
 std::string ReadPath(const IniFile& ini, const std::string& section, const std::string& key) {
-  return Cp932ToUtf8(ini.ReadString(section, key, ""));
+  const std::string cp932 = ini.ReadString(section, key, "");
+  const std::string utf8 = ini.ReadString(section, Utf8Key(key), "");
+  if (!utf8.empty() && Utf8ToCp932(utf8) == cp932) return utf8;
+  return Cp932ToUtf8(cp932);
+}
+
+void WritePath(IniFile& ini, const std::string& section, const std::string& key, const std::string& utf8) {
+  ini.WriteString(section, key, Utf8ToCp932(utf8));
+  // Only a path cp932 cannot hold needs the UTF-8 form; one left from an
+  // earlier path is emptied, which reads as absent.
+  const bool needed = !FitsCp932(utf8);
+  if (needed || !ini.ReadString(section, Utf8Key(key), "").empty())
+    ini.WriteString(section, Utf8Key(key), needed ? utf8 : std::string());
 }
 
 RunOptions ReadRunOptions(const IniFile& ini) {
@@ -78,8 +95,7 @@ void WriteRunOptions(IniFile& ini, const RunOptions& options) {
   ini.WriteInteger(kOptions, "SaveWorkbook", options.save_workbook ? 1 : 0);
   ini.WriteInteger(kOptions, "KnownFiles", static_cast<int>(options.skip_known.size()));
   for (std::size_t i = 0; i < options.skip_known.size(); ++i) {
-    ini.WriteString(kOptions, "KnownFile" + std::to_string(i + 1),
-                    Utf8ToCp932(platform::PathToUtf8(options.skip_known[i])));
+    WritePath(ini, kOptions, "KnownFile" + std::to_string(i + 1), platform::PathToUtf8(options.skip_known[i]));
   }
   ini.WriteInteger(kOptions, "CsvGuard", options.csv_guard ? 1 : 0);
   ini.WriteInteger(kOptions, "PaceFromStart", options.pace == Pace::FromStart ? 1 : 0);
@@ -114,8 +130,8 @@ bool WindowSettings::Save(const std::filesystem::path& path) const {
   ini.WriteString(kConfig, "Category", kind_marks);
   ini.WriteString(kConfig, "SelAreaCodes", JoinCodes(area_codes.value_or(std::vector<std::string>{})));
   ini.WriteString(kConfig, "CategoryCodes", JoinCodes(kind_codes.value_or(std::vector<std::string>{})));
-  ini.WriteString(kConfig, "LastFolder", Utf8ToCp932(last_folder));
-  ini.WriteString(kConfig, "InterruptedRun", Utf8ToCp932(interrupted_run));
+  WritePath(ini, kConfig, "LastFolder", last_folder);
+  WritePath(ini, kConfig, "InterruptedRun", interrupted_run);
   WriteRunOptions(ini, options);
   WriteSavedConnection(ini, connection);
   return ini.Save();

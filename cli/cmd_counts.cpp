@@ -51,11 +51,11 @@ std::string CellText(const MarketCount& cell) {
 std::vector<std::vector<std::string>> Table(const MarketCounts& counts) {
   std::vector<std::vector<std::string>> table;
   std::vector<std::string> header = {"市区町村コード", "市区町村"};
-  for (const auto& kind : counts.kinds) header.push_back(Cp932ToUtf8(Trim(kind.text)));
+  for (const auto& kind : counts.kinds) header.push_back(Trim(kind.text));
   header.push_back("合計");
   table.push_back(std::move(header));
   for (size_t m = 0; m < counts.municipalities.size(); ++m) {
-    std::vector<std::string> row = {counts.municipalities[m].municipality_code, Cp932ToUtf8(counts.municipalities[m].label)};
+    std::vector<std::string> row = {counts.municipalities[m].municipality_code, counts.municipalities[m].label};
     for (const auto& cell : counts.cells[m]) row.push_back(CellText(cell));
     row.push_back(CellText(counts.MunicipalityTotal(m)));
     table.push_back(std::move(row));

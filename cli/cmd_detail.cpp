@@ -33,7 +33,7 @@ std::string CheckLink(const std::string& link) {
   if (link.empty() || link.front() == '/') return "LINK is a site path without a leading \"/\"";
   for (unsigned char c : link)
     if (c <= 0x20 || c == 0x7F) return "LINK must not contain spaces or control characters";
-  if (Utf8ToCp932(link).empty()) return "LINK is not valid UTF-8";
+  if (!IsWellFormedUtf8(link)) return "LINK is not valid UTF-8";
   return {};
 }
 
@@ -49,7 +49,7 @@ ExitCode RunDetail(const DetailOptions& options) {
   ctx.proxy = connection.proxy;
   {
     InterruptionScope stop_ends_the_page;
-    HarvestDetail(ctx, Utf8ToCp932(options.link));
+    HarvestDetail(ctx, options.link);
   }
   const auto close_error = file.Close();
 
@@ -57,7 +57,7 @@ ExitCode RunDetail(const DetailOptions& options) {
   facts.file_error = facts.file_error || close_error.has_value();
   const RunOutcome outcome = DecideOutcome(facts);
   const ExitCode code = ExitCodeFor(outcome);
-  const std::string address = Cp932ToUtf8(ctx.site_root + Utf8ToCp932(options.link));
+  const std::string address = ctx.site_root + options.link;
   switch (outcome) {
     case RunOutcome::Completed: return code;
     case RunOutcome::FileError: return Fail(code, ctx.write_failed ? ctx.write_error : close_error.value_or(""));

@@ -21,7 +21,6 @@
 #include "cli/site_options.h"
 #include "cli/terminal_text.h"
 #include "common/build_settings.h"
-#include "common/encoding.h"
 #include "common/program_paths.h"
 #include "common/text.h"
 #include "harvest/known_businesses.h"
@@ -73,12 +72,12 @@ const char* PageKindName(PageKind kind) {
 std::optional<std::string> WriteFailedPages(const std::string& path, const RunReport& r) {
   std::ostringstream out;
   for (const FailedPage& page : r.failed_page_list)
-    out << Cp932ToUtf8(page.address) << '\t' << PageKindName(page.kind) << '\t' << Cp932ToUtf8(page.pair_label) << '\t'
+    out << page.address << '\t' << PageKindName(page.kind) << '\t' << page.pair_label << '\t'
         << page.reason << "\n";
   for (const FailedPage& page : r.removed_page_list)
-    out << Cp932ToUtf8(page.address) << "\tremoved\t" << Cp932ToUtf8(page.pair_label) << '\t' << page.reason << "\n";
+    out << page.address << "\tremoved\t" << page.pair_label << '\t' << page.reason << "\n";
   for (const std::string& address : r.damaged_addresses)
-    out << Cp932ToUtf8(address) << "\tdamaged\t\ttext not valid in the page's encoding, kept as far as readable\n";
+    out << address << "\tdamaged\t\ttext not valid in the page's encoding, kept as far as readable\n";
   if (auto why = platform::WriteWholeFile(platform::PathFromUtf8(path), out.str()))
     return "cannot write the list of failed pages to " + path + ": " + *why;
   return std::nullopt;
@@ -166,7 +165,7 @@ class CliHost : public RunHost {
     if (drawn_ && now - last_draw_ < kDrawInterval) return;
     drawn_ = true;
     last_draw_ = now;
-    Draw(Cp932ToUtf8(FormatListingStatus(status)));
+    Draw(FormatListingStatus(status));
   }
   // A wait longer than the pause: on a terminal in the progress line with the
   // time left; otherwise one line on standard error when a long one begins.
@@ -268,7 +267,7 @@ std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
 // The first page that failed for good and why, for standard error (UTF-8).
 std::string FirstFailedPage(const RunReport& r) {
   const FailedPage& first = r.failed_page_list.front();
-  return Cp932ToUtf8(first.address) + " (" + Cp932ToUtf8(first.reason) + ")";
+  return first.address + " (" + first.reason + ")";
 }
 
 // Why the site could not be reached: the proxy, no site set, or the site itself (UTF-8).
@@ -278,14 +277,14 @@ std::string UnreachableError(const RunReport& r, const Connection& connection) {
           ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) + " min for it to come back"
           : "";
   if (r.unreachable_reason == UnreachableReason::ProxyFailed)
-    return r.last_failure_reason + ", so " + Cp932ToUtf8(r.unreachable_address) + " could not be read";
+    return r.last_failure_reason + ", so " + r.unreachable_address + " could not be read";
   if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
     return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
-           "layout) at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason + ")" + waited +
+           "layout) at " + r.unreachable_address + " (" + r.last_failure_reason + ")" + waited +
            (r.site_answered ? "; --resume goes on once its pages are back" : "");
   if (!r.site_answered && NoSiteSet(connection)) return NoSiteHelp();
   if (r.unreachable_address.empty()) return "the site could not be reached";
-  return "the site could not be reached at " + Cp932ToUtf8(r.unreachable_address) + " (" + r.last_failure_reason +
+  return "the site could not be reached at " + r.unreachable_address + " (" + r.last_failure_reason +
          ")" + waited;
 }
 
@@ -295,7 +294,7 @@ std::optional<std::string> OutcomeError(const RunReport& r, const Connection& co
     case RunOutcome::FileError:
       return "the result file could not be written: " + r.file_error.value_or("");  // it names paths in UTF-8
     case RunOutcome::Failed:
-      return "the run failed: " + Cp932ToUtf8(r.run_error.value_or(""));
+      return "the run failed: " + r.run_error.value_or("");
     case RunOutcome::Unreachable:
       return UnreachableError(r, connection);
     case RunOutcome::Incomplete:
@@ -412,7 +411,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
               << " values were longer than a workbook cell holds and were cut at 32,767 characters there (the CSV "
                  "keeps them whole; korvel-cli export names each)\n";
   if (r.workbook_error) {
-    std::cerr << "korvel-cli harvest: the workbook could not be written: " << Cp932ToUtf8(*r.workbook_error) << "\n";
+    std::cerr << "korvel-cli harvest: the workbook could not be written: " << *r.workbook_error << "\n";
     if (code == ExitCode::Done) code = ExitCode::FileProblem;
   }
   if (r.gone_error) {

@@ -13,7 +13,6 @@
 #include "cli/database_messages.h"
 #include "cli/exit_code.h"
 #include "cli/selection_options.h"
-#include "common/encoding.h"
 #include "common/program_paths.h"
 #include "refdb/readers.h"
 #include "refdb/refdb.h"
@@ -27,7 +26,7 @@ struct ListOptions {
   std::string prefecture;  // a number or a name, UTF-8
 };
 
-void PrintLine(const std::string& cp932) { std::cout << Cp932ToUtf8(cp932) << '\n'; }
+void PrintLine(const std::string& text) { std::cout << text << '\n'; }
 
 // A prefecture's number is its position in AreaID order.
 void ListPrefectures(Database& connection) {

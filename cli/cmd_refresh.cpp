@@ -13,7 +13,6 @@
 #include "cli/interruption.h"
 #include "cli/site_options.h"
 #include "common/build_settings.h"
-#include "common/encoding.h"
 #include "common/program_paths.h"
 #include "platform/path_text.h"
 #include "refdb/refdb.h"
@@ -79,8 +78,8 @@ ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
       return Fail(ExitCode::NothingWritten,
                   "the site's pages named no row; the rebuild was rolled back and the table is as it was");
     if (!result.committed)
-      return Fail(ExitCode::NothingWritten, "the page " + Cp932ToUtf8(result.failed_page) + " could not be fetched (" +
-                                                Cp932ToUtf8(result.failure_reason) +
+      return Fail(ExitCode::NothingWritten, "the page " + result.failed_page + " could not be fetched (" +
+                                                result.failure_reason +
                                                 "); the rebuild was rolled back and the table is as it was");
     std::cout << "done: " << kind.table << " rebuilt from " << ctx.site_root << "\n";
     return ExitCode::Done;

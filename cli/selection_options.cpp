@@ -6,7 +6,6 @@
 #include <set>
 
 #include "cli/nearest_codes.h"
-#include "common/encoding.h"
 #include "common/text.h"
 
 namespace korvel::cli {
@@ -60,14 +59,14 @@ std::optional<std::string> FindPrefecture(const std::string& given, const std::v
     if (number >= 1 && number <= static_cast<int>(names.size())) return std::nullopt;
     return "no prefecture " + given;
   }
-  const std::string wanted = Trim(Utf8ToCp932(given));
+  const std::string wanted = Trim(given);
   std::vector<int> fitting;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (Trim(names[i]) == wanted) fitting = {static_cast<int>(i) + 1};
   if (fitting.empty()) {
     for (const char* suffix : {"都", "道", "府", "県"}) {
       for (std::size_t i = 0; i < names.size(); ++i)
-        if (Trim(names[i]) == wanted + Utf8ToCp932(suffix)) fitting.push_back(static_cast<int>(i) + 1);
+        if (Trim(names[i]) == wanted + suffix) fitting.push_back(static_cast<int>(i) + 1);
     }
   }
   if (fitting.size() == 1) {
@@ -110,11 +109,11 @@ std::optional<std::string> ReadSelection(const SelectionOptions& o, Database& co
     for (const auto& name : ReadMunicipalityNames(connection, pref))
       areas.items.push_back({false, " " + name});
     for (const auto& city : o.cities) {
-      const std::string wanted = Utf8ToCp932(city);
+      const std::string wanted = city;
       bool found = false;
       for (auto& item : areas.items)
         if (Trim(item.text) == wanted) item.checked = found = true;
-      if (!found) return "no municipality \"" + city + "\" in " + Cp932ToUtf8(areas.prefecture_text);
+      if (!found) return "no municipality \"" + city + "\" in " + areas.prefecture_text;
     }
   }
 

@@ -1,13 +1,8 @@
 #include "common/encoding.h"
 
-#include "common/text.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
 
 namespace korvel {
 
@@ -73,77 +68,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-bool IsTrailByte(unsigned trail) { return trail >= 0x40 && trail <= 0xFC && trail != 0x7F; }
-
-// Double-byte codes that stand for no character in either direction of the
-// table, in order: a character cp932 cannot hold is parked on one of them.
-// No page text can come out as one of these, so a parked character never
-// meets a real one (the user-defined area F040-F9FC stands for U+E000-U+E757).
-const std::vector<uint16_t>& ParkingCodes() {
-  static const std::vector<uint16_t> codes = [] {
-    const Tables& t = GetTables();
-    std::vector<bool> produced(0x10000);
-    for (uint32_t cp = 0; cp < 0x10000; ++cp) {
-      if (t.to_cp932_len[cp] == 2)
-        produced[uint8_t(t.to_cp932[cp][0]) << 8 | uint8_t(t.to_cp932[cp][1])] = true;
-    }
-    std::vector<uint16_t> free_codes;
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) continue;
-      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        const unsigned code = lead << 8 | trail;
-        if (IsTrailByte(trail) && t.to_unicode[code] == 0 && !produced[code]) free_codes.push_back(uint16_t(code));
-      }
-    }
-    return free_codes;
-  }();
-  return codes;
-}
-
-struct KeptCharacters {
-  int scopes = 0;
-  std::unordered_map<char32_t, int> slot_of;
-  std::vector<char32_t> char_of_slot;
-};
-
-KeptCharacters& Kept() {
-  thread_local KeptCharacters kept;
-  return kept;
-}
-
-// Appends the parking code kept for cp, or "?" when no scope is active or
-// every code is taken.
-void AppendUnrepresentable(std::string& out, char32_t cp) {
-  KeptCharacters& kept = Kept();
-  if (kept.scopes == 0) {
-    out += '?';
-    return;
-  }
-  const std::vector<uint16_t>& codes = ParkingCodes();
-  auto it = kept.slot_of.find(cp);
-  if (it == kept.slot_of.end()) {
-    if (kept.char_of_slot.size() >= codes.size()) {
-      out += '?';
-      return;
-    }
-    it = kept.slot_of.emplace(cp, static_cast<int>(kept.char_of_slot.size())).first;
-    kept.char_of_slot.push_back(cp);
-  }
-  const uint16_t code = codes[static_cast<size_t>(it->second)];
-  out += char(code >> 8);
-  out += char(code & 0xFF);
-}
-
-// The kept character of a parking code, or 0.
-char32_t KeptCharacter(unsigned char lead, unsigned char trail) {
-  const KeptCharacters& kept = Kept();
-  if (kept.char_of_slot.empty()) return 0;
-  const std::vector<uint16_t>& codes = ParkingCodes();
-  const auto end = codes.begin() + static_cast<std::ptrdiff_t>(kept.char_of_slot.size());
-  const auto at = std::lower_bound(codes.begin(), end, uint16_t(lead << 8 | trail));
-  return at != end && *at == uint16_t(lead << 8 | trail) ? kept.char_of_slot[size_t(at - codes.begin())] : 0;
-}
-
 }  // namespace
 
 namespace {
@@ -176,43 +100,89 @@ size_t DecodeUtf8Form(std::string_view s, size_t i, char32_t& cp) {
   return len;
 }
 
-// What to do with a malformed UTF-8 form.
-enum class OnMalformed { EmptyAll, MarkByte };
-
-std::string ConvertUtf8ToCp932(std::string_view utf8, OnMalformed on_malformed) {
-  const Tables& t = GetTables();
-  std::string out;
-  out.reserve(utf8.size());
-  const size_t n = utf8.size();
-  for (size_t i = 0; i < n;) {
+// Walks the UTF-8 text form by form: on_char(code point, bytes) for each
+// well-formed form, on_damaged(byte) for each byte of a malformed one (the next
+// byte starts afresh). Either returns false to stop the walk.
+template <typename OnChar, typename OnDamaged>
+void WalkUtf8(std::string_view utf8, OnChar on_char, OnDamaged on_damaged) {
+  for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = utf8[i];
-    if (c < 0x80) {
-      out += char(c);
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const size_t len = DecodeUtf8Form(utf8, i, cp);
+    char32_t cp = c;
+    const size_t len = c < 0x80 ? 1 : DecodeUtf8Form(utf8, i, cp);
     if (len == 0) {
-      if (on_malformed == OnMalformed::EmptyAll) return {};
-      out += kDamagedByte;  // the next byte starts afresh
+      if (!on_damaged(utf8[i])) return;
       ++i;
       continue;
     }
+    if (!on_char(cp, utf8.substr(i, len))) return;
     i += len;
-    const uint8_t m = len == 4 ? 0 : t.to_cp932_len[cp];
-    if (m == 0) {
-      AppendUnrepresentable(out, cp);
-    } else {
-      out.append(t.to_cp932[cp].data(), m);
-    }
   }
-  return out;
+}
+
+// The cp932 length of a code point: 0 when cp932 cannot hold it (four-byte
+// forms included).
+uint8_t Cp932Length(char32_t cp) {
+  if (cp < 0x80) return 1;  // ASCII is itself, NUL included
+  return cp < 0x10000 ? GetTables().to_cp932_len[cp] : 0;
 }
 
 }  // namespace
 
-std::string Utf8ToCp932(std::string_view utf8) { return ConvertUtf8ToCp932(utf8, OnMalformed::EmptyAll); }
+std::string Utf8ToCp932(std::string_view utf8, char unmappable) {
+  const Tables& t = GetTables();
+  std::string out;
+  out.reserve(utf8.size());
+  bool malformed = false;
+  WalkUtf8(
+      utf8,
+      [&](char32_t cp, std::string_view) {
+        const uint8_t m = Cp932Length(cp);
+        if (m == 0) {
+          out += unmappable;
+        } else if (cp < 0x80) {
+          out += char(cp);
+        } else {
+          out.append(t.to_cp932[cp].data(), m);
+        }
+        return true;
+      },
+      [&](char) { return !(malformed = true); });
+  return malformed ? std::string() : out;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  bool well_formed = true;
+  WalkUtf8(text, [](char32_t, std::string_view) { return true; }, [&](char) { return well_formed = false; });
+  return well_formed;
+}
+
+std::string WellFormedOrEmpty(std::string_view text) {
+  return IsWellFormedUtf8(text) ? std::string(text) : std::string();
+}
+
+bool FitsCp932(std::string_view utf8) {
+  bool fits = true;
+  WalkUtf8(
+      utf8, [&](char32_t cp, std::string_view) { return fits = Cp932Length(cp) != 0; },
+      [&](char) { return fits = false; });
+  return fits;
+}
+
+std::string MarkDamagedUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  WalkUtf8(
+      utf8,
+      [&](char32_t, std::string_view form) {
+        out += form;
+        return true;
+      },
+      [&](char) {
+        out += kDamagedByte;
+        return true;
+      });
+  return out;
+}
 
 size_t Utf8FormLength(std::string_view utf8, size_t i) {
   if (static_cast<unsigned char>(utf8[i]) < 0x80) return 1;
@@ -220,43 +190,41 @@ size_t Utf8FormLength(std::string_view utf8, size_t i) {
   return DecodeUtf8Form(utf8, i, cp);
 }
 
-std::string Utf8ToCp932Marked(std::string_view utf8) { return ConvertUtf8ToCp932(utf8, OnMalformed::MarkByte); }
-
-bool HasDamage(std::string_view cp932) {
-  return cp932.find(kDamagedByte) != std::string_view::npos || cp932.find('\0') != std::string_view::npos;
+bool HasDamage(std::string_view text) {
+  return text.find(kDamagedByte) != std::string_view::npos || text.find('\0') != std::string_view::npos;
 }
 
-LosslessConversionScope::LosslessConversionScope() { ++Kept().scopes; }
-
-LosslessConversionScope::~LosslessConversionScope() {
-  KeptCharacters& kept = Kept();
-  if (--kept.scopes == 0) {
-    kept.slot_of.clear();
-    kept.char_of_slot.clear();
-  }
+size_t Cp932Width(std::string_view utf8) {
+  size_t width = 0;
+  WalkUtf8(
+      utf8,
+      [&](char32_t cp, std::string_view) {
+        width += std::max<size_t>(Cp932Length(cp), 1);
+        return true;
+      },
+      [&](char) {
+        ++width;
+        return true;
+      });
+  return width;
 }
 
-std::string Cp932ToUtf8Lossless(std::string_view cp932) {
-  if (Kept().char_of_slot.empty()) return Cp932ToUtf8(cp932);
-  std::string out;
-  out.reserve(cp932.size() * 3 / 2);
-  size_t plain_start = 0;
-  for (size_t i = 0; i < cp932.size();) {
-    const unsigned char c = cp932[i];
-    if (!IsCp932LeadByte(c) || i + 1 >= cp932.size()) {
-      ++i;
-      continue;
-    }
-    const char32_t kept = KeptCharacter(c, static_cast<unsigned char>(cp932[i + 1]));
-    if (kept != 0) {
-      out += Cp932ToUtf8(cp932.substr(plain_start, i - plain_start));
-      AppendUtf8(out, kept);
-      plain_start = i + 2;
-    }
-    i += 2;
-  }
-  out += Cp932ToUtf8(cp932.substr(plain_start));
-  return out;
+std::string_view CutToCp932Width(std::string_view utf8, size_t max_bytes) {
+  size_t width = 0, end = 0;
+  WalkUtf8(
+      utf8,
+      [&](char32_t cp, std::string_view form) {
+        width += std::max<size_t>(Cp932Length(cp), 1);
+        if (width > max_bytes) return false;
+        end += form.size();
+        return true;
+      },
+      [&](char) {
+        if (++width > max_bytes) return false;
+        ++end;
+        return true;
+      });
+  return utf8.substr(0, end);
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {

@@ -15,26 +15,25 @@ bool Matches(std::string_view hay, size_t at, std::string_view needle, bool igno
   return true;
 }
 
-size_t CharWidth(std::string_view s, size_t at) { return IsCp932LeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1; }
-
-// Position (0-based) of needle in hay at or after from, on a character boundary;
-// npos when absent. Lead bytes make the next byte part of their character.
-// cursor is a character start at or before from (0 when unknown); the walk
-// goes on from it and leaves it at the match, so that repeated searches along
-// one text walk it once.
-size_t FindOnBoundary(std::string_view hay, std::string_view needle, size_t from, bool ignore_case,
-                      size_t& cursor) {
-  if (needle.empty() || needle.size() > hay.size()) return std::string_view::npos;
-  size_t i = cursor;
-  while (i < from) i += CharWidth(hay, i);
-  const size_t last = hay.size() - needle.size();
-  for (; i <= last; i += CharWidth(hay, i)) {
-    if (Matches(hay, i, needle, ignore_case)) {
-      cursor = i;
-      return i;
-    }
-  }
+size_t Find(std::string_view hay, std::string_view needle, size_t from, bool ignore_case) {
+  if (!ignore_case) return hay.find(needle, from);
+  if (needle.size() > hay.size()) return std::string_view::npos;
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i)
+    if (Matches(hay, i, needle, true)) return i;
   return std::string_view::npos;
+}
+
+std::string ReplaceEvery(std::string_view s, std::string_view from, std::string_view to, bool ignore_case) {
+  if (from.empty()) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t at = 0;
+  for (size_t p; (p = Find(s, from, at, ignore_case)) != std::string_view::npos; at = p + from.size()) {
+    out.append(s.substr(at, p - at));
+    out.append(to);
+  }
+  out.append(s.substr(at));
+  return out;
 }
 
 }  // namespace
@@ -48,29 +47,6 @@ std::string_view TrimmedView(std::string_view s) {
 
 std::string Trim(std::string_view s) { return std::string(TrimmedView(s)); }
 
-size_t Pos(std::string_view needle, std::string_view hay) {
-  size_t cursor = 0;
-  const size_t p = FindOnBoundary(hay, needle, 0, false, cursor);
-  return p == std::string_view::npos ? 0 : p + 1;
-}
-
-std::string Copy(std::string_view s, long long pos, long long count) {
-  if (pos < 1) {
-    count += pos - 1;  // positions before 1 take nothing of their own
-    pos = 1;
-  }
-  if (count <= 0 || pos > static_cast<long long>(s.size())) return {};
-  const size_t start = static_cast<size_t>(pos - 1);
-  return std::string(s.substr(start, static_cast<size_t>(count)));
-}
-
-std::string CopyWhole(std::string_view s, size_t max_bytes) {
-  if (s.size() <= max_bytes) return std::string(s);
-  size_t end = 0;
-  while (end + CharWidth(s, end) <= max_bytes) end += CharWidth(s, end);
-  return std::string(s.substr(0, end));
-}
-
 std::string RemoveControls(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -79,24 +55,12 @@ std::string RemoveControls(std::string_view s) {
   return out;
 }
 
-std::string CopyFrom(std::string_view s, long long pos) {
-  return Copy(s, pos, static_cast<long long>(s.size()));
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  return ReplaceEvery(s, from, to, false);
 }
 
-std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(s);
-  std::string out;
-  out.reserve(s.size());
-  size_t at = 0, cursor = 0;
-  for (;;) {
-    const size_t p = FindOnBoundary(s, from, at, true, cursor);
-    if (p == std::string_view::npos) break;
-    out.append(s.substr(at, p - at));
-    out.append(to);
-    at = p + from.size();
-  }
-  out.append(s.substr(at));
-  return out;
+std::string ReplaceAllIgnoringCase(std::string_view s, std::string_view from, std::string_view to) {
+  return ReplaceEvery(s, from, to, true);
 }
 
 std::string StripTags(std::string_view s) {
@@ -124,12 +88,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> LinkAfterFirstSlash(std::string_view line) {
-  const size_t slash = Pos("/", line);
-  if (slash == 0) return std::nullopt;
-  const std::string_view rest = line.substr(slash - 1);
-  const size_t quote = Pos("\"", rest);
-  if (quote == 0) return std::nullopt;
-  return std::string(rest.substr(0, quote - 1));
+  const size_t slash = line.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = line.substr(slash);
+  const size_t quote = rest.find('"');
+  if (quote == std::string_view::npos) return std::nullopt;
+  return std::string(rest.substr(0, quote));
 }
 
 void AppendCsvQuoted(std::string& out, std::string_view value) {
@@ -142,11 +106,13 @@ void AppendCsvQuoted(std::string& out, std::string_view value) {
 }
 
 std::string ToHalfWidth(std::string_view s) {
-  static const std::pair<const char*, const char*> kTable[] = {
-      {"\x81\x40", " "}, {"\x81\x7C", "-"}, {"\x81\x5D", "-"}, {"?", "-"},
-      {"\x81\x69", "("}, {"\x81\x6A", ")"}, {"\x82\x50", "1"}, {"\x82\x51", "2"},
-      {"\x82\x52", "3"}, {"\x82\x53", "4"}, {"\x82\x54", "5"}, {"\x82\x55", "6"},
-      {"\x82\x56", "7"}, {"\x82\x57", "8"}, {"\x82\x58", "9"}, {"\x82\x4F", "0"},
+  // Every character whose cp932 form is one of the full-width ones: U+FF0D
+  // and U+2212 share theirs. "?" stands for what a cp932 file cannot hold.
+  static const std::pair<std::string_view, std::string_view> kTable[] = {
+      {"\u3000", " "}, {"\u2212", "-"}, {"\uFF0D", "-"}, {"\u2010", "-"}, {"?", "-"},
+      {"\uFF08", "("}, {"\uFF09", ")"}, {"\uFF11", "1"}, {"\uFF12", "2"}, {"\uFF13", "3"},
+      {"\uFF14", "4"}, {"\uFF15", "5"}, {"\uFF16", "6"}, {"\uFF17", "7"}, {"\uFF18", "8"},
+      {"\uFF19", "9"}, {"\uFF10", "0"},
   };
   std::string out(s);
   for (const auto& [from, to] : kTable) out = ReplaceAll(out, from, to);

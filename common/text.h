@@ -1,6 +1,5 @@
-// Text operations over cp932 byte strings. Positions count bytes and start at 1;
-// 0 means "not found". Searches never match from the second byte of a
-// double-byte character.
+// Text operations over UTF-8 strings. Positions count bytes from 0; a search
+// for a UTF-8 text can only match whole characters, so a plain find is right.
 #pragma once
 
 #include <optional>
@@ -9,45 +8,28 @@
 
 namespace korvel {
 
-// True for a cp932 lead byte (first byte of a double-byte character).
-inline bool IsCp932LeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Removes every byte of value 32 or less from both ends.
 std::string Trim(std::string_view s);
 // The same cut as Trim, as a view of s itself.
 std::string_view TrimmedView(std::string_view s);
 
-// Position (from 1) of the first occurrence of needle in hay, or 0.
-// An empty needle is never found.
-size_t Pos(std::string_view needle, std::string_view hay);
-
-// Bytes from position pos (from 1) for count bytes, clipped to the end.
-std::string Copy(std::string_view s, long long pos, long long count);
-
-// s cut to at most max_bytes bytes at the end of a whole character: a cut
-// never leaves half a double-byte character.
-std::string CopyWhole(std::string_view s, size_t max_bytes);
-
-// s without its control bytes (0x00 to 0x1F and 0x7F) other than tab. No
-// cp932 character has 0x7F as its second byte, so none is split.
-std::string RemoveControls(std::string_view s);
-
-// Bytes from position pos (from 1) to the end.
-std::string CopyFrom(std::string_view s, long long pos);
-
-// Replaces every occurrence of from, left to right, ignoring ASCII letter case.
-// Inserted text is not searched again.
-std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
-
-// True when s starts with prefix, byte for byte.
-inline bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
+// True when needle occurs in hay. An empty needle is never found.
+inline bool Contains(std::string_view hay, std::string_view needle) {
+  return !needle.empty() && hay.find(needle) != std::string_view::npos;
 }
 
-// True when needle occurs in hay (respecting double-byte characters).
-inline bool Contains(std::string_view hay, std::string_view needle) { return Pos(needle, hay) != 0; }
+// True when s starts with prefix, byte for byte.
+inline bool StartsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+// s without its control bytes (0x00 to 0x1F and 0x7F) other than tab. No
+// byte of a multi-byte UTF-8 form is below 0x80, so none is split.
+std::string RemoveControls(std::string_view s);
+
+// Replaces every occurrence of from, left to right; inserted text is not
+// searched again.
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// The same, with ASCII letters matching without regard to case ("<BR>" for "<br>").
+std::string ReplaceAllIgnoringCase(std::string_view s, std::string_view from, std::string_view to);
 
 // Removes every "<...>" tag; everything else stays byte for byte.
 std::string StripTags(std::string_view s);
@@ -62,7 +44,8 @@ std::optional<std::string> LinkAfterFirstSlash(std::string_view line);
 // Appends value in double quotes, a double quote inside doubled, as CSV readers expect.
 void AppendCsvQuoted(std::string& out, std::string_view value);
 
-// Rewrites full-width spaces, hyphens, brackets, digits and "?" of an address.
+// Rewrites full-width spaces, hyphens, minus signs, brackets and digits and
+// "?" of an address as their half-width forms.
 std::string ToHalfWidth(std::string_view s);
 
 // Reads a whole decimal integer ("12", "-3"); anything else reads as 0.

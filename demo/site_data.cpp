@@ -3,7 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "common/encoding.h"
 #include "refdb/readers.h"
 #include "refdb/refdb.h"
 
@@ -53,15 +52,15 @@ std::optional<SiteData> LoadSiteData(const std::filesystem::path& db, std::strin
     Database connection;
     if (!connection.SetUp(db, Database::Access::ReadOnly)) throw std::runtime_error("cannot open it");
     const ReferenceTables tables = ReadReferenceTables(connection);
-    // The pages are UTF-8; the names came from the database's UTF-8 through cp932.
+    // The pages are UTF-8 like the names the database holds.
     SiteData data;
-    for (const auto& area : tables.areas) data.areas.push_back({area.id, Cp932ToUtf8(area.name), {}});
+    for (const auto& area : tables.areas) data.areas.push_back({area.id, area.name, {}});
     for (const auto& city : tables.cities)
-      data.cities.push_back({city.area_id, Cp932ToUtf8(city.code), Cp932ToUtf8(city.name)});
+      data.cities.push_back({city.area_id, city.code, city.name});
     // Kinds before the first genre have no genre page to be listed on; they are left out.
     for (const auto& category : tables.categories) {
-      std::string code = Cp932ToUtf8(category.code);
-      std::string name = Cp932ToUtf8(category.name);
+      std::string code = category.code;
+      std::string name = category.name;
       if (IsGenreCode(code)) {
         data.genres.push_back({std::move(code), std::move(name), {}});
       } else if (!data.genres.empty()) {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/encoding.h"
 #include "common/text.h"
 #include "common/xml_text.h"
 
@@ -84,8 +83,8 @@ std::string CountText(const MarketCount& count) {
 std::string CountsChartSvg(const MarketCounts& counts) {
   const size_t kinds = counts.kinds.size();
   std::vector<std::string> kind_names, labels;
-  for (const CategoryNode& kind : counts.kinds) kind_names.push_back(Cp932ToUtf8(Trim(kind.text)));
-  for (const WorkItem& item : counts.municipalities) labels.push_back(Cp932ToUtf8(item.label));
+  for (const CategoryNode& kind : counts.kinds) kind_names.push_back(Trim(kind.text));
+  for (const WorkItem& item : counts.municipalities) labels.push_back(item.label);
 
   // Municipalities by their total, the largest on top; equal ones in list order.
   std::vector<size_t> order(counts.municipalities.size());

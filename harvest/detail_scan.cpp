@@ -29,6 +29,8 @@ enum Column {
   kPageUrl,
 };
 
+constexpr size_t kPostalCodeBytes = 10;
+
 struct Page {
   const PageLines& lines;
   const std::atomic<bool>* stop;
@@ -38,7 +40,7 @@ struct Page {
   bool Stopped() const { return stop != nullptr && stop->load(); }
   std::string Trimmed(size_t k) const { return Trim(lines[k]); }
   // Damaged bytes are marked, so a value keeps what can be read of it.
-  std::string Converted(size_t k) const { return Utf8ToCp932Marked(Trimmed(k)); }
+  std::string Converted(size_t k) const { return MarkDamagedUtf8(TrimmedView(k)); }
   std::string Cleaned(size_t k) const { return Trim(StripTags(Converted(k))); }
   std::string_view TrimmedView(size_t k) const { return korvel::TrimmedView(lines[k]); }
 };
@@ -50,16 +52,16 @@ std::string CleanedName(const Page& page, size_t k) {
 // "...|longitude,latitude&..." on the third line below the heading.
 void ReadPosition(const Page& page, size_t k, ResultRow& row) {
   const std::string line = page.Converted(k);
-  const size_t bar = Pos("|", line);
-  if (bar == 0) return;
-  std::string kept = CopyFrom(line, bar + 1);
-  const size_t amp = Pos("&", kept);
-  if (amp == 0) return;
-  kept = Copy(kept, 1, amp - 1);
-  const size_t comma = Pos(",", kept);
-  if (comma == 0) return;
-  row[kLongitude] = Copy(kept, 1, comma - 1);
-  row[kLatitude] = CopyFrom(kept, comma + 1);
+  const size_t bar = line.find('|');
+  if (bar == std::string::npos) return;
+  const std::string_view after_bar = std::string_view(line).substr(bar + 1);
+  const size_t amp = after_bar.find('&');
+  if (amp == std::string_view::npos) return;
+  const std::string_view position = after_bar.substr(0, amp);
+  const size_t comma = position.find(',');
+  if (comma == std::string_view::npos) return;
+  row[kLongitude] = position.substr(0, comma);
+  row[kLatitude] = position.substr(comma + 1);
 }
 
 // Joins the link texts below marker line i until an end marker; the last line
@@ -68,15 +70,20 @@ void ReadPosition(const Page& page, size_t k, ResultRow& row) {
 std::string ReadListBlock(const Page& page, size_t i, std::string_view end1, std::string_view end2,
                           bool drop_nbsp) {
   std::string collected;
+  bool has_readable = false;
   for (size_t j = 1; !page.Stopped() && i + j + 1 < page.Count(); ++j) {
     const std::string line = page.Converted(i + j);
     const std::string_view head = std::string_view(line).substr(0, 3);
     if (head == end1 || head == end2) break;
     if (head != "<a ") continue;
     std::string item = Trim(StripTags(line));
-    if (drop_nbsp) item = Trim(ReplaceAll(item, "&nbsp;", ""));
+    if (drop_nbsp) item = Trim(ReplaceAllIgnoringCase(item, "&nbsp;", ""));
     if (item.empty()) continue;
-    if (!collected.empty()) collected += Words().list_separator;
+    // An item that is only damaged bytes keeps its marks (they are counted)
+    // but gets no separator: it leaves nothing in the value.
+    const bool readable = !RemoveControls(item).empty();
+    if (readable && has_readable) collected += Words().list_separator;
+    has_readable = has_readable || readable;
     collected += item;
   }
   return Trim(collected);
@@ -85,12 +92,12 @@ std::string ReadListBlock(const Page& page, size_t i, std::string_view end1, std
 // Postal code (with its mark) and address from the line below the label.
 void ReadAddress(const Page& page, size_t i, ResultRow& row) {
   if (!page.Has(i + 1)) return;
-  std::string text = Trim(StripTags(ReplaceAll(page.Converted(i + 1), "<br>", " ")));
+  std::string text = Trim(StripTags(ReplaceAllIgnoringCase(page.Converted(i + 1), "<br>", " ")));
   if (Contains(text, Words().postal_mark)) {
-    // Ten bytes, less when the tenth would split a double-byte character: the
-    // character then stays with the address.
-    row[kPostalCode] = CopyWhole(text, 10);
-    text = CopyFrom(text, static_cast<long long>(row[kPostalCode].size()) + 1);
+    // Ten bytes of the cp932 file, less when the tenth would split a
+    // double-byte character: the character then stays with the address.
+    row[kPostalCode] = CutToCp932Width(text, kPostalCodeBytes);
+    text.erase(0, row[kPostalCode].size());
   }
   row[kAddress] = Trim(ToHalfWidth(Trim(text)));
   if (row[kAddress].empty()) row[kAddress] = ReplaceAll(page.Cleaned(i + 1), Words().route_link, "");

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/known_businesses.h"
 #include "harvest/result_file_reader.h"
+#include "harvest/site_pages.h"
 #include "platform/path_text.h"
 
 namespace korvel {
@@ -16,20 +16,15 @@ constexpr size_t kKinds = 2;    // column 3: the kinds, the listed one first
 constexpr size_t kAddress = 4;  // column 5
 constexpr size_t kPageUrl = 12;  // column 13
 
-const std::string& ListSeparator() {
-  static const std::string s = Utf8ToCp932("、");
-  return s;
-}
-
 // The kinds a kinds column names, the listed one first.
-std::vector<std::string> KindNames(const std::string& kinds) {
+std::vector<std::string> KindNames(std::string_view kinds) {
   std::vector<std::string> names;
-  std::string rest = kinds;
-  for (size_t at = Pos(ListSeparator(), rest);; at = Pos(ListSeparator(), rest)) {
-    const std::string name = Trim(at == 0 ? rest : Copy(rest, 1, static_cast<long long>(at) - 1));
+  for (;;) {
+    const size_t at = kinds.find(Words().list_separator);
+    const std::string name = Trim(kinds.substr(0, at));
     if (!name.empty()) names.push_back(name);
-    if (at == 0) return names;
-    rest = CopyFrom(rest, static_cast<long long>(at + ListSeparator().size()));
+    if (at == std::string_view::npos) return names;
+    kinds.remove_prefix(at + Words().list_separator.size());
   }
 }
 
@@ -100,18 +95,14 @@ std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesyst
   *tally = GoneTally{};
   // A UTF-8 earlier file may hold what cp932 cannot; a UTF-8 gone file keeps
   // it, a cp932 one says "?" like the result file.
-  std::optional<LosslessConversionScope> lossless;
-  if (encoding == CsvEncoding::Utf8) lossless.emplace();
   ResultFile file;
   if (auto error = file.Open(out, encoding)) return error;
   std::unordered_set<std::string> seen;  // each business judged once, by its first row
   for (const auto& path : earlier_files) {
     ResultFileReader reader;
     if (auto error = reader.Open(path)) return error;
-    const bool utf8 = reader.encoding() == CsvEncoding::Utf8;
-    for (ResultRow row; reader.Next(row);) {
-      if (utf8)
-        for (std::string& value : row) value = Utf8ToCp932(value);
+    for (ResultRow read; reader.Next(read);) {
+      const ResultRow row = RowAsUtf8(std::move(read), reader.encoding());
       if (!seen.insert(SitePathOf(row[kPageUrl])).second) continue;
       const Judgement judgement = Judge(row);
       if (judgement == Judgement::NotJudged) ++tally->not_judged;

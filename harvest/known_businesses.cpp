@@ -1,6 +1,5 @@
 #include "harvest/known_businesses.h"
 
-#include "common/encoding.h"
 #include "harvest/result_file_reader.h"
 
 namespace korvel {
@@ -18,11 +17,10 @@ std::optional<std::string> KnownBusinesses::Read(const std::vector<std::filesyst
   for (const auto& path : result_files) {
     ResultFileReader reader;
     if (auto error = reader.Open(path)) return error;
-    const bool utf8 = reader.encoding() == CsvEncoding::Utf8;
-    // The run compares cp932 addresses; the address column is ASCII in practice.
+    // The run compares UTF-8 addresses; the address column is ASCII in practice.
     for (ResultRow row; reader.Next(row);) {
       const std::string& address = row[12];
-      if (!address.empty()) paths_.insert(SitePathOf(utf8 ? Utf8ToCp932(address) : address));
+      if (!address.empty()) paths_.insert(SitePathOf(RowAsUtf8(row, reader.encoding())[12]));
     }
     if (reader.error()) return reader.error();
   }

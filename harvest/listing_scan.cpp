@@ -6,7 +6,6 @@
 #include <set>
 #include <string_view>
 
-#include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/detail_scan.h"
 #include "harvest/page_fetch.h"
@@ -16,20 +15,20 @@ namespace korvel {
 
 namespace {
 
-constexpr size_t kCountTailBytes = 26;
+// The end of a municipality line where its count is looked for: "（12）</li>"
+// and up to 17 digits; each bracket takes three bytes in UTF-8.
+constexpr size_t kCountTailBytes = 28;
 
 // The number between the full-width brackets near the end of a municipality line,
 // or nothing when the brackets are not there.
-std::optional<int> CountInBrackets(const std::string& converted) {
-  const std::string tail = converted.size() > kCountTailBytes
-                               ? converted.substr(converted.size() - kCountTailBytes)
-                               : converted;
-  const size_t open = Pos(Words().open_bracket, tail);
-  if (open == 0) return std::nullopt;
-  const std::string rest = CopyFrom(tail, open + Words().open_bracket.size());
-  const size_t close = Pos(Words().close_bracket, rest);
-  if (close == 0) return std::nullopt;
-  return ReadWholeNumber(Copy(rest, 1, close - 1));
+std::optional<int> CountInBrackets(std::string_view line) {
+  const std::string_view tail = line.substr(line.size() - std::min(line.size(), kCountTailBytes));
+  const size_t open = tail.find(Words().open_bracket);
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = tail.substr(open + Words().open_bracket.size());
+  const size_t close = rest.find(Words().close_bracket);
+  if (close == std::string_view::npos) return std::nullopt;
+  return ReadWholeNumber(rest.substr(0, close));
 }
 
 // The "/" + category code + "/" + municipality code + "/" of a pair.
@@ -39,22 +38,20 @@ std::string PairMarker(const std::string& city_id, const std::string& cat_code) 
 
 // A numbered row's number becomes the count; any row above 0 makes it approximate.
 void ReadNumberedRow(std::string_view trimmed, ListingCountScan& running) {
-  running.count = ReadWholeNumber(Trim(StripTags(Utf8ToCp932(trimmed))));
+  running.count = ReadWholeNumber(Trim(StripTags(trimmed)));
   if (running.count > 0) running.approximate = true;
 }
 
 // Calls on_city with the text between "/" + cat_code + "/" and the next "/",
-// at every character start of a cp932 line where that pair marker begins.
-// Each byte is looked at a bounded number of times.
+// wherever that pair marker begins on the line.
 template <typename OnCity>
-void ForEachPairMarker(const std::string& converted, const std::string& cat_code, OnCity on_city) {
+void ForEachPairMarker(std::string_view line, const std::string& cat_code, OnCity on_city) {
   const std::string head = "/" + cat_code + "/";
-  for (size_t i = 0; i < converted.size(); i += IsCp932LeadByte(static_cast<unsigned char>(converted[i])) ? 2 : 1) {
-    if (converted.compare(i, head.size(), head) != 0) continue;
+  for (size_t i = line.find(head); i != std::string_view::npos; i = line.find(head, i + 1)) {
     const size_t from = i + head.size();
-    const size_t slash = converted.find('/', from);
-    if (slash == std::string::npos) return;
-    on_city(std::string_view(converted).substr(from, slash - from));
+    const size_t slash = line.find('/', from);
+    if (slash == std::string_view::npos) return;
+    on_city(line.substr(from, slash - from));
   }
 }
 
@@ -68,9 +65,8 @@ ListingCountScan ScanListingCount(const PageLines& lines, const std::string& cit
     const std::string trimmed = Trim(line);
     switch (ClassifyCountLine(line, trimmed)) {
       case CountLineKind::Municipality: {
-        const std::string converted = Utf8ToCp932(trimmed);
-        if (Contains(converted, pair_marker)) {
-          if (auto count = CountInBrackets(converted)) result.count = *count;
+        if (Contains(trimmed, pair_marker)) {
+          if (auto count = CountInBrackets(trimmed)) result.count = *count;
           return result;
         }
         break;
@@ -97,12 +93,11 @@ std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std:
     if (kind == CountLineKind::End) break;
     if (kind == CountLineKind::NumberedRow) ReadNumberedRow(trimmed, running);
     if (kind == CountLineKind::Municipality) {
-      const std::string converted = Utf8ToCp932(trimmed);
       std::optional<std::optional<int>> brackets;  // read once, when a wanted marker is on the line
-      ForEachPairMarker(converted, cat_code, [&](std::string_view city) {
+      ForEachPairMarker(trimmed, cat_code, [&](std::string_view city) {
         const auto it = wanted.find(city);
         if (it == wanted.end() || found.count(city)) return;
-        if (!brackets) brackets = CountInBrackets(converted);
+        if (!brackets) brackets = CountInBrackets(trimmed);
         found[*it] = {brackets->value_or(running.count), running.approximate};
       });
     }
@@ -148,7 +143,7 @@ std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::str
   if (lines.empty() || ctx.StopRequested()) return std::nullopt;
   std::vector<std::string> cities{city_id};
   for (const std::string& city : ctx.run_city_ids)
-    if (city != city_id && Copy(city, 1, 2) == prefecture) cities.push_back(city);
+    if (city != city_id && city.substr(0, 2) == prefecture) cities.push_back(city);
   std::optional<CountsByCity> counts = ScanListingCounts(lines, cat_code, cities, ctx.stop);
   if (!counts) return std::nullopt;
   const ListingCountScan mine = (*counts)[city_id];
@@ -160,7 +155,7 @@ std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::str
 
 int GetListingCount(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
   ctx.count_is_approximate = false;
-  const std::string prefecture = Copy(city_id, 1, 2);
+  const std::string prefecture = city_id.substr(0, 2);
   std::optional<ListingCountScan> scan = ctx.count_pages.Find(prefecture, cat_code, city_id);
   if (!scan) scan = ReadCategoryPage(ctx, prefecture, cat_code, city_id);
   if (!scan) return 0;

@@ -23,7 +23,7 @@ MarketCount MarketCounts::KindTotal(size_t kind) const {
   std::set<std::string> prefectures_taken;  // of approximate counts
   for (size_t m = 0; m < municipalities.size(); ++m) {
     const MarketCount& cell = cells[m][kind];
-    if (cell.approximate && !prefectures_taken.insert(Copy(municipalities[m].municipality_code, 1, 2)).second) continue;
+    if (cell.approximate && !prefectures_taken.insert(municipalities[m].municipality_code.substr(0, 2)).second) continue;
     Add(total, cell);
   }
   return total;
@@ -46,7 +46,7 @@ MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<WorkItem>& work
     if (ctx.StopRequested()) break;
     counts.municipalities.push_back(item);
     std::vector<MarketCount>& row = counts.cells.emplace_back(kinds.size());
-    const std::string prefecture = Copy(item.municipality_code, 1, 2);
+    const std::string prefecture = item.municipality_code.substr(0, 2);
     for (size_t k = 0; k < kinds.size() && !ctx.StopRequested(); ++k) {
       const std::string code = Trim(kinds[k].code);
       if (failed_pages.count({prefecture, code})) {

@@ -10,9 +10,18 @@ namespace korvel {
 
 namespace {
 
-// Every value is quoted and followed by a comma, the last one too.
-void AppendValue(std::string& out, const std::string& value, CsvEncoding encoding) {
-  AppendCsvQuoted(out, encoding == CsvEncoding::Utf8 ? Cp932ToUtf8Lossless(value) : value);
+constexpr size_t kAddressColumn = 4;
+
+// Every value is quoted and followed by a comma, the last one too. A value
+// that is not UTF-8 is written empty, as it cannot be told what it says. In a
+// cp932 file a character cp932 cannot hold is "?", in the address (which is
+// half-width) "-".
+void AppendValue(std::string& out, std::string_view value, CsvEncoding encoding, size_t column) {
+  if (encoding == CsvEncoding::Utf8) {
+    AppendCsvQuoted(out, IsWellFormedUtf8(value) ? value : std::string_view());
+  } else {
+    AppendCsvQuoted(out, Utf8ToCp932(value, column == kAddressColumn ? '-' : '?'));
+  }
   out += ',';
 }
 
@@ -26,22 +35,23 @@ void GuardFormulas(ResultRow& row) {
 
 ResultFile::~ResultFile() = default;
 
-const std::string& ResultFile::HeaderLine() {
-  static const std::string header = Utf8ToCp932(
+const std::string& ResultFile::HeaderLine(CsvEncoding encoding) {
+  static const std::string utf8 =
       "\"名称\",\"名称かな\",\"業種\",\"郵便番号\",\"住所\",\"電話番号\",\"最寄駅\",\"距離\","
-      "\"標高\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"マップコード\",\"ページURL\"");
-  return header;
+      "\"標高\",\"緯度（世界測地系）\",\"経度（世界測地系）\",\"マップコード\",\"ページURL\"";
+  static const std::string cp932 = Utf8ToCp932(utf8);
+  return encoding == CsvEncoding::Utf8 ? utf8 : cp932;
 }
 
 std::string ResultFile::HeaderBytes(CsvEncoding encoding) {
-  return (encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" + Cp932ToUtf8(HeaderLine()) : HeaderLine()) + "\r\n";
+  return (encoding == CsvEncoding::Utf8 ? "\xEF\xBB\xBF" : "") + HeaderLine(encoding) + "\r\n";
 }
 
 const std::array<std::string, 13>& ResultFile::ColumnNames() {
   static const std::array<std::string, 13> names = [] {
     std::array<std::string, 13> header;
     size_t column = 0;
-    for (char c : Cp932ToUtf8(HeaderLine())) {
+    for (char c : HeaderLine(CsvEncoding::Utf8)) {
       if (c == '"') continue;
       if (c == ',') {
         ++column;
@@ -56,14 +66,14 @@ const std::array<std::string, 13>& ResultFile::ColumnNames() {
 
 std::string ResultFile::FormatRow(const ResultRow& values, CsvEncoding encoding) {
   std::string row;
-  for (const auto& v : values) AppendValue(row, v, encoding);
+  for (size_t column = 0; column < values.size(); ++column) AppendValue(row, values[column], encoding, column);
   row += "\r\n";
   return row;
 }
 
 std::string ResultFile::FormatRowEnd(const std::string& last_value, CsvEncoding encoding) {
   std::string end;
-  AppendValue(end, last_value, encoding);
+  AppendValue(end, last_value, encoding, std::tuple_size_v<ResultRow> - 1);
   end += "\r\n";
   return end;
 }

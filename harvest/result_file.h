@@ -12,16 +12,15 @@
 
 namespace korvel {
 
-// Thirteen values in column order, cp932.
+// Thirteen values in column order, UTF-8.
 using ResultRow = std::array<std::string, 13>;
 
 // Against formula injection: each value beginning with "=", "+", "-", "@",
 // a tab or a CR gets a leading "'", so a spreadsheet shows it as text.
 void GuardFormulas(ResultRow& row);
 
-// Encoding of the file. Values always arrive in cp932; a UTF-8 file (with a
-// byte-order mark) converts them back, characters kept by a
-// LosslessConversionScope included.
+// Encoding of the file. Values always arrive in UTF-8: a UTF-8 file (with a
+// byte-order mark) writes them as they are, a cp932 file converts them.
 enum class CsvEncoding { Cp932, Utf8 };
 
 class ResultFile {
@@ -61,7 +60,7 @@ class ResultFile {
   const std::filesystem::path& Path() const { return path_; }
 
   // The header line (145 bytes in cp932) without its line end.
-  static const std::string& HeaderLine();
+  static const std::string& HeaderLine(CsvEncoding encoding = CsvEncoding::Cp932);
   // The header as the file begins: byte-order mark (UTF-8 only), header line, line end.
   static std::string HeaderBytes(CsvEncoding encoding);
   // The thirteen column names of the header, UTF-8.

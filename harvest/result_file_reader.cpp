@@ -37,8 +37,8 @@ std::optional<std::string> ResultFileReader::Open(const std::filesystem::path& p
   buffer_.resize(kBufferBytes);
 
   // The header is the first line, of known length: nothing longer is read for it.
-  const std::string cp932_header = ResultFile::HeaderLine();
-  const std::string utf8_header = std::string(kByteOrderMark) + Cp932ToUtf8(cp932_header);
+  const std::string cp932_header = ResultFile::HeaderLine(CsvEncoding::Cp932);
+  const std::string utf8_header = std::string(kByteOrderMark) + ResultFile::HeaderLine(CsvEncoding::Utf8);
   std::string first;
   while (first.size() <= utf8_header.size() && Peek() != -1 && Peek() != '\r' && Peek() != '\n')
     first += static_cast<char>(Get());

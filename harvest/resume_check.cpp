@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "common/encoding.h"
 #include "common/file_bytes.h"
 #include "harvest/result_file.h"
 #include "platform/path_text.h"
@@ -14,8 +13,8 @@ std::optional<std::string> CheckResume(const JournalState& journal, const std::f
   const std::string name = platform::PathToUtf8(result_file);
   if (!journal.Resumable()) return "the journal of " + name + " records no started run";
   if (journal.site_root != site_root)
-    return "the interrupted run read the site " + Cp932ToUtf8(journal.site_root) + ", this one would read " +
-           Cp932ToUtf8(site_root);
+    return "the interrupted run read the site " + journal.site_root + ", this one would read " +
+           site_root;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(result_file, ec)) return "the result file " + name + " is missing";
   const std::string bytes = ReadFileBytes(result_file);

@@ -1,5 +1,6 @@
 #include "harvest/site_pages.h"
 
+#include "common/encoding.h"
 #include "common/text.h"
 
 namespace korvel {
@@ -18,8 +19,8 @@ bool HasTag(std::string_view trimmed, std::string_view tag) {
 }
 
 // The cleaned text of a detail page's table header: the row's label.
-bool IsHeaderOf(std::string_view trimmed, const std::string& label) {
-  return IsTableHeader(trimmed) && Trim(StripTags(Utf8ToCp932Marked(trimmed))) == label;
+bool IsHeaderOf(std::string_view trimmed, std::string_view label) {
+  return IsTableHeader(trimmed) && Trim(StripTags(MarkDamagedUtf8(trimmed))) == label;
 }
 
 // The refresh's lines are UTF-8, where an ASCII byte is always a character of
@@ -67,15 +68,10 @@ std::string CodeOfLink(std::string_view line, std::string_view path_word) {
 
 }  // namespace
 
-const SiteWords& Words() {
-  static const SiteWords words;
-  return words;
-}
-
 CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed) {
   if (HasTag(trimmed, "li ")) return Contains(line, kMunicipalityClass) ? CountLineKind::Municipality : CountLineKind::Other;
   if (IsNumberedRow(line, trimmed)) return CountLineKind::NumberedRow;
-  if (HasTag(trimmed, "h2 ") && Contains(Utf8ToCp932(trimmed), Words().popular_spots_heading)) return CountLineKind::End;
+  if (HasTag(trimmed, "h2 ") && Contains(trimmed, Words().popular_spots_heading)) return CountLineKind::End;
   return CountLineKind::Other;
 }
 
@@ -87,7 +83,7 @@ bool IsTableEnd(std::string_view trimmed) { return StartsWith(trimmed, "<for"); 
 
 std::optional<std::string> EntryLink(std::string_view raw_line) {
   // A damaged byte is marked and later removed, so the rest of the link stays.
-  std::optional<std::string> link = LinkAfterFirstSlash(Utf8ToCp932Marked(Trim(raw_line)));
+  std::optional<std::string> link = LinkAfterFirstSlash(MarkDamagedUtf8(TrimmedView(raw_line)));
   if (link) link->erase(0, 1);  // the address is relative to the site's root
   return link;
 }

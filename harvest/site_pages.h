@@ -7,31 +7,31 @@
 #include <string>
 #include <string_view>
 
-#include "common/encoding.h"
 #include "common/page_lines.h"
 #include "harvest/run_host.h"
 
 namespace korvel {
 
-// The site's words, in cp932 like the converted lines they are compared with.
+// The site's words, compared with the page lines as they come (UTF-8).
 struct SiteWords {
-  std::string genre = Utf8ToCp932("ジャンル");
-  std::string address = Utf8ToCp932("住所");
-  std::string station = Utf8ToCp932("最寄り駅");
-  std::string reading = Utf8ToCp932("よみがな");
-  std::string phone = Utf8ToCp932("電話番号");
-  std::string distance = Utf8ToCp932("最寄り駅からの距離");
-  std::string elevation = Utf8ToCp932("標高");
-  std::string map_code = Utf8ToCp932("マップコード");
-  std::string wide_space = Utf8ToCp932("　");
-  std::string list_separator = Utf8ToCp932("、");
-  std::string postal_mark = Utf8ToCp932("〒");
-  std::string route_link = Utf8ToCp932("この場所への行き方を見る");
-  std::string open_bracket = Utf8ToCp932("（");
-  std::string close_bracket = Utf8ToCp932("）");
-  std::string popular_spots_heading = Utf8ToCp932("人気スポット<");
+  std::string_view genre = "ジャンル";
+  std::string_view address = "住所";
+  std::string_view station = "最寄り駅";
+  std::string_view reading = "よみがな";
+  std::string_view phone = "電話番号";
+  std::string_view distance = "最寄り駅からの距離";
+  std::string_view elevation = "標高";
+  std::string_view map_code = "マップコード";
+  std::string_view wide_space = "　";
+  std::string_view list_separator = "、";
+  std::string_view postal_mark = "〒";
+  std::string_view route_link = "この場所への行き方を見る";
+  std::string_view open_bracket = "（";
+  std::string_view close_bracket = "）";
+  std::string_view popular_spots_heading = "人気スポット<";
 };
-const SiteWords& Words();
+inline constexpr SiteWords kSiteWords{};
+constexpr const SiteWords& Words() { return kSiteWords; }
 
 // Category page of a prefecture: what a line is to the count scans.
 enum class CountLineKind {

@@ -6,7 +6,7 @@
 
 namespace korvel {
 
-// The pair being read (cp932).
+// The pair being read.
 struct PairNames {
   std::string place;  // the municipality's label
   std::string genre;  // the kind's genre; empty when the kind is a genre itself
@@ -21,16 +21,17 @@ struct ListingStatus {
   bool first_page_only = false;  // only the first listing page is read
 };
 
-// "<place> - [<genre> > ]<kind>". cp932.
+// "<place> - [<genre> > ]<kind>".
 std::string PairNamesText(const PairNames& pair);
 
 // " : done/[約]count件 取得中...". When only the first listing page is read
 // and the listing names businesses, the count is said for what it is:
-// " : done件目 取得中（掲載[約]count件・1ページ目のみ）...". cp932.
+// " : done件目 取得中（掲載[約]count件・1ページ目のみ）...".
 std::string ListingCountsText(const ListingStatus& status);
 
-// The pair's names cut at 76 bytes (never leaving half a double-byte
-// character) with "..." after a cut, then the counts. cp932.
+// The pair's names cut at 76 bytes of cp932 (never leaving half a
+// double-byte character) with "..." after a cut, then the counts. UTF-8; the
+// cut is measured in cp932 bytes, as the line always was.
 std::string FormatListingStatus(const ListingStatus& status);
 
 }  // namespace korvel

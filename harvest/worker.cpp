@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "common/download.h"
-#include "common/encoding.h"
 #include "common/text.h"
 #include "harvest/listing_scan.h"
 #include "harvest/map_export.h"
@@ -207,14 +206,10 @@ void HarvestWorker::RunHarvest() {
     inputs_.kinds = resumed->categories;
   }
 
-  // A UTF-8 file keeps what cp932 cannot hold; the scans still see cp932.
-  std::optional<LosslessConversionScope> lossless;
-  if (inputs_.options.encoding == CsvEncoding::Utf8) lossless.emplace();
-
   // Read before the result file is opened, which empties it.
   KnownBusinesses known;
   if (auto error = known.Read(inputs_.options.skip_known)) {
-    report_.run_error = Utf8ToCp932(*error);  // it names files by their native (UTF-8) paths
+    report_.run_error = *error;
     return;
   }
 
@@ -294,7 +289,7 @@ void HarvestWorker::SaveWorkbook() {
   // Row by row, so the workbook costs the same memory whatever the rows.
   const auto error = ExportWorkbook(inputs_.csv_path, WorkbookPathFor(inputs_.csv_path), nullptr,
                                     [this](const CutCell&) { ++report_.workbook_cells_cut; });
-  if (error) report_.workbook_error = Utf8ToCp932(error->text);  // it names files by their native (UTF-8) paths
+  if (error) report_.workbook_error = error->text;
 }
 
 // Like the workbook: from the closed CSV, only when it holds rows.

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "common/text.h"
-#include "refdb/engine_text.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
 
@@ -13,9 +12,9 @@ namespace {
 // A genre's code has at most three bytes; a kind's has four or more.
 constexpr std::size_t kKindCodeLength = 4;
 
-// A text column of the current row as the engine holds it; NULL reads as empty.
+// A text column of the current row; NULL reads as empty.
 std::string Text(const SQLite::Statement& query, int column) {
-  return ToEngineText(query.getColumn(column).getString());
+  return query.getColumn(column).getString();
 }
 
 // Every row of a statement, each made into a value by read_row(query), in order.
@@ -104,7 +103,7 @@ std::vector<WorkItem> ReadMunicipalitiesWork(Database& connection, const AreaSel
   const std::string prefecture = Trim(selection.prefecture_text);
   std::vector<std::string> names;
   for (const auto& item : selection.items)
-    if (item.checked) names.push_back(FromEngineText(Trim(item.text)));
+    if (item.checked) names.push_back(Trim(item.text));
   if (names.empty()) return {};
   const SqlStatement statement = sql::SelectCitiesByName(selection.prefecture_index, names);
   return Guarded(connection, statement, [&] {

@@ -1,5 +1,5 @@
 // What the front ends and the run read from the reference database, as typed
-// values in the engine's text (engine_text.h). Every read statement of the
+// values (UTF-8 texts). Every read statement of the
 // program is issued here; each reader takes the connection and throws DbError.
 #pragma once
 

@@ -5,7 +5,6 @@
 
 
 #include "platform/path_text.h"
-#include "refdb/engine_text.h"
 #include "refdb/statements.h"
 
 namespace korvel {
@@ -13,7 +12,7 @@ namespace korvel {
 namespace {
 
 std::string Describe(const std::string& statement, const std::string& reason_utf8) {
-  std::string text = ToEngineText(reason_utf8);
+  std::string text = reason_utf8;
   if (!statement.empty()) text += "\n" + statement;
   return text;
 }
@@ -42,8 +41,8 @@ DbError Restated(std::string_view statement, const DbError& e) {
 }  // namespace
 
 DbError::DbError(std::string_view statement_utf8, const std::string& reason)
-    : std::runtime_error(Describe(ToEngineText(statement_utf8), reason)),
-      statement_(ToEngineText(statement_utf8)),
+    : std::runtime_error(Describe(statement_utf8, reason)),
+      statement_(statement_utf8),
       reason_(reason) {}
 
 Database::Database() = default;

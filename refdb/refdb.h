@@ -1,7 +1,6 @@
 // The reference database: the connection (Database), its errors and its
 // transactions. Statements are SQLiteCpp's own, made where they are read
-// (statements.h). Inside refdb text is UTF-8, as the file holds it; what leaves
-// through DbError is the engine's text (engine_text.h).
+// (statements.h). Text is UTF-8, as the file holds it.
 #pragma once
 
 #include <filesystem>
@@ -18,8 +17,8 @@ class Database;
 
 namespace korvel {
 
-// A failing statement; carries the statement as shown (engine text) and the
-// reason. what() is engine text too: the reason, then a line feed and the statement.
+// A failing statement; carries the statement as shown and the reason.
+// what() is the reason, then a line feed and the statement.
 class DbError : public std::runtime_error {
  public:
   DbError(std::string_view statement_utf8, const std::string& reason);  // reason in UTF-8

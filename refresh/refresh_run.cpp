@@ -8,7 +8,6 @@
 #include "common/page_lines.h"
 #include "common/pause.h"
 #include "platform/debug_output.h"
-#include "refdb/engine_text.h"
 
 namespace korvel {
 
@@ -37,12 +36,12 @@ bool IsWholeUtf8(std::string_view line) {
   return true;
 }
 
-void WriteDiagnostic(const std::string& engine_text) { platform::WriteDebugOutput(FromEngineText(engine_text)); }
+void WriteDiagnostic(const std::string& text) { platform::WriteDebugOutput(text); }
 
 std::string RefreshFailureMessage(const RefreshResult& result) {
   if (result.read_nothing)
-    return ToEngineText("サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。");
-  return ToEngineText("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
+    return "サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。";
+  return std::string("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
          result.failed_page + "\n" + result.failure_reason;
 }
 
@@ -69,8 +68,8 @@ std::optional<PageLines> RefreshRun::Fetch(const std::string& path) {
   PauseFor(ctx_.pause_ms, ctx_.stop);
   if (auto failure = FetchFailure(download)) {
     fetch_failed_ = true;
-    result_.failed_page = ToEngineText(address);
-    result_.failure_reason = ToEngineText(*failure);
+    result_.failed_page = address;
+    result_.failure_reason = *failure;
     return std::nullopt;
   }
   ++result_.pages_fetched;
@@ -102,7 +101,7 @@ void RefreshRun::InsertCity(int area_id, const std::string& code, const std::str
 }
 
 void RefreshRun::ShowStatus(const std::string& utf8) {
-  if (ctx_.hooks.show_status) ctx_.hooks.show_status(ToEngineText(utf8));
+  if (ctx_.hooks.show_status) ctx_.hooks.show_status(utf8);
 }
 
 RefreshResult RefreshRun::Finish() {

@@ -1,7 +1,5 @@
 // What the two maintenance commands (category and municipality refresh) share:
 // their inputs, their result, and one rebuild run inside a transaction.
-// Inside the refresh text is UTF-8; what it hands its callers (statuses,
-// messages, the failed page) is the engine's text (refdb/engine_text.h).
 #pragma once
 
 #include <atomic>
@@ -16,7 +14,7 @@
 
 namespace korvel {
 
-// How a command reports while it runs. Texts are the engine's. Empty hooks do
+// How a command reports while it runs. Texts are UTF-8. Empty hooks do
 // nothing, except an empty diagnostic, which goes to WriteDiagnostic.
 struct RefreshHooks {
   std::function<void(const std::string&)> show_status;  // set and repaint the status text
@@ -44,14 +42,14 @@ struct RefreshResult {
   // Every page came and none named a row: committing would have emptied the
   // table, so it was rolled back.
   bool read_nothing = false;
-  std::string failed_page;     // address of the page that could not be fetched (engine text)
-  std::string failure_reason;  // why (engine text)
+  std::string failed_page;     // address of the page that could not be fetched
+  std::string failure_reason;  // why
 };
 
-// The debugger output: the statement (engine text) as UTF-8, on standard error outside Windows.
-void WriteDiagnostic(const std::string& engine_text);
+// The debugger output: the statement, on standard error outside Windows.
+void WriteDiagnostic(const std::string& text);
 
-// The maintainer's message for a rebuild that was rolled back (engine text).
+// The maintainer's message for a rebuild that was rolled back.
 std::string RefreshFailureMessage(const RefreshResult& result);
 
 // One rebuild: empties its table inside a transaction, fetches pages and

@@ -16,12 +16,12 @@ namespace korvel::testing {
 class RecordingHost : public RunHost {
  public:
   explicit RecordingHost(std::vector<WorkItem> work_list) : work_list_(std::move(work_list)) {}
-  // Work-list entries as "code,label" in UTF-8, handed over in cp932 as the engine holds text.
+  // Work-list entries as "code,label".
   explicit RecordingHost(std::initializer_list<const char*> work_list) {
     for (const char* entry : work_list) {
-      const std::string cp932 = Utf8ToCp932(entry);
-      const std::size_t comma = cp932.find(',');
-      work_list_.push_back({cp932.substr(0, comma), cp932.substr(comma + 1)});
+      const std::string text = entry;
+      const std::size_t comma = text.find(',');
+      work_list_.push_back({text.substr(0, comma), text.substr(comma + 1)});
     }
   }
 
@@ -35,7 +35,7 @@ class RecordingHost : public RunHost {
     if (on_step) on_step();
   }
   void ShowListingStatus(const ListingStatus& status) override {
-    calls.push_back("Status " + Cp932ToUtf8(FormatListingStatus(status)));
+    calls.push_back("Status " + FormatListingStatus(status));
   }
   void NotifyRunEnd(const RunReport& r) override {
     calls.push_back("NotifyRunEnd");

@@ -155,7 +155,8 @@ void BM_CountScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CountScan);
 
-// The whole detail page in one call, for both converters.
+// The whole detail page in one call, for both converters: what a cp932
+// result file costs per row is a few values of it.
 void BM_Utf8ToCp932(benchmark::State& state) {
   const std::string& page = Demo().detail;
   for (auto _ : state) benchmark::DoNotOptimize(korvel::Utf8ToCp932(page));
@@ -189,7 +190,7 @@ void BM_IconvUtf8ToCp932(benchmark::State& state) {
 BENCHMARK(BM_IconvUtf8ToCp932);
 
 void BM_StripTags(benchmark::State& state) {
-  const std::string page = korvel::Utf8ToCp932(Demo().detail);
+  const std::string& page = Demo().detail;
   for (auto _ : state) benchmark::DoNotOptimize(korvel::StripTags(page));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
 }

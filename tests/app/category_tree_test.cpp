@@ -49,8 +49,8 @@ class CategoryTreeTest : public QObject {
     QCOMPARE(nodes.size(), std::size_t{4});
     QCOMPARE(nodes[0].level, 0);
     QCOMPARE(nodes[2].level, 1);
-    QCOMPARE(nodes[2].parent_text, korvel::Utf8ToCp932(" グルメ"));
-    QCOMPARE(nodes[2].text, korvel::Utf8ToCp932(" ラーメン"));
+    QCOMPARE(nodes[2].parent_text, " グルメ");
+    QCOMPARE(nodes[2].text, " ラーメン");
     QCOMPARE(nodes[2].code, std::string("0011"));
     QVERIFY(nodes[3].parent_text.empty());
   }

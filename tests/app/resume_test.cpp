@@ -98,6 +98,21 @@ class ResumeTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // An interrupted run in a folder whose name cp932 cannot hold is offered
+  // again: krv.ini keeps its path whole.
+  void interruptedRunInAFolderCp932CannotHoldIsOfferedAgain() {
+    RunScene scene(Paced());
+    const Selection selection = FindSelection(scene.site);
+    QVERIFY(selection.kind >= 0);
+    SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("𠮷野"));
+    QVERIFY(QDir().mkpath(folder));
+    RunAndCancel(scene, folder + QStringLiteral("/コルベル一覧_東京都.csv"));
+    Restart(scene);
+    QVERIFY(Asked(scene.desktop, kOfferText));
+  }
+
   // 続きから goes on from the journal; 最初から starts anew once the file may
   // be replaced. Either way the file ends as one uninterrupted run writes it.
   void startAfterACancelledRun_data() {

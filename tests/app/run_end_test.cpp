@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -177,6 +178,27 @@ class RunEndTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The file error names the path as the user chose it: Japanese, and a
+  // folder whose name cp932 cannot hold, shown as they are.
+  void fileErrorShowsThePathReadably() {
+    RunScene scene;
+    const Pair pair = FindPair(scene.site, [](int count) { return count >= 1; });
+    QVERIFY(pair.row >= 0);
+    SelectTokyo(*scene.window, {pair.row}, {pair.kind});
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("𠮷野"));  // never made: the file cannot be created
+    const QString path = folder + QStringLiteral("/コルベル一覧_東京都.csv");
+    ChosenFile chosen(scene.desktop, path);
+    Ui(*scene.window).startButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
+    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::FileError));
+    QVERIFY(!scene.desktop.shown.empty());
+    const MessageBoxRequest& box = scene.desktop.shown.back();
+    QVERIFY2(box.details.contains(QDir::toNativeSeparators(path)) || box.details.contains(path),
+             qPrintable(box.details));
+    QVERIFY2(!box.details.contains(QChar(0xFFFD)), qPrintable(box.details));
+  }
+
   void completedRun_data() {
     QTest::addColumn<QString>("answer");
     QTest::newRow("No") << "No";

@@ -19,7 +19,7 @@ korvel::RunReport Report(korvel::RunOutcome outcome) {
 }
 
 korvel::FailedPage Failed(const char* pair, korvel::PageKind kind, const char* reason) {
-  return {"http://127.0.0.1:1/phonebook/x/", kind, korvel::Utf8ToCp932(pair), reason};
+  return {"http://127.0.0.1:1/phonebook/x/", kind, pair, reason};
 }
 
 }  // namespace

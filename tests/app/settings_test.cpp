@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 
 #include "app/main_window.h"
+#include "app/window_settings.h"
+#include "common/file_bytes.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -144,6 +146,42 @@ class SettingsTest : public QObject {
              std::string("; kept\r\n[Other]\r\nArea=5\r\n\r\n[Config]\r\nArea=13\r\nSelArea=0110\r\nExtra=x\r\n"
                          "Category=00011110\r\n") +
                  CodeKeys("13102,13103", "002,0021,0022,0023") + kDefaultOptions);
+  }
+
+  // krv.ini is cp932; a path cp932 cannot hold comes back whole through its
+  // UTF-8 key, and a cp932 value changed since by another program wins.
+  void pathsCp932CannotHoldRoundTrip() {
+    ProgramFolder folder;
+    const std::filesystem::path ini = folder.SettingsFile();
+    WindowSettings settings;
+    settings.last_folder = "/home/u/\xF0\xA0\xAE\xB7野";  // 𠮷野
+    settings.interrupted_run = settings.last_folder + "/コルベル一覧_東京都.csv";
+    settings.options.skip_known = {std::filesystem::path(settings.last_folder) / "前回.csv"};
+    QVERIFY(settings.Save(ini));
+    const std::string bytes = korvel::ReadFileBytes(ini);
+    QVERIFY(bytes.find("LastFolder=/home/u/?\x96\xec\r\n") != std::string::npos);  // ?野 in cp932
+    std::optional<WindowSettings> loaded = WindowSettings::Load(ini);
+    QVERIFY(loaded.has_value());
+    QCOMPARE(loaded->last_folder, settings.last_folder);
+    QCOMPARE(loaded->interrupted_run, settings.interrupted_run);
+    QCOMPARE(loaded->options.skip_known, settings.options.skip_known);
+
+    // Another program wrote a plain path over the cp932 key only.
+    std::string edited = bytes;
+    const std::string old_value = "LastFolder=/home/u/?\x96\xec";
+    edited.replace(edited.find(old_value), old_value.size(), "LastFolder=/home/u/other");
+    folder.WriteSettings(edited);
+    loaded = WindowSettings::Load(ini);
+    QCOMPARE(loaded->last_folder, std::string("/home/u/other"));
+    QCOMPARE(loaded->interrupted_run, settings.interrupted_run);
+
+    // A path cp932 holds leaves no UTF-8 key with a value behind.
+    loaded->last_folder = loaded->interrupted_run = "/home/u/東京";
+    QVERIFY(loaded->Save(ini));
+    const std::string plain = korvel::ReadFileBytes(ini);
+    QVERIFY(plain.find("\xF0\xA0\xAE\xB7") == std::string::npos || plain.find("KnownFile1Utf8=") != std::string::npos);
+    QVERIFY(plain.find("LastFolderUtf8=\r\n") != std::string::npos);
+    QCOMPARE(WindowSettings::Load(ini)->last_folder, std::string("/home/u/東京"));
   }
 
   void missingSettingsFolderAtCloseSavesNothing() {

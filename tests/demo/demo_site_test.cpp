@@ -31,7 +31,7 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& sql) {
   std::vector<std::vector<std::string>> rows;
   while (q.executeStep()) {
     std::vector<std::string> row;
-    for (int i = 0; i < q.getColumnCount(); ++i) row.push_back(Utf8ToCp932(q.getColumn(i).getString()));
+    for (int i = 0; i < q.getColumnCount(); ++i) row.push_back(q.getColumn(i).getString());
     rows.push_back(std::move(row));
   }
   return rows;
@@ -41,7 +41,7 @@ TEST_F(DemoSiteTest, CategoryIndexAndGenrePagesGiveBackTheCategoryTable) {
   std::vector<std::vector<std::string>> rebuilt;  // what the category refresh would insert
   for (const auto& [code, name] : ScanGenreLines(site_->Lines("phonebook/"))) {
     rebuilt.push_back({code, name});
-    for (const auto& kind : ScanKindLines(site_->Lines("phonebook/" + Cp932ToUtf8(code) + "/")))
+    for (const auto& kind : ScanKindLines(site_->Lines("phonebook/" + code + "/")))
       rebuilt.push_back({kind.first, kind.second});
   }
   const auto table = ReadTable("SELECT CatCode, CatName FROM T03_CATEGORY ORDER BY ID");
@@ -144,9 +144,9 @@ std::string Joined(const std::vector<std::string>& items) {
   return out;
 }
 
-// Full-width spaces to ASCII, as the name columns get them (the text helpers work on cp932).
+// Full-width spaces to ASCII, as the name columns get them.
 std::string SpacesHalfWidth(const std::string& s) {
-  return Cp932ToUtf8(ReplaceAll(Utf8ToCp932(s), Utf8ToCp932("　"), " "));
+  return ReplaceAll(s, "　", " ");
 }
 
 TEST_F(DemoSiteTest, DetailPagesCarryAllThirteenValues) {
@@ -159,17 +159,17 @@ TEST_F(DemoSiteTest, DetailPagesCarryAllThirteenValues) {
       if (count == 0) continue;
       const demo::Business b = model.MakeBusiness(city, kind, count);
       const std::string address = site_->Root() + b.path;
-      const ResultRow row = ScanDetailPage(site_->Lines(b.path), Utf8ToCp932(address));
+      const ResultRow row = ScanDetailPage(site_->Lines(b.path), address);
 
       std::vector<std::string> kind_names;
       for (int k : b.kinds) kind_names.push_back(data.kinds[k].name);
       const std::vector<std::string> expected = {
           SpacesHalfWidth(b.name), SpacesHalfWidth(b.kana), Joined(kind_names), b.postal,
-          Cp932ToUtf8(ToHalfWidth(Utf8ToCp932(b.address))), b.phone, Joined(b.stations), b.distance,
+          ToHalfWidth(b.address), b.phone, Joined(b.stations), b.distance,
           b.elevation, b.latitude, b.longitude, b.map_code, address};
       for (size_t col = 0; col < 13; ++col) {
         EXPECT_FALSE(row[col].empty()) << b.path << " column " << col + 1;
-        EXPECT_EQ(Cp932ToUtf8(row[col]), expected[col]) << b.path << " column " << col + 1;
+        EXPECT_EQ(row[col], expected[col]) << b.path << " column " << col + 1;
       }
       ++checked;
     }

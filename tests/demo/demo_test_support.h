@@ -19,10 +19,10 @@
 
 namespace korvel::testing {
 
-// The converted text of a line: trimmed, then UTF-8 to cp932.
-inline std::string Converted(const std::string& line) { return Utf8ToCp932(Trim(line)); }
+// The text of a line as the refresh reads it: trimmed.
+inline std::string Converted(const std::string& line) { return Trim(line); }
 
-using CodeAndName = std::pair<std::string, std::string>;  // cp932
+using CodeAndName = std::pair<std::string, std::string>;  // UTF-8
 
 // Genre lines of the category index (its first line is never looked at).
 inline std::vector<CodeAndName> ScanGenreLines(const std::vector<std::string>& lines) {

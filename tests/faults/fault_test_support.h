@@ -22,14 +22,14 @@ inline RunInputs DemoRunInputs(const std::string& site_root, const std::filesyst
   in.csv_path = dir / "out.csv";
   in.site_root = site_root;
   in.pause_ms = 0;
-  const std::string genre = Utf8ToCp932("飲食");
-  in.kinds = {{1, genre, Utf8ToCp932("ラーメン"), "ramen"},
-             {1, genre, Utf8ToCp932("寿司"), "sushi"}};
+  const std::string genre = "飲食";
+  in.kinds = {{1, genre, "ラーメン", "ramen"},
+             {1, genre, "寿司", "sushi"}};
   return in;
 }
 
 inline std::vector<WorkItem> DemoWorkList() {
-  return {{"13101", Utf8ToCp932("東京都千代田区")}, {"13102", Utf8ToCp932("東京都中央区")}};
+  return {{"13101", "東京都千代田区"}, {"13102", "東京都中央区"}};
 }
 
 // Runs the worker to its end; during, when given, runs on a thread of its own

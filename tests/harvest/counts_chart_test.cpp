@@ -14,11 +14,11 @@ namespace {
 
 TEST(CountsChartTest, BarsGoByTotalWithOneColourPerKind) {
   MarketCounts counts;
-  counts.kinds = {{1, Utf8ToCp932(" グルメ"), Utf8ToCp932(" ラーメン"), "ramen"},
-                  {1, Utf8ToCp932(" グルメ"), Utf8ToCp932(" 寿司&<鮨>"), "sushi"}};
-  counts.municipalities = {{"13101", Utf8ToCp932("東京都千代田区")},
-                           {"13102", Utf8ToCp932("東京都中央区")},
-                           {"13103", Utf8ToCp932("東京都港区")}};
+  counts.kinds = {{1, " グルメ", " ラーメン", "ramen"},
+                  {1, " グルメ", " 寿司&<鮨>", "sushi"}};
+  counts.municipalities = {{"13101", "東京都千代田区"},
+                           {"13102", "東京都中央区"},
+                           {"13103", "東京都港区"}};
   counts.cells = {{{2, false, false}, {3, false, false}},
                   {{7, false, false}, {5, false, false}},
                   {{0, false, false}, {0, false, true}}};

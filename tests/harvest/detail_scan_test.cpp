@@ -25,9 +25,28 @@ const std::string kPageAddress = "https://example.jp/spot/13101-0042/";
 
 std::string Fixture() { return ReadBytes(std::string(KORVEL_TEST_DATA) + "/detail_page.html"); }
 
-// The fixture's row, written out in cp932.
+// The fixture's row.
 ResultRow ExpectedRow(const std::string& address = kPageAddress) {
   return {
+      "Café 北斗 本店",
+      "かふぇ ほくと ほんてん",
+      "ラーメン、つけ麺、中華料理",
+      "〒100-0005",
+      "東京都千代田区丸の内1-9-1(丸の内ビル Ｂ1Ｆ)",
+      "03-1234-5678",
+      "東京駅、大手町駅",
+      "東京駅から直線距離で240m",
+      "海抜3m",
+      "35.6812360",
+      "139.7671250",
+      "1 234 567*89",
+      address,
+  };
+}
+
+// The fixture's row as a cp932 file holds it, byte for byte.
+std::string ExpectedCp932Line() {
+  const char* const values[] = {
       "Caf? \x96k\x93l \x96{\x93X",  // Caf? 北斗 本店
       "\x82\xA9\x82\xD3\x82\xA5 \x82\xD9\x82\xAD\x82\xC6 \x82\xD9\x82\xF1\x82\xC4\x82\xF1",  // かふぇ ほくと ほんてん
       "\x83\x89\x81[\x83\x81\x83\x93\x81" "A\x82\xC2\x82\xAF\x96\xCB\x81" "A\x92\x86\x89\xD8\x97\xBF\x97\x9D",  // ラーメン、つけ麺、中華料理
@@ -41,8 +60,10 @@ ResultRow ExpectedRow(const std::string& address = kPageAddress) {
       "35.6812360",
       "139.7671250",
       "1 234 567*89",
-      address,
   };
+  std::string line;
+  for (const char* value : values) line += "\"" + std::string(value) + "\",";
+  return line + "\"" + kPageAddress + "\",\r\n";
 }
 
 size_t IndexOf(const std::vector<std::string>& lines, const std::string& text) {
@@ -57,7 +78,9 @@ void ReplaceIn(std::string& line, const std::string& from, const std::string& to
 }
 
 TEST(DetailScanTest, FixtureGivesEveryValue) {
-  EXPECT_EQ(ScanDetailPage(Lines(Fixture()), kPageAddress), ExpectedRow());
+  const ResultRow row = ScanDetailPage(Lines(Fixture()), kPageAddress);
+  EXPECT_EQ(row, ExpectedRow());
+  EXPECT_EQ(ResultFile::FormatRow(row, CsvEncoding::Cp932), ExpectedCp932Line());
 }
 
 struct Mutation {
@@ -104,14 +127,22 @@ const Mutation kMutations[] = {
      [](auto& l) { l[IndexOf(l, "<BR>")] = "<td>東京都千代田区丸の内１－９‐１</td>"; },
      [](auto& r) {
        r[3] = "";
-       r[4] = "\x93\x8C\x8B\x9E\x93s\x90\xE7\x91\xE3\x93" "c\x8B\xE6\x8A\xDB\x82\xCC\x93\xE0" "1-9-1";
+       r[4] = "東京都千代田区丸の内1-9-1";
      }},
     {"AddressWithOnlyMarkAndCode", [](auto& l) { l[IndexOf(l, "<BR>")] = "<td>〒100-0005</td>"; },
-     [](auto& r) { r[4] = "\x81\xA7" "100-0005"; }},
+     [](auto& r) { r[4] = "〒100-0005"; }},
     {"ReadingFallback", [](auto& l) { l[IndexOf(l, "spot-kana")] = "<p class=\"spot-kana\"> </p>"; },
-     [](auto& r) { r[1] = "\x82\xA9\x82\xD3\x82\xA5\x81@\x82\xD9\x82\xAD\x82\xC6"; }},  // かふぇ　ほくと
+     [](auto& r) { r[1] = "かふぇ　ほくと"; }},
     // A damaged byte costs only itself.
     {"DamagedBytesInAValueLine", [](auto& l) { l[IndexOf(l, "03-1234-5678")] += "\xE3\x81"; }, [](auto&) {}},
+    // A list item that is only damaged bytes leaves no separator behind, first or last.
+    {"DamagedOnlyListItems",
+     [](auto& l) {
+       l.insert(l.begin() + IndexOf(l, "中華料理") + 1, "        <a href=\"/phonebook/x/\">\xE3\x81</a>");
+       l.insert(l.begin() + IndexOf(l, "/phonebook/ramen/"), "        <a href=\"/phonebook/y/\">\x80</a>");
+       l.insert(l.begin() + IndexOf(l, "大手町駅") + 1, "            <a href=\"/station/z/\">\xF0\x9F</a>");
+     },
+     [](auto&) {}},
     {"StopRequest", [](auto&) {}, [](auto& r) { r[2] = r[6] = ""; }, true},
     {"NoMarkers",
      [](auto& l) {
@@ -134,6 +165,18 @@ TEST_P(DetailMutationTest, GivesTheExpectedRow) {
   m.change_row(expected);
   std::atomic<bool> stop{m.stop};
   EXPECT_EQ(ScanDetailPage(lines, kPageAddress, &stop), expected);
+}
+
+// The values whose items were only damaged bytes still count as damaged.
+TEST(DetailScanTest, DamagedOnlyListItemsAreCountedAndDropped) {
+  std::vector<std::string> lines = Lines(Fixture());
+  lines.insert(lines.begin() + IndexOf(lines, "中華料理") + 1, "<a href=\"/phonebook/x/\">\xE3\x81</a>");
+  lines.insert(lines.begin() + IndexOf(lines, "大手町駅") + 1, "<a href=\"/station/z/\">\x80</a>");
+  int damaged = 0;
+  const ResultRow row = ScanDetailPage(lines, kPageAddress, nullptr, &damaged);
+  EXPECT_EQ(damaged, 2);
+  EXPECT_EQ(row[2], "ラーメン、つけ麺、中華料理");
+  EXPECT_EQ(row[6], "東京駅、大手町駅");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DetailMutationTest, ::testing::ValuesIn(kMutations),

@@ -15,8 +15,8 @@ namespace {
 
 ResultRow Row(const std::string& kinds, const std::string& address) {
   ResultRow row;
-  row[2] = Utf8ToCp932(kinds);
-  row[4] = Utf8ToCp932(address);
+  row[2] = kinds;
+  row[4] = address;
   row[12] = "http://127.0.0.1:1/spot/1/";
   return row;
 }
@@ -25,11 +25,11 @@ TEST(GoneBusinessesTest, ARowMayBeListedUnderEveryPairOfItsMunicipalityAndKinds)
   // Kinds: 0 ラーメン, 1 寿司, 2 その他 (food), 3 その他 (shops); municipalities:
   // a city whose name begins another's, and that other one.
   const GoneBusinesses gone(
-      {{"01100", Utf8ToCp932("北海道札幌市")}, {"01101", Utf8ToCp932("北海道札幌市中央区")}},
-      {{1, " グルメ", Utf8ToCp932(" ラーメン"), "ramen"},
-       {1, " グルメ", Utf8ToCp932(" 寿司"), "sushi"},
-       {1, " グルメ", Utf8ToCp932(" その他"), "gou-etc"},
-       {1, " ショッピング", Utf8ToCp932(" その他"), "sho-etc"}});
+      {{"01100", "北海道札幌市"}, {"01101", "北海道札幌市中央区"}},
+      {{1, " グルメ", " ラーメン", "ramen"},
+       {1, " グルメ", " 寿司", "sushi"},
+       {1, " グルメ", " その他", "gou-etc"},
+       {1, " ショッピング", " その他", "sho-etc"}});
   const struct {
     const char* kinds;
     const char* address;

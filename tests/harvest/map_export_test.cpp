@@ -55,10 +55,7 @@ TEST(MapExportTest, EveryRowWithAPositionIsOnePointAndTheOthersAreNamed) {
     {
       ResultFile file;
       ASSERT_FALSE(file.Open(csv, c.encoding));
-      for (ResultRow row : Rows()) {
-        for (auto& value : row) value = Utf8ToCp932(value);
-        ASSERT_FALSE(file.AppendRow(row));
-      }
+      for (const ResultRow& row : Rows()) ASSERT_FALSE(file.AppendRow(row));
       ASSERT_FALSE(file.Close());
     }
     MapExportCounts counts;

@@ -38,7 +38,7 @@ TEST(ResultFileTest, RowsAreQuotedWithATrailingCommaAndReachTheFileAtOnce) {
   ResultFile file;
   ASSERT_EQ(file.Open(path), std::nullopt);
   ResultRow row;
-  row[0] = "\x96k\x93l";  // 北斗
+  row[0] = "北斗";
   row[12] = "https://example.jp/spot/1/";
   ASSERT_EQ(file.AppendRow(row), std::nullopt);
   // Visible before Close: a killed process keeps every counted row.
@@ -55,7 +55,7 @@ TEST(ResultFileTest, PythonCsvReadsQuotesAndCommasBack) {
   ASSERT_EQ(file.Open(path), std::nullopt);
   ResultRow row;
   for (size_t i = 0; i < row.size(); ++i) row[i] = "v" + std::to_string(i + 1);
-  row[0] = "\x96k\x93l \"\x96{\x93X\"";  // 北斗 "本店"
+  row[0] = "北斗 \"本店\"";
   row[4] = "a,b";
   row[5] = "\"";
   ASSERT_EQ(file.AppendRow(row), std::nullopt);
@@ -104,7 +104,7 @@ TEST(ResultFileTest, TheFormulaGuardMarksOnlyValuesASpreadsheetWouldEvaluate) {
       {"a=1", "\"a=1\","},
       {" =1", "\" =1\","},
       {"'=1", "\"'=1\","},
-      {"\x81\x7C" "1", "\"\x81\x7C" "1\","},  // a full-width minus is no formula
+      {"−1", "\"\x81\x7C" "1\","},  // a full-width minus is no formula
       {"", "\"\","},
   };
   for (const auto& c : cases) {

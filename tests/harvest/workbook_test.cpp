@@ -22,7 +22,7 @@ using testing::WriteBytes;
 
 ResultRow Row(const std::vector<std::string>& utf8) {
   ResultRow row;
-  for (size_t i = 0; i < row.size() && i < utf8.size(); ++i) row[i] = Utf8ToCp932(utf8[i]);
+  for (size_t i = 0; i < row.size() && i < utf8.size(); ++i) row[i] = utf8[i];
   return row;
 }
 
@@ -59,7 +59,7 @@ class WorkbookTest : public ::testing::Test {
 
 std::string Expected(const ResultRow& row) {
   std::string line = "row";
-  for (const auto& v : row) line += "\t" + Cp932ToUtf8(v);
+  for (const auto& v : row) line += "\t" + v;
   return line;
 }
 

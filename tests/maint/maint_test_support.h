@@ -114,8 +114,8 @@ class RefreshHarness {
   RefreshHarness(const fs::path& db_file, const std::string& site_root) {
     if (!connection_.SetUp(db_file)) throw std::runtime_error("no database at " + db_file.string());
     ctx_.site_root = site_root;
-    ctx_.hooks.show_status = [this](const std::string& text) { statuses.push_back(Cp932ToUtf8(text)); };
-    ctx_.hooks.diagnostic = [this](const std::string& text) { diagnostics.push_back(Cp932ToUtf8(text)); };
+    ctx_.hooks.show_status = [this](const std::string& text) { statuses.push_back(text); };
+    ctx_.hooks.diagnostic = [this](const std::string& text) { diagnostics.push_back(text); };
   }
   RefreshResult Run(RefreshResult (*command)(RefreshContext&)) { return command(ctx_); }
   RefreshContext& context() { return ctx_; }

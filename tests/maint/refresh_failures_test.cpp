@@ -73,8 +73,8 @@ TEST_P(FailedFetch, RollsBackTheWholeRebuildAndNamesThePage) {
     EXPECT_EQ(result.failed_page, root + (c.categories ? "phonebook/" : "address/01/"));
     EXPECT_FALSE(result.failure_reason.empty());
   }
-  const std::string message = Cp932ToUtf8(RefreshFailureMessage(result));
-  EXPECT_NE(message.find(Cp932ToUtf8(result.failed_page)), std::string::npos) << message;
+  const std::string message = RefreshFailureMessage(result);
+  EXPECT_NE(message.find(result.failed_page), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -106,8 +106,8 @@ TEST_F(RefDbTest, FailingStatementCarriesItsText) {
         ADD_FAILURE() << "no error for " << statement;
       } catch (const DbError& e) {
         // What leaves refdb is the engine's text.
-        EXPECT_EQ(e.statement(), Utf8ToCp932(statement));
-        EXPECT_NE(std::string(e.what()).find(Utf8ToCp932(statement)), std::string::npos);
+        EXPECT_EQ(e.statement(), statement);
+        EXPECT_NE(std::string(e.what()).find(statement), std::string::npos);
         EXPECT_FALSE(e.reason().empty());
         EXPECT_EQ(e.file(), path_);
       }

@@ -27,7 +27,7 @@ TEST_F(ShippedDbTest, HoldsThe47PrefecturesInOrder) {
       "鳥取県", "島根県", "岡山県", "広島県", "山口県", "徳島県", "香川県", "愛媛県", "高知県", "福岡県",
       "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
   std::vector<std::string> names;
-  for (const std::string& name : ReadPrefectureNames(connection_)) names.push_back(Cp932ToUtf8(name));
+  for (const std::string& name : ReadPrefectureNames(connection_)) names.push_back(name);
   EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
 }
 
@@ -44,8 +44,8 @@ TEST_F(ShippedDbTest, MunicipalitiesCarryTheirPrefectureInTheirCode) {
     ids.insert(id);
     ASSERT_EQ(id.size(), 5u) << id;
     ASSERT_EQ(std::stoi(id.substr(0, 2)), area) << id;
-    // Every name survives the cp932 boundary: no "?" stands in for a character.
-    ASSERT_TRUE(!name.empty() && name.find('?') == std::string::npos) << id;
+    // Every name fits cp932, the result file's: no "?" stands in for a character.
+    ASSERT_TRUE(!name.empty() && Utf8ToCp932(name).find('?') == std::string::npos) << id;
   }
   EXPECT_EQ(areas_seen.size(), 47u);
   EXPECT_EQ(ids.size(), static_cast<size_t>(rows));
@@ -56,12 +56,12 @@ TEST_F(ShippedDbTest, TokyoStartsWithChiyodaAndSapporoIsListedByWard) {
   const std::vector<Municipality> tokyo = ReadMunicipalities(connection_, 13);
   ASSERT_FALSE(tokyo.empty());
   EXPECT_EQ(tokyo.front().code, "13101");
-  EXPECT_EQ(Cp932ToUtf8(tokyo.front().name), "千代田区");
+  EXPECT_EQ(tokyo.front().name, "千代田区");
 
   AreaSelection hokkaido;
   hokkaido.prefecture_index = 1;
-  hokkaido.prefecture_text = Utf8ToCp932("北海道");
-  hokkaido.items = {{true, Utf8ToCp932("札幌市中央区")}, {true, Utf8ToCp932("札幌市")}};
+  hokkaido.prefecture_text = "北海道";
+  hokkaido.items = {{true, "札幌市中央区"}, {true, "札幌市"}};
   const std::vector<WorkItem> sapporo = ReadWorkList(connection_, hokkaido);
   ASSERT_EQ(sapporo.size(), 1u);  // the designated city itself is not a row
   EXPECT_EQ(sapporo.front().municipality_code, "01101");
@@ -73,7 +73,7 @@ TEST_F(ShippedDbTest, CategoryTreeIsWellFormed) {
   };
   std::vector<Node> nodes;
   for (const ReferenceTables::Category& category : ReadReferenceTables(connection_).categories)
-    nodes.push_back({category.code, Cp932ToUtf8(category.name)});
+    nodes.push_back({category.code, category.name});
   ASSERT_FALSE(nodes.empty());
   ASSERT_LE(nodes.front().code.size(), 3u) << "the first row must be a genre";
 

@@ -171,7 +171,7 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   in.options.encoding = c.encoding;
   in.options.all_pages = c.all_pages;
   in.retry_base_ms = 1;
-  in.kinds = {{1, Utf8ToCp932("飲食"), Utf8ToCp932("ラーメン"), "ramen"}};
+  in.kinds = {{1, "飲食", "ラーメン", "ramen"}};
   RecordingHost host({"13101,東京都千代田区", "13102,東京都中央区"});
   HarvestWorker worker(host, in);
   worker.Start();

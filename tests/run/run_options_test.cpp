@@ -32,9 +32,9 @@ class RunOptionsTest : public ::testing::Test {
     in.csv_path = scratch_ / "out.csv";
     in.site_root = site_.Root();
     in.pause_ms = 0;
-    const std::vector<CategoryNode> tree = {{0, "", Utf8ToCp932(" 飲食"), "gou"},
-                                            {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" ラーメン"), "ramen"},
-                                            {1, Utf8ToCp932(" 飲食"), Utf8ToCp932(" カフェ"), "cafe"}};
+    const std::vector<CategoryNode> tree = {{0, "", " 飲食", "gou"},
+                                            {1, " 飲食", " ラーメン", "ramen"},
+                                            {1, " 飲食", " カフェ", "cafe"}};
     for (int index : chosen) in.kinds.push_back(tree[static_cast<size_t>(index)]);
     in.options = options;
     return in;

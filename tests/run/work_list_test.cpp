@@ -25,11 +25,11 @@ class WorkListTest : public ::testing::Test {
             "(2,'02201','青森市'),(1,'01101','札幌市中央区'),(3,'03203','O''Brien町')");
     ASSERT_TRUE(connection_.SetUp(scratch_ / "ref.db"));
   }
-  static AreaSelection::Item Row(bool checked, const std::string& utf8) { return {checked, Utf8ToCp932(utf8)}; }
+  static AreaSelection::Item Row(bool checked, const std::string& utf8) { return {checked, utf8}; }
   // Each item as "code,label" in UTF-8.
   static std::vector<std::string> Utf8(const std::vector<WorkItem>& list) {
     std::vector<std::string> out;
-    for (const auto& item : list) out.push_back(item.municipality_code + "," + Cp932ToUtf8(item.label));
+    for (const auto& item : list) out.push_back(item.municipality_code + "," + item.label);
     return out;
   }
 
@@ -48,7 +48,7 @@ TEST_F(WorkListTest, AllPrefecturesModeListsEachCheckedPrefectureInCodeOrder) {
 TEST_F(WorkListTest, OnePrefectureModeListsTheCheckedNamesInCodeOrder) {
   AreaSelection sel;
   sel.prefecture_index = 3;
-  sel.prefecture_text = Utf8ToCp932(" 岩手県 ");
+  sel.prefecture_text = " 岩手県 ";
   sel.items = {Row(true, " O'Brien町"), Row(false, " 宮古市"), Row(true, " 盛岡市")};
   EXPECT_EQ(Utf8(ReadWorkList(connection_, sel)),
             (std::vector<std::string>{"03201,岩手県盛岡市", "03203,岩手県O'Brien町"}));

@@ -32,7 +32,7 @@ class WorkerTest : public ::testing::Test {
     std::vector<CategoryNode> tree;
     std::string genre;
     for (size_t i = 0; i < std::size(nodes); ++i) {
-      const std::string text = Utf8ToCp932(nodes[i].second);
+      const std::string text = nodes[i].second;
       if (nodes[i].first == 0) genre = text;
       tree.push_back({nodes[i].first, nodes[i].first == 1 ? genre : "", text, codes[i]});
     }
