@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/desktop.h"
+#include "app/failure_text.h"
 #include "app/main_window.h"
 #include "app/run_controller.h"
 #include "app/run_messages.h"
@@ -68,9 +69,9 @@ void MainWindow::finishRun(const RunReport& report) {
   last_outcome_ = report.outcome;
 
   if (report.workbook_error) {
-    desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QStringLiteral("Error"),
+    desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QStringLiteral("エラー"),
                                 MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
-                                FromCp932(*report.workbook_error)});
+                                FileFailureText(*report.workbook_error)});
   }
   if (report.outcome == RunOutcome::Unreachable && !report.site_answered &&
       report.unreachable_reason != UnreachableReason::ProxyFailed && NoSiteSet(ChooseConnection({}, settings_.connection))) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/failure_text.h"
 #include "app/text_edge.h"
 
 namespace korvel::app {
@@ -27,7 +28,7 @@ QString FailedPagesText(const korvel::RunReport& report) {
   const int named = std::min<int>(kFailedPagesNamed, static_cast<int>(report.failed_page_list.size()));
   for (int i = 0; i < named; ++i) {
     const korvel::FailedPage& page = report.failed_page_list[static_cast<std::size_t>(i)];
-    lines << QStringLiteral("・%1（%2、%3）").arg(FromCp932(page.pair_label), PageKindText(page.kind), FromCp932(page.reason));
+    lines << QStringLiteral("・%1（%2、%3）").arg(FromCp932(page.pair_label), PageKindText(page.kind), PageFailureText(page.failure));
   }
   if (static_cast<int>(report.failed_page_list.size()) > named)
     lines << QStringLiteral("ほか%1件").arg(static_cast<int>(report.failed_page_list.size()) - named);
@@ -62,9 +63,9 @@ QString KnownLine(const korvel::RunReport& report) {
 QStringList DeliveryProblems(const korvel::RunReport& report) {
   QStringList lines;
   if (report.gone_error)
-    lines << QStringLiteral("掲載終了の施設を保存できませんでした：%1").arg(QString::fromStdString(*report.gone_error));
+    lines << QStringLiteral("掲載終了の施設を保存できませんでした。%1").arg(FileFailureText(*report.gone_error));
   if (report.map_error)
-    lines << QStringLiteral("地図ファイルを保存できませんでした：%1").arg(QString::fromStdString(*report.map_error));
+    lines << QStringLiteral("地図ファイルを保存できませんでした。%1").arg(FileFailureText(*report.map_error));
   return lines;
 }
 
@@ -81,12 +82,12 @@ QString UnreachableDetails(const korvel::RunReport& report) {
   if (address.empty() && !report.failed_page_list.empty()) address = report.failed_page_list.back().address;
   QStringList lines;
   if (!address.empty()) lines << QStringLiteral("接続先：%1").arg(FromCp932(address));
-  if (!report.last_failure_reason.empty()) lines << QStringLiteral("理由：%1").arg(FromCp932(report.last_failure_reason));
+  if (report.last_failure) lines << QStringLiteral("理由：%1").arg(PageFailureText(*report.last_failure));
   return lines.join(QLatin1Char('\n'));
 }
 
 MessageBoxRequest Warning(const QString& text, const QString& details) {
-  return {text, QStringLiteral("Error"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
+  return {text, QStringLiteral("エラー"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
 }
 
 // Whether 取得開始 with the same file goes on: not when another program changed
@@ -101,8 +102,8 @@ QString ResumeHint(const korvel::RunReport& report, const QString& goes_on) {
 // A finished run whose journal could not be removed says where it was left.
 QString JournalLeftOver(const korvel::RunReport& report) {
   if (!report.journal_removal_error) return {};
-  return QStringLiteral("途中経過のファイルを削除できませんでした（%1）。手動で削除してください。")
-      .arg(QString::fromStdString(*report.journal_removal_error));
+  return QStringLiteral("途中経過のファイルを削除できませんでした。手動で削除してください。\n%1")
+      .arg(FileFailureText(*report.journal_removal_error));
 }
 
 }  // namespace
@@ -162,13 +163,13 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     case korvel::RunOutcome::FileError:
       return Warning(
           QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-          FromCp932(report.file_error.value_or("")) +
+          (report.file_error ? FileFailureText(*report.file_error) : QString()) +
               (report.resume_refusal ? QStringLiteral("\n") + ResumeHint(report, {}) : QString()));
     case korvel::RunOutcome::Failed:
       break;
   }
-  return {FromCp932(report.run_error.value_or("")), QStringLiteral("Error"), MsgIcon::Error, MsgButtons::Ok,
-          MsgResult::Ok, true, {}};
+  return {report.run_error ? RunFailureText(*report.run_error) : QStringLiteral("取得中にエラーが起きました。"),
+          QStringLiteral("エラー"), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, true, {}};
 }
 
 MessageBoxRequest NoSiteMessage(const QString& demo_root) {

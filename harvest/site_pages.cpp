@@ -91,13 +91,4 @@ bool IsPageOfKind(const PageLines& lines, PageKind kind) {
   return false;
 }
 
-const char* NotPageOfKindText(PageKind kind) {
-  switch (kind) {
-    case PageKind::Category: return "not a category page";
-    case PageKind::Listing: return "not a listing page";
-    case PageKind::Detail: return "not a detail page";
-  }
-  return "not a page of the site";
-}
-
 }  // namespace korvel

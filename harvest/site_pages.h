@@ -71,7 +71,4 @@ bool IsListingPage(const PageLines& lines);
 bool IsDetailPage(const PageLines& lines);
 bool IsPageOfKind(const PageLines& lines, PageKind kind);
 
-// "not a category page", "not a listing page", "not a detail page".
-const char* NotPageOfKindText(PageKind kind);
-
 }  // namespace korvel

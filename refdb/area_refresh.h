@@ -17,7 +17,7 @@ std::string AddressPageAddress(const std::string& site_root, int area_id);
 
 // The whole command behind btnGetAreas. Shows "N/47 取得中..." after each
 // prefecture and leaves the last text in place; the caller shows "終了" on
-// commit, RefreshFailureMessage otherwise.
+// commit, the failure it reports otherwise.
 RefreshResult RefreshAreas(RefreshContext& ctx);
 
 }  // namespace korvel

@@ -14,7 +14,7 @@ std::string CutCategoryCode(const std::string& converted);
 
 // The whole command behind btnGetCtgr. Shows "N" + "カテゴリ情報 取得中..."
 // after each genre and clears the status at the end; the caller shows "完了"
-// on commit, RefreshFailureMessage otherwise.
+// on commit, the failure it reports otherwise.
 RefreshResult RefreshCategories(RefreshContext& ctx);
 
 }  // namespace korvel

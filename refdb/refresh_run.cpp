@@ -13,26 +13,13 @@ namespace korvel {
 
 namespace {
 
-// Why a download gave no page of the site, or nothing when it did.
-std::optional<std::string> FetchFailure(const DownloadResult& download) {
-  if (!download.ok()) {
-    return download.message.empty() ? std::string(DownloadErrorName(download.error)) : download.message;
-  }
-  // Error pages arrive like any page; their lines must not become rows.
-  if (download.http_status >= 400) return "HTTP " + std::to_string(download.http_status);
-  return std::nullopt;
-}
+// Whether a download gave no page of the site. Error pages arrive like any
+// page; their lines must not become rows.
+bool FetchFailed(const DownloadResult& download) { return !download.ok() || download.http_status >= 400; }
 
 }  // namespace
 
 void WriteDiagnostic(const std::string& cp932) { platform::WriteDebugOutput(Cp932ToUtf8(cp932)); }
-
-std::string RefreshFailureMessage(const RefreshResult& result) {
-  if (result.read_nothing)
-    return Utf8ToCp932("サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。");
-  return Utf8ToCp932("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
-         result.failed_page + "\n" + result.failure_reason;
-}
 
 RefreshRun::RefreshRun(RefreshContext& ctx, const SqlStatement& empty_table_statement)
     : ctx_(ctx), transaction_(ctx.query.connection()), downloader_(DownloadLimits{}, ctx.proxy) {
@@ -49,10 +36,11 @@ std::optional<PageLines> RefreshRun::Fetch(const std::string& address) {
     return std::nullopt;
   }
   PauseFor(ctx_.pause_ms);
-  if (auto failure = FetchFailure(download)) {
+  if (FetchFailed(download)) {
     fetch_failed_ = true;
     result_.failed_page = address;
-    result_.failure_reason = Utf8ToCp932(*failure);
+    result_.failure = download.failure;
+    result_.failed_status = download.ok() ? download.http_status : 0;
     return std::nullopt;
   }
   ++result_.pages_fetched;

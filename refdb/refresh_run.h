@@ -43,14 +43,13 @@ struct RefreshResult {
   // table, so it was rolled back.
   bool read_nothing = false;
   std::string failed_page;     // address of the page that could not be fetched (cp932)
-  std::string failure_reason;  // why (cp932)
+  // Why: the download's failure, or (when it came) the error status it answered with.
+  DownloadFailure failure;
+  long failed_status = 0;
 };
 
 // The debugger output: the statement as is on Windows, UTF-8 on standard error elsewhere.
 void WriteDiagnostic(const std::string& cp932);
-
-// The maintainer's message for a rebuild that was rolled back (cp932).
-std::string RefreshFailureMessage(const RefreshResult& result);
 
 // One rebuild: empties its table inside a transaction, fetches pages and
 // inserts rows, and commits only when every page it asked for was fetched.
