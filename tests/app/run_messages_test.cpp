@@ -225,6 +225,19 @@ class RunMessagesTest : public QObject {
     QVERIFY2(message.details.contains(shown + QStringLiteral("（アクセスが拒否されました）")), qPrintable(message.details));
   }
 
+  // A rolled-back rebuild names the page that could not be fetched and why.
+  void refreshFailureNamesThePage() {
+    korvel::RefreshResult result;
+    result.failed_page = "http://127.0.0.1:1/address/01/";
+    result.failed_status = 503;
+    const QString text = RefreshFailureText(result);
+    QVERIFY2(text.contains(QStringLiteral("http://127.0.0.1:1/address/01/")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("HTTP 503")), qPrintable(text));
+    result.failed_status = 0;
+    result.failure.kind = korvel::DownloadError::Reset;
+    QVERIFY(RefreshFailureText(result).contains(QStringLiteral("接続が相手からリセットされました")));
+  }
+
   void waitsAndTimeLeft() {
     QCOMPARE(WaitText({korvel::WaitReason::SiteAway, 40, 180, 0}),
              QStringLiteral("サイトが応答しません。再接続を待っています（3分経過、次の確認まで40秒）"));
