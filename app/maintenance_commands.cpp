@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/desktop.h"
+#include "app/failure_text.h"
 #include "app/main_window.h"
 #include "app/run_controller.h"
 #include "common/build_settings.h"
@@ -42,7 +43,10 @@ void MainWindow::onRefreshEnded(const RefreshOutcome& outcome) {
     return;
   }
   if (!outcome.committed) {
-    desktop_.showMessage(this, {QString::fromStdString(outcome.message), ProductTitle(), MsgIcon::Warning});
+    const QString text = outcome.failed ? RefreshFailureText(*outcome.failed)
+                                        : QStringLiteral("参照データベースのエラーのため、更新を取り消しました。表は元のままです。\n%1")
+                                              .arg(QString::fromStdString(outcome.database_error));
+    desktop_.showMessage(this, {text, QString(), MsgIcon::Warning});
     return;
   }
   // The window read its lists at start: they show the new table after a restart.

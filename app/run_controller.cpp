@@ -189,9 +189,9 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
           table == RefreshTable::Categories ? korvel::RefreshCategories(ctx) : korvel::RefreshAreas(ctx);
       outcome.committed = result.committed;
       outcome.cancelled = result.cancelled;
-      if (!result.committed && !result.cancelled) outcome.message = korvel::RefreshFailureMessage(result);
+      if (!result.committed && !result.cancelled) outcome.failed = result;
     } catch (const std::exception& error) {
-      outcome.message = error.what();
+      outcome.database_error = error.what();
     }
     {
       std::lock_guard lock(news_mutex_);

@@ -31,7 +31,10 @@ struct RefreshOutcome {
   RefreshTable table = RefreshTable::Categories;
   bool committed = false;
   bool cancelled = false;
-  std::string message;  // cp932: why the table was left as it was, or the database error
+  // Why the table was left as it was: the rebuild's result (a page that could
+  // not be fetched, or none that named a row), or the database's error (UTF-8).
+  std::optional<korvel::RefreshResult> failed;
+  std::string database_error;
 };
 
 }  // namespace korvel::app

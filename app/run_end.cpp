@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/desktop.h"
+#include "app/failure_text.h"
 #include "app/main_window.h"
 #include "app/run_controller.h"
 #include "app/run_messages.h"
@@ -60,7 +61,7 @@ void MainWindow::finishRun(const RunReport& report) {
   if (report.workbook_error) {
     desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QString(),
                                 MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true,
-                                QString::fromStdString(*report.workbook_error)});
+                                FileFailureText(*report.workbook_error)});
   }
   if (report.outcome == RunOutcome::Unreachable && !report.site_answered &&
       report.unreachable_reason != UnreachableReason::ProxyFailed && NoSiteSet(ChooseConnection({}, settings_.connection))) {

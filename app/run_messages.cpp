@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/failure_text.h"
 
 namespace korvel::app {
 namespace {
@@ -26,7 +27,7 @@ QString FailedPagesText(const korvel::RunReport& report) {
   const int named = std::min<int>(kFailedPagesNamed, static_cast<int>(report.failed_page_list.size()));
   for (int i = 0; i < named; ++i) {
     const korvel::FailedPage& page = report.failed_page_list[static_cast<std::size_t>(i)];
-    lines << QStringLiteral("・%1（%2、%3）").arg(QString::fromStdString(page.pair_label), PageKindText(page.kind), QString::fromStdString(page.reason));
+    lines << QStringLiteral("・%1（%2、%3）").arg(QString::fromStdString(page.pair_label), PageKindText(page.kind), PageFailureText(page.failure));
   }
   if (static_cast<int>(report.failed_page_list.size()) > named)
     lines << QStringLiteral("ほか%1件").arg(static_cast<int>(report.failed_page_list.size()) - named);
@@ -61,9 +62,9 @@ QString KnownLine(const korvel::RunReport& report) {
 QStringList DeliveryProblems(const korvel::RunReport& report) {
   QStringList lines;
   if (report.gone_error)
-    lines << QStringLiteral("掲載終了の施設を保存できませんでした：%1").arg(QString::fromStdString(*report.gone_error));
+    lines << QStringLiteral("掲載終了の施設を保存できませんでした。%1").arg(FileFailureText(*report.gone_error));
   if (report.map_error)
-    lines << QStringLiteral("地図ファイルを保存できませんでした：%1").arg(QString::fromStdString(*report.map_error));
+    lines << QStringLiteral("地図ファイルを保存できませんでした。%1").arg(FileFailureText(*report.map_error));
   return lines;
 }
 
@@ -80,7 +81,7 @@ QString UnreachableDetails(const korvel::RunReport& report) {
   if (address.empty() && !report.failed_page_list.empty()) address = report.failed_page_list.back().address;
   QStringList lines;
   if (!address.empty()) lines << QStringLiteral("接続先：%1").arg(QString::fromStdString(address));
-  if (!report.last_failure_reason.empty()) lines << QStringLiteral("理由：%1").arg(QString::fromStdString(report.last_failure_reason));
+  if (report.last_failure) lines << QStringLiteral("理由：%1").arg(PageFailureText(*report.last_failure));
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -100,8 +101,8 @@ QString ResumeHint(const korvel::RunReport& report, const QString& goes_on) {
 // A finished run whose journal could not be removed says where it was left.
 QString JournalLeftOver(const korvel::RunReport& report) {
   if (!report.journal_removal_error) return {};
-  return QStringLiteral("途中経過のファイルを削除できませんでした（%1）。手動で削除してください。")
-      .arg(QString::fromStdString(*report.journal_removal_error));
+  return QStringLiteral("途中経過のファイルを削除できませんでした。手動で削除してください。\n%1")
+      .arg(FileFailureText(*report.journal_removal_error));
 }
 
 }  // namespace
@@ -161,13 +162,13 @@ MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
     case korvel::RunOutcome::FileError:
       return Warning(
           QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-          QString::fromStdString(report.file_error.value_or("")) +
+          (report.file_error ? FileFailureText(*report.file_error) : QString()) +
               (report.resume_refusal ? QStringLiteral("\n") + ResumeHint(report, {}) : QString()));
     case korvel::RunOutcome::Failed:
       break;
   }
-  return {QString::fromStdString(report.run_error.value_or("")), QString(), MsgIcon::Error, MsgButtons::Ok,
-          MsgResult::Ok, true, {}};
+  return {report.run_error ? RunFailureText(*report.run_error) : QStringLiteral("取得中にエラーが起きました。"),
+          QString(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, true, {}};
 }
 
 MessageBoxRequest NoSiteMessage(const QString& demo_root) {

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "app/desktop.h"
+#include "app/failure_text.h"
 #include "app/main_window.h"
 #include "app/maintenance_commands.h"
 #include "app/options_dialog.h"
@@ -64,15 +65,16 @@ bool ReplaceConfirmed(Desktop& desktop, QWidget* window, const std::filesystem::
          MsgResult::Yes;
 }
 
-// True when nothing is left at path. A file or link there is deleted; a folder
-// of that name is never removed and counts as a file that cannot be deleted.
-bool RemoveOldResultFile(const std::filesystem::path& path) {
+// Nothing when nothing is left at path. A file or link there is deleted; a
+// folder of that name is never removed.
+std::optional<platform::FileFailure> RemoveOldResultFile(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-  if (!std::filesystem::exists(status)) return true;
-  if (std::filesystem::is_directory(status)) return false;
+  if (!std::filesystem::exists(status)) return std::nullopt;
+  if (std::filesystem::is_directory(status)) return platform::FileFailure{platform::FileFailureKind::NotRegular, path, {}};
   std::filesystem::remove(path, error);
-  return !error;
+  if (!error) return std::nullopt;
+  return platform::FileFailure{platform::FileFailureKind::Remove, path, error};
 }
 
 }  // namespace
@@ -116,9 +118,11 @@ void MainWindow::onStartClicked() {
     const std::filesystem::path journal_path = JournalPathFor(csv_path);
     // A new run replaces an old file of that name, and its journal with it.
     if (!*resume) {
-      if (!RemoveOldResultFile(csv_path)) {
-        desktop_.showMessage(this, ErrorNotice(QStringLiteral(
-                                       "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+      if (const auto failure = RemoveOldResultFile(csv_path)) {
+        MessageBoxRequest notice = ErrorNotice(QStringLiteral(
+            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+        notice.details = FileFailureText(*failure);
+        desktop_.showMessage(this, notice);
         return;
       }
       std::error_code ignored;  // one that stays is replaced when the run starts its own

@@ -8,6 +8,7 @@
 
 #include "cli/command_registry.h"
 #include "cli/exit_code.h"
+#include "cli/failure_text.h"
 #include "cli/interruption.h"
 #include "cli/option_checks.h"
 #include "cli/outcome_text.h"
@@ -44,7 +45,8 @@ ExitCode RunDetail(const DetailOptions& options) {
   if (auto err = ApplySiteOptions(options.site, connection)) return Fail(ExitCode::Usage, *err);
 
   ResultFile file;
-  if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
+  if (auto err = file.Open(platform::PathFromUtf8(options.out)))
+    return Fail(ExitCode::FileProblem, FileFailureText(*err));
   RunContext ctx = NewRunContext(file, &InterruptionFlag());
   ctx.proxy = connection.proxy;
   {
@@ -60,7 +62,10 @@ ExitCode RunDetail(const DetailOptions& options) {
   const std::string address = ctx.site_root + options.link;
   switch (outcome) {
     case RunOutcome::Completed: return code;
-    case RunOutcome::FileError: return Fail(code, ctx.write_failed ? ctx.write_error : close_error.value_or(""));
+    case RunOutcome::FileError: {
+      const std::optional<platform::FileFailure> failure = ctx.write_failed ? ctx.write_error : close_error;
+      return Fail(code, failure ? FileFailureText(*failure) : "the result file could not be written");
+    }
     case RunOutcome::Cancelled:
       return Fail(code, ctx.rows_written > 0 ? "interrupted; the row was written"
                                              : "interrupted before the page was read; no row was written");

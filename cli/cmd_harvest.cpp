@@ -15,6 +15,7 @@
 #include "cli/command_registry.h"
 #include "cli/database_messages.h"
 #include "cli/exit_code.h"
+#include "cli/failure_text.h"
 #include "cli/interruption.h"
 #include "cli/selection_options.h"
 #include "cli/option_checks.h"
@@ -73,9 +74,10 @@ std::optional<std::string> WriteFailedPages(const std::string& path, const RunRe
   std::ostringstream out;
   for (const FailedPage& page : r.failed_page_list)
     out << page.address << '\t' << PageKindName(page.kind) << '\t' << page.pair_label << '\t'
-        << page.reason << "\n";
+        << PageFailureText(page.failure) << "\n";
   for (const FailedPage& page : r.removed_page_list)
-    out << page.address << "\tremoved\t" << page.pair_label << '\t' << page.reason << "\n";
+    out << page.address << "\tremoved\t" << page.pair_label << '\t'
+        << PageFailureText(page.failure) << "\n";
   for (const std::string& address : r.damaged_addresses)
     out << address << "\tdamaged\t\ttext not valid in the page's encoding, kept as far as readable\n";
   if (auto why = platform::WriteWholeFile(platform::PathFromUtf8(path), out.str()))
@@ -267,7 +269,7 @@ std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
 // The first page that failed for good and why, for standard error (UTF-8).
 std::string FirstFailedPage(const RunReport& r) {
   const FailedPage& first = r.failed_page_list.front();
-  return first.address + " (" + first.reason + ")";
+  return first.address + " (" + PageFailureText(first.failure) + ")";
 }
 
 // Why the site could not be reached: the proxy, no site set, or the site itself (UTF-8).
@@ -276,25 +278,25 @@ std::string UnreachableError(const RunReport& r, const Connection& connection) {
       r.seconds_waited_for_site > 0
           ? ", after waiting " + std::to_string(r.seconds_waited_for_site / 60) + " min for it to come back"
           : "";
+  const std::string why = r.last_failure ? PageFailureText(*r.last_failure) : "no answer";
   if (r.unreachable_reason == UnreachableReason::ProxyFailed)
-    return r.last_failure_reason + ", so " + r.unreachable_address + " could not be read";
+    return why + ", so " + r.unreachable_address + " could not be read";
   if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
     return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
-           "layout) at " + r.unreachable_address + " (" + r.last_failure_reason + ")" + waited +
+           "layout) at " + r.unreachable_address + " (" + why + ")" + waited +
            (r.site_answered ? "; --resume goes on once its pages are back" : "");
   if (!r.site_answered && NoSiteSet(connection)) return NoSiteHelp();
   if (r.unreachable_address.empty()) return "the site could not be reached";
-  return "the site could not be reached at " + r.unreachable_address + " (" + r.last_failure_reason +
-         ")" + waited;
+  return "the site could not be reached at " + r.unreachable_address + " (" + why + ")" + waited;
 }
 
 // What went wrong, for standard error, when the run ended on an error (UTF-8).
 std::optional<std::string> OutcomeError(const RunReport& r, const Connection& connection) {
   switch (r.outcome) {
     case RunOutcome::FileError:
-      return "the result file could not be written: " + r.file_error.value_or("");  // it names paths in UTF-8
+      return "the result file could not be written: " + (r.file_error ? FileFailureText(*r.file_error) : "");
     case RunOutcome::Failed:
-      return "the run failed: " + r.run_error.value_or("");
+      return "the run failed: " + (r.run_error ? RunFailureText(*r.run_error) : "");
     case RunOutcome::Unreachable:
       return UnreachableError(r, connection);
     case RunOutcome::Incomplete:
@@ -315,7 +317,8 @@ std::optional<std::string> OutcomeError(const RunReport& r, const Connection& co
 // matches the file goes on with --resume.
 std::string JournalNote(const RunReport& r) {
   if (r.journal_removal_error)
-    return " is left over: the run has finished, but " + *r.journal_removal_error + "; remove it by hand";
+    return " is left over: the run has finished, but " + FileFailureText(*r.journal_removal_error) +
+           "; remove it by hand";
   if (r.resume_refusal)
     return " cannot go on with --resume: " + *r.resume_refusal +
            "; to start over, remove it (or give --force) or choose another --out";
@@ -411,11 +414,11 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
               << " values were longer than a workbook cell holds and were cut at 32,767 characters there (the CSV "
                  "keeps them whole; korvel-cli export names each)\n";
   if (r.workbook_error) {
-    std::cerr << "korvel-cli harvest: the workbook could not be written: " << *r.workbook_error << "\n";
+    std::cerr << "korvel-cli harvest: the workbook could not be written: " << FileFailureText(*r.workbook_error) << "\n";
     if (code == ExitCode::Done) code = ExitCode::FileProblem;
   }
   if (r.gone_error) {
-    std::cerr << "korvel-cli harvest: the gone file could not be written: " << *r.gone_error << "\n";
+    std::cerr << "korvel-cli harvest: the gone file could not be written: " << FileFailureText(*r.gone_error) << "\n";
     if (code == ExitCode::Done || code == ExitCode::NothingWritten) code = ExitCode::FileProblem;
   }
   if (!o.failed.empty()) {

@@ -11,6 +11,7 @@
 #include "cli/command_registry.h"
 #include "cli/database_messages.h"
 #include "cli/exit_code.h"
+#include "cli/failure_text.h"
 #include "cli/interruption.h"
 #include "cli/nearest_codes.h"
 #include "cli/option_checks.h"
@@ -88,7 +89,8 @@ ExitCode RunListing(const ListingOptions& options) {
   if (auto err = CheckPair(options)) return Fail(ExitCode::Usage, *err);
 
   ResultFile file;
-  if (auto err = file.Open(platform::PathFromUtf8(options.out))) return Fail(ExitCode::FileProblem, *err);
+  if (auto err = file.Open(platform::PathFromUtf8(options.out)))
+    return Fail(ExitCode::FileProblem, FileFailureText(*err));
   RunContext ctx = NewRunContext(file, &InterruptionFlag());
   ctx.proxy = connection.proxy;
   ctx.status_pair = {options.city_id, {}, options.cat_code};
@@ -108,7 +110,10 @@ ExitCode RunListing(const ListingOptions& options) {
   const ExitCode code = ExitCodeFor(outcome);
   switch (outcome) {
     case RunOutcome::Completed: return code;
-    case RunOutcome::FileError: return Fail(code, ctx.write_failed ? ctx.write_error : close_error.value_or(""));
+    case RunOutcome::FileError: {
+      const std::optional<platform::FileFailure> failure = ctx.write_failed ? ctx.write_error : close_error;
+      return Fail(code, failure ? FileFailureText(*failure) : "the result file could not be written");
+    }
     case RunOutcome::Cancelled:
       return Fail(code, "interrupted before the end of the listing; the rows written are whole");
     case RunOutcome::Unreachable: return Fail(code, UnreachableText(ctx));

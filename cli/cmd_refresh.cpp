@@ -10,6 +10,7 @@
 #include "cli/command_registry.h"
 #include "cli/database_messages.h"
 #include "cli/exit_code.h"
+#include "cli/failure_text.h"
 #include "cli/interruption.h"
 #include "cli/site_options.h"
 #include "common/build_settings.h"
@@ -79,7 +80,7 @@ ExitCode RunRefresh(const RefreshOptions& options, const CommandKind& kind) {
                   "the site's pages named no row; the rebuild was rolled back and the table is as it was");
     if (!result.committed)
       return Fail(ExitCode::NothingWritten, "the page " + result.failed_page + " could not be fetched (" +
-                                                result.failure_reason +
+                                                FetchFailureText(result.failure, result.failed_status) +
                                                 "); the rebuild was rolled back and the table is as it was");
     std::cout << "done: " << kind.table << " rebuilt from " << ctx.site_root << "\n";
     return ExitCode::Done;

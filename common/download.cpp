@@ -65,6 +65,7 @@ bool IsRedirectStatus(long status) {
 DownloadResult Failure(DownloadError error, std::string message) {
   DownloadResult result;
   result.error = error;
+  result.failure.kind = error;
   result.message = std::move(message);
   return result;
 }
@@ -154,9 +155,11 @@ DownloadError Classify(CURLcode code, const Downloader::State& state) {
     case CURLE_WRITE_ERROR:
       if (state.too_large) return DownloadError::TooLarge;
       return DownloadError::LocalError;
+    // The site took the connection and dropped it: before any byte of an
+    // answer a reset, after some a page cut short.
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR: return state.body->empty() ? DownloadError::Refused : DownloadError::Truncated;
+    case CURLE_SEND_ERROR: return state.body->empty() ? DownloadError::Reset : DownloadError::Truncated;
     default: return DownloadError::Other;
   }
 }
@@ -166,6 +169,7 @@ DownloadError Classify(CURLcode code, const Downloader::State& state) {
 bool DownloadResult::transport_failure() const {
   switch (error) {
     case DownloadError::Refused:
+    case DownloadError::Reset:
     case DownloadError::Dns:
     case DownloadError::Tls:
     case DownloadError::Timeout:
@@ -199,6 +203,7 @@ const char* DownloadErrorName(DownloadError e) {
   switch (e) {
     case DownloadError::None: return "ok";
     case DownloadError::Refused: return "connection refused";
+    case DownloadError::Reset: return "connection reset";
     case DownloadError::Dns: return "host not found";
     case DownloadError::Tls: return "TLS failure";
     case DownloadError::Timeout: return "time-out";
@@ -301,6 +306,19 @@ bool ProxyAskedForCredentials(const Downloader::State& state, long http_status) 
   return http_status == 407 || connect_status == 407;
 }
 
+// What the handle knows of a failed transfer, as data.
+DownloadFailure FailureOf(DownloadError error, CURLcode code, const Downloader::State& state) {
+  DownloadFailure failure;
+  failure.kind = error;
+  failure.client_code = static_cast<int>(code);
+  long os_error = 0;
+  if (curl_easy_getinfo(state.curl, CURLINFO_OS_ERRNO, &os_error) == CURLE_OK && os_error != 0)
+    failure.system_error = std::error_code(static_cast<int>(os_error), std::system_category());
+  if (error == DownloadError::ProxyUnreachable || error == DownloadError::ProxyAuth) failure.proxy = state.proxy_name;
+  if (error == DownloadError::TooLarge) failure.limit = static_cast<long>(state.cap);
+  return failure;
+}
+
 std::string FailureMessage(DownloadError error, const Downloader::State& state) {
   const std::string detail = state.errbuf[0] ? std::string(" (") + state.errbuf + ")" : "";
   const std::string proxy = state.proxy_name.empty() ? "the proxy" : "the proxy " + state.proxy_name;
@@ -379,6 +397,8 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       result.error = DownloadError::Timeout;
+      result.failure = Failure(DownloadError::Timeout, "").failure;
+      result.failure.limit = limits.deadline_s;
       result.message = "time-out: no whole answer within " + std::to_string(limits.deadline_s) + " s";
       break;
     }
@@ -398,6 +418,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
     result.error = Classify(code, state);
     if (ProxyAskedForCredentials(state, result.http_status)) result.error = DownloadError::ProxyAuth;
     if (!result.ok()) {
+      result.failure = FailureOf(result.error, code, state);
       result.message = FailureMessage(result.error, state);
       break;
     }
@@ -408,11 +429,15 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
     const std::string next = location;
     if (hop == limits.max_redirects) {
       result.error = DownloadError::BadRedirect;
+      result.failure = Failure(DownloadError::BadRedirect, "").failure;
+      result.failure.limit = limits.max_redirects;
       result.message = "redirect refused: more than " + std::to_string(limits.max_redirects) + " redirects";
       break;
     }
     if (OriginOf(next) != site) {
       result.error = DownloadError::BadRedirect;
+      result.failure = Failure(DownloadError::BadRedirect, "").failure;
+      result.failure.redirect_target = next;
       result.message = "redirect refused: " + next + " is not on the site";
       break;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <system_error>
 
 #include "common/connection_settings.h"
 
@@ -13,7 +14,8 @@ namespace korvel {
 enum class DownloadError {
   None,
   // The site could not be reached or did not answer whole (transport failures).
-  Refused,    // connection refused or reset before an answer
+  Refused,    // connection refused: nothing listens at the site's port
+  Reset,      // the site reset or closed the connection before any answer
   Dns,        // host name not found
   Tls,        // certificate or handshake failure
   Timeout,    // connect time-out, stall or overall deadline
@@ -31,10 +33,25 @@ enum class DownloadError {
   LocalError,  // the HTTP client could not be set up
 };
 
+// Why a download gave no answer, as data for whoever words it: the kind, the
+// HTTP client's own code and the system's error beneath it (errno, or a
+// Windows socket error), and what the kind concerns.
+struct DownloadFailure {
+  DownloadError kind = DownloadError::None;
+  int client_code = 0;           // the HTTP client's code (CURLcode), 0 when none
+  std::error_code system_error;  // the system's error under the transfer, when it told one
+  std::string proxy;             // a proxy failure: the proxy as host:port, empty when not known
+  std::string redirect_target;   // BadRedirect: where it led; empty for too many redirects
+  long limit = 0;                // TooLarge: the byte cap; Timeout: the deadline in seconds, 0 for a stall
+                                 // or connect time-out; BadRedirect: the redirect cap
+  bool operator==(const DownloadFailure&) const = default;
+};
+
 struct DownloadResult {
   DownloadError error = DownloadError::None;
   long http_status = 0;          // 0 when no answer arrived
-  std::string message;           // human-readable reason when error != None
+  std::string message;           // an English diagnostic for logs when error != None
+  DownloadFailure failure;       // when error != None: what happened, kind included
   long long retry_after_s = -1;  // Retry-After of the answer, when given in seconds
   int requests = 0;              // requests sent (redirect hops and re-sends included); at least 1
   std::string final_address;     // the address that gave the answer, after any redirects
@@ -97,6 +114,7 @@ class Downloader {
   bool gap_from_start_ = false;
 };
 
+// An English name of the kind, for logs and diagnostics.
 const char* DownloadErrorName(DownloadError e);
 
 }  // namespace korvel

@@ -168,16 +168,16 @@ bool IsRemovedStatus(int status) { return status == 404 || status == 410; }
 // A detail page that answered with an error status: a business removed since
 // it was listed (404, 410), else a failed page.
 void JudgeErrorPage(RunContext& ctx, const std::string& address) {
-  const std::string reason = FailureReason(ctx.last_download);
+  const PageFailure failure = PageFailure::Of(ctx.last_download);
   if (!IsRemovedStatus(ctx.last_download.http_status)) {
-    RecordFailedPage(ctx, address, PageKind::Detail, reason);
+    RecordFailedPage(ctx, address, PageKind::Detail, failure);
     ++ctx.pair_tally.failed;
     return;
   }
   ++ctx.pair_tally.removed;
   const auto same = [&address](const FailedPage& page) { return page.address == address; };
   if (std::none_of(ctx.removed_pages.begin(), ctx.removed_pages.end(), same))
-    ctx.removed_pages.push_back({address, PageKind::Detail, ctx.pair_label, reason});
+    ctx.removed_pages.push_back({address, PageKind::Detail, ctx.pair_label, failure});
 }
 
 // Whether the entry is passed over before its page is fetched: a row of this
@@ -227,12 +227,12 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   if (ctx.options.csv_guard) GuardFormulas(row);
   if (ctx.result_file == nullptr) {
     ctx.write_failed = true;
-    ctx.write_error = "no result file is open";
+    ctx.write_error = platform::FileFailure{platform::FileFailureKind::NotOpen, {}, {}};
     return;
   }
   if (auto err = ctx.result_file->AppendRow(row)) {
     ctx.write_failed = true;
-    ctx.write_error = *err;
+    ctx.write_error = err;
     return;
   }
   ++ctx.rows_written;

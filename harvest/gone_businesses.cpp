@@ -89,9 +89,9 @@ GoneBusinesses::Judgement GoneBusinesses::Judge(const ResultRow& row) const {
   return Judgement::Gone;
 }
 
-std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesystem::path>& earlier_files,
-                                                 const std::filesystem::path& out, CsvEncoding encoding,
-                                                 GoneTally* tally) const {
+std::optional<platform::FileFailure> GoneBusinesses::Write(const std::vector<std::filesystem::path>& earlier_files,
+                                                           const std::filesystem::path& out, CsvEncoding encoding,
+                                                           GoneTally* tally) const {
   *tally = GoneTally{};
   // A UTF-8 earlier file may hold what cp932 cannot; a UTF-8 gone file keeps
   // it, a cp932 one says "?" like the result file.
@@ -99,8 +99,9 @@ std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesyst
   if (auto error = file.Open(out, encoding)) return error;
   std::unordered_set<std::string> seen;  // each business judged once, by its first row
   for (const auto& path : earlier_files) {
+    const platform::FileFailure unreadable{platform::FileFailureKind::Read, path, {}};
     ResultFileReader reader;
-    if (auto error = reader.Open(path)) return error;
+    if (reader.Open(path)) return unreadable;
     for (ResultRow read; reader.Next(read);) {
       const ResultRow row = RowAsUtf8(std::move(read), reader.encoding());
       if (!seen.insert(SitePathOf(row[kPageUrl])).second) continue;
@@ -110,7 +111,7 @@ std::optional<std::string> GoneBusinesses::Write(const std::vector<std::filesyst
       if (auto error = file.AppendRow(row)) return error;
       ++tally->gone;
     }
-    if (reader.error()) return reader.error();
+    if (reader.error()) return unreadable;
   }
   return file.Close();
 }

@@ -44,10 +44,11 @@ class GoneBusinesses {
 
   // Writes the gone rows of earlier_files to out, with the result file's
   // header and encoding, each business once, and counts them and the
-  // businesses not judged in *tally. An error text (UTF-8 paths) when a file
-  // cannot be read or written.
-  std::optional<std::string> Write(const std::vector<std::filesystem::path>& earlier_files,
-                                   const std::filesystem::path& out, CsvEncoding encoding, GoneTally* tally) const;
+  // businesses not judged in *tally. The failure when a file cannot be read
+  // (Read: an earlier file) or written.
+  std::optional<platform::FileFailure> Write(const std::vector<std::filesystem::path>& earlier_files,
+                                             const std::filesystem::path& out, CsvEncoding encoding,
+                                             GoneTally* tally) const;
 
   // The pair numbers a row may be listed under (cp932 values), in run order;
   // nothing when one of them lies outside the run or the row names no kind.

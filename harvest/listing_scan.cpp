@@ -216,7 +216,7 @@ int HandEntries(RunContext& ctx, const PageLines& lines, int page, bool* looped)
 PageEnd JudgeErrorPage(RunContext& ctx, const ListingWalk& walk, const std::string& address) {
   const int status = ctx.last_download.http_status;
   if ((status == 404 || status == 410) && !CountSaysMore(walk)) return PageEnd::ListingEnd;
-  RecordFailedPage(ctx, address, PageKind::Listing, FailureReason(ctx.last_download));
+  RecordFailedPage(ctx, address, PageKind::Listing, PageFailure::Of(ctx.last_download));
   return PageEnd::Failed;
 }
 
@@ -236,10 +236,11 @@ PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& a
   // A page that is not full, or one leading back, is the listing's last,
   // unless the count says more.
   if (!CountSaysMore(walk)) return PageEnd::ListingEnd;
-  RecordFailedPage(ctx, address, PageKind::Listing,
-                   looped ? "leads back to a page read before"
-                          : "cut short: " + std::to_string(shown) + " entries where " + std::to_string(due) +
-                                " were due");
+  PageFailure failure;
+  failure.kind = looped ? PageFailureKind::ListingLoopsBack : PageFailureKind::ListingCutShort;
+  failure.entries_shown = shown;
+  failure.entries_due = due;
+  RecordFailedPage(ctx, address, PageKind::Listing, failure);
   return PageEnd::Failed;
 }
 

@@ -153,19 +153,24 @@ std::optional<MapExportError> ExportMap(const std::filesystem::path& csv_path, c
                                         MapFormat format, MapExportCounts* counts,
                                         const std::function<void(const UnplacedRow&)>& on_unplaced) {
   *counts = MapExportCounts{};
-  const auto map_error = [&map_path](const std::string& why) {
-    return MapExportError{MapExportError::Side::MapFile, "cannot write " + platform::PathToUtf8(map_path) + why};
+  const auto map_error = [&map_path](const std::string& why, std::error_code code) {
+    return MapExportError{MapExportError::Side::MapFile, "cannot write " + platform::PathToUtf8(map_path) + why,
+                          {platform::FileFailureKind::Write, map_path, code}};
+  };
+  const auto result_error = [&csv_path](const std::string& text) {
+    return MapExportError{MapExportError::Side::ResultFile, text, {platform::FileFailureKind::Read, csv_path, {}}};
   };
   ResultFileReader reader;
-  if (auto error = reader.Open(csv_path)) return MapExportError{MapExportError::Side::ResultFile, *error};
+  if (auto error = reader.Open(csv_path)) return result_error(*error);
 
   std::filesystem::path partial = map_path;
   partial += ".partial";
   // The system's reason, as the stream leaves it in errno.
   const auto system_reason = [] { return errno ? ": " + std::generic_category().message(errno) : std::string(); };
+  const auto system_error = [] { return errno ? std::error_code(errno, std::generic_category()) : std::error_code(); };
   errno = 0;
   std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (!out) return map_error(system_reason());
+  if (!out) return map_error(system_reason(), system_error());
   KmlWriter kml;
   GeoJsonWriter geojson;
   MapWriter& writer = format == MapFormat::Kml ? static_cast<MapWriter&>(kml) : geojson;
@@ -186,12 +191,12 @@ std::optional<MapExportError> ExportMap(const std::filesystem::path& csv_path, c
   std::error_code ec;
   std::optional<MapExportError> error;
   if (reader.error()) {
-    error = MapExportError{MapExportError::Side::ResultFile, *reader.error()};
+    error = result_error(*reader.error());
   } else if (!out) {
-    error = map_error(system_reason());
+    error = map_error(system_reason(), system_error());
   } else {
     std::filesystem::rename(partial, map_path, ec);
-    if (ec) error = map_error(": " + ec.message());
+    if (ec) error = map_error(": " + ec.message(), ec);
   }
   if (error) std::filesystem::remove(partial, ec);
   return error;

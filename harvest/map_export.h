@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_failure.h"
+
 namespace korvel {
 
 enum class MapFormat {
@@ -34,7 +36,8 @@ struct MapExportCounts {
 
 struct MapExportError {
   enum class Side { ResultFile, MapFile } side;  // which file it is about
-  std::string text;  // names paths in UTF-8
+  std::string text;            // an English diagnostic naming the file (UTF-8)
+  platform::FileFailure file;  // the file it is about: Read (the result file) or Write (the map), the system's error
 };
 
 // Reads the result file csv_path row by row and writes map_path in format,

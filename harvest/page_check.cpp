@@ -101,14 +101,4 @@ PageProblem CheckPage(std::string_view body) {
   return LooksLikeOtherEncoding(body) ? PageProblem::OtherEncoding : PageProblem::None;
 }
 
-const char* PageProblemText(PageProblem problem) {
-  switch (problem) {
-    case PageProblem::None: return "a page";
-    case PageProblem::Empty: return "not a page: empty answer";
-    case PageProblem::NoFrame: return "not a page: no HTML document";
-    case PageProblem::OtherEncoding: return "not a page in UTF-8";
-  }
-  return "not a page";
-}
-
 }  // namespace korvel

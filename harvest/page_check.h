@@ -27,6 +27,4 @@ PageProblem CheckPage(std::string_view body);
 PageProblem CheckFrame(std::string_view body);
 bool IsInOtherEncoding(std::string_view body);
 
-const char* PageProblemText(PageProblem problem);
-
 }  // namespace korvel

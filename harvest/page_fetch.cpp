@@ -50,8 +50,20 @@ enum class TryResult {
 
 struct Try {
   TryResult result = TryResult::Final;
-  std::string reason;  // for a failed try
+  PageFailure failure;  // for a failed try
 };
+
+Try Failed(TryResult result, PageFailureKind kind) {
+  Try attempt{result, {}};
+  attempt.failure.kind = kind;
+  return attempt;
+}
+
+Try NotAPage(TryResult result, PageProblem problem) {
+  Try attempt = Failed(result, PageFailureKind::NotAPage);
+  attempt.failure.problem = problem;
+  return attempt;
+}
 
 bool Retried(TryResult result) { return result == TryResult::Transient || result == TryResult::Unrecognised; }
 
@@ -74,18 +86,25 @@ bool SamePage(const std::string& asked, const std::string& answered) {
 Try JudgePage(const DownloadResult& result, const std::string& address, PageKind kind, std::string& body,
               PageLines& page) {
   if (const PageProblem problem = CheckFrame(body); problem != PageProblem::None)
-    return {TryResult::Transient, PageProblemText(problem)};
+    return NotAPage(TryResult::Transient, problem);
   page = PageLines(std::move(body));
   const bool of_kind = IsPageOfKind(page, kind);
   // A detail page's labels and a listing's links are read only when in UTF-8;
   // a category page's counts stand between full-width brackets its markers do
   // not need, so its text is always checked.
   if ((!of_kind || kind == PageKind::Category) && IsInOtherEncoding(page.bytes()))
-    return {TryResult::Final, PageProblemText(PageProblem::OtherEncoding)};
-  if (!of_kind) return {TryResult::Unrecognised, NotPageOfKindText(kind)};
-  if (kind == PageKind::Detail && !SamePage(address, result.final_address))
-    return {TryResult::Final, "redirected to another page: " + result.final_address};
-  return {TryResult::Page, ""};
+    return NotAPage(TryResult::Final, PageProblem::OtherEncoding);
+  if (!of_kind) {
+    Try attempt = Failed(TryResult::Unrecognised, PageFailureKind::NotOfKind);
+    attempt.failure.expected = kind;
+    return attempt;
+  }
+  if (kind == PageKind::Detail && !SamePage(address, result.final_address)) {
+    Try attempt = Failed(TryResult::Final, PageFailureKind::RedirectedElsewhere);
+    attempt.failure.other_address = result.final_address;
+    return attempt;
+  }
+  return {TryResult::Page, {}};
 }
 
 Try DownloadOnce(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status,
@@ -95,14 +114,14 @@ Try DownloadOnce(RunContext& ctx, const std::string& address, PageKind kind, Err
   ctx.requests += ctx.last_download.requests;
   if (ctx.on_request) ctx.on_request();
   const DownloadResult& result = ctx.last_download;
-  if (result.error == DownloadError::Cancelled) return {TryResult::Stopped, ""};
-  if (IsTransient(result)) return {TryResult::Transient, FailureReason(result)};
+  if (result.error == DownloadError::Cancelled) return {TryResult::Stopped, {}};
+  if (IsTransient(result)) return {TryResult::Transient, PageFailure::Of(result)};
   if (!result.ok() || (error_status == ErrorStatus::Failed && IsErrorStatus(result)))
-    return {TryResult::Final, FailureReason(result)};
+    return {TryResult::Final, PageFailure::Of(result)};
   if (IsErrorStatus(result)) {
     // Read as a page, unjudged, by a caller that wants it.
     page = PageLines(std::move(body));
-    return {TryResult::Page, ""};
+    return {TryResult::Page, {}};
   }
   return JudgePage(result, address, kind, body, page);
 }
@@ -116,9 +135,9 @@ void RememberGoodPage(RunContext& ctx, const std::string& address, PageKind kind
   if (good.size() > 2) good.pop_back();
 }
 
-void MarkUnreachable(RunContext& ctx, const std::string& address, const std::string& reason) {
+void MarkUnreachable(RunContext& ctx, const std::string& address, const PageFailure& failure) {
   ctx.site_unreachable = true;
-  ctx.last_failure_reason = reason;
+  ctx.last_failure = failure;
   ctx.unreachable_address = address;
   // The site is not to blame when the way to it failed.
   const DownloadError error = ctx.last_download.error;
@@ -142,7 +161,7 @@ Try TryPage(RunContext& ctx, const std::string& address, PageKind kind, ErrorSta
     notice.reason = ctx.last_download.retry_after_s > 0 ? WaitReason::RetryAfter : WaitReason::Retry;
     notice.try_number = try_number + 1;
     WaitTelling(ctx, wait_ms, notice, started);
-    if (ctx.StopRequested()) return {TryResult::Stopped, ""};  // ended while waiting: stopped, not failed
+    if (ctx.StopRequested()) return {TryResult::Stopped, {}};  // ended while waiting: stopped, not failed
   }
 }
 
@@ -174,16 +193,11 @@ bool SiteAway(RunContext& ctx, const std::string& address, const Try& attempt) {
 
 }  // namespace
 
-void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const std::string& reason) {
+void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const PageFailure& failure) {
   ++ctx.failed_downloads;
-  ctx.last_failure_reason = reason;
+  ctx.last_failure = failure;
   if (!ctx.failed_address_set.insert(address).second) return;
-  ctx.failed_pages.push_back({address, kind, ctx.pair_label, reason});
-}
-
-std::string FailureReason(const DownloadResult& result) {
-  if (!result.ok()) return result.message.empty() ? DownloadErrorName(result.error) : result.message;
-  return "HTTP " + std::to_string(result.http_status);
+  ctx.failed_pages.push_back({address, kind, ctx.pair_label, failure});
 }
 
 bool IsTransient(const DownloadResult& result) {
@@ -243,10 +257,10 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
     if (Retried(attempt.result) && SiteAway(ctx, address, attempt)) {
       if (ctx.site_answered && WaitForSite(ctx, address)) continue;  // back: the page's tries afresh
       // Never there, or the wait's limit passed: the run ends, its journal kept.
-      if (!ctx.StopRequested()) MarkUnreachable(ctx, address, attempt.reason);
+      if (!ctx.StopRequested()) MarkUnreachable(ctx, address, attempt.failure);
       return {};
     }
-    RecordFailedPage(ctx, address, kind, attempt.reason);
+    RecordFailedPage(ctx, address, kind, attempt.failure);
     return {};
   }
 }

@@ -28,7 +28,7 @@ enum class ErrorStatus { ReadAsPage, Failed };
 //
 // When every try failed and the site gave a page earlier in this run, the run
 // asks a page that answered before, which must come as a page of its own kind:
-// if it does, the failing page is a failed page ("not a detail page", ...) and
+// if it does, the failing page is a failed page (not a page of its kind, ...) and
 // the run goes on; if not, the site is away and the run waits for it
 // (WaitForSite), then tries the page afresh. A site that never gave a page is
 // unreachable at its first transport failure or its first page of no known
@@ -42,7 +42,7 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind,
 
 // Counts a page that failed for good and lists it once, with its kind, the
 // current pair and why.
-void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const std::string& reason);
+void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const PageFailure& failure);
 
 constexpr int kMaxTries = 3;
 constexpr long long kMaxRetryAfterS = 60;
@@ -51,9 +51,6 @@ constexpr int kPageDeadlineS = 180;
 // The wait for a site that is away doubles from SiteWaitBaseMs up to this many
 // times it (60 s), so a site back is noticed within a minute.
 constexpr int kSiteWaitGrowth = 6;
-
-// Why a download gave no page: the transport error or "HTTP N".
-std::string FailureReason(const DownloadResult& result);
 
 // Whether a download's outcome is worth another try.
 bool IsTransient(const DownloadResult& result);

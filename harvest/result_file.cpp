@@ -1,5 +1,7 @@
 #include "harvest/result_file.h"
 
+#include "platform/system_error_text.h"
+
 #include <string_view>
 
 #include "common/encoding.h"
@@ -78,7 +80,7 @@ std::string ResultFile::FormatRowEnd(const std::string& last_value, CsvEncoding 
   return end;
 }
 
-std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, CsvEncoding encoding) {
+std::optional<platform::FileFailure> ResultFile::Open(const std::filesystem::path& path, CsvEncoding encoding) {
   path_ = path;
   size_ = 0;
   changed_elsewhere_ = false;
@@ -91,20 +93,20 @@ std::optional<std::string> ResultFile::Open(const std::filesystem::path& path, C
   return std::nullopt;
 }
 
-std::optional<std::string> ResultFile::OpenToContinue(const std::filesystem::path& path, long long size,
+std::optional<platform::FileFailure> ResultFile::OpenToContinue(const std::filesystem::path& path, long long size,
                                                       CsvEncoding encoding) {
   path_ = path;
   encoding_ = encoding;
   changed_elsewhere_ = false;
   if (auto err = file_.OpenExisting(path)) return err;
   const std::optional<long long> now = file_.Size();
-  std::optional<std::string> error;
+  std::optional<platform::FileFailure> error;
   if (!now) {
-    error = "cannot read " + platform::PathToUtf8(path);
+    error = platform::FileFailure{platform::FileFailureKind::Read, path, platform::LastSystemError()};
   } else if (*now < size) {
-    error = "the result file " + platform::PathToUtf8(path) + " is shorter than its journal says";
+    error = platform::FileFailure{platform::FileFailureKind::Shortened, path, {}};
   } else if (!file_.TruncateTo(size)) {
-    error = "cannot continue " + platform::PathToUtf8(path);
+    error = platform::FileFailure{platform::FileFailureKind::Write, path, platform::LastSystemError()};
   }
   if (error) {
     file_.Close();
@@ -114,35 +116,32 @@ std::optional<std::string> ResultFile::OpenToContinue(const std::filesystem::pat
   return std::nullopt;
 }
 
-std::optional<std::string> ResultFile::AppendRow(const ResultRow& values) {
-  if (!file_.IsOpen()) return "the result file is not open";
+std::optional<platform::FileFailure> ResultFile::AppendRow(const ResultRow& values) {
+  if (!file_.IsOpen()) return platform::FileFailure{platform::FileFailureKind::NotOpen, path_, {}};
   if (auto changed = CheckUnchanged()) return changed;
   return WriteAll(FormatRow(values, encoding_));
 }
 
-std::optional<std::string> ResultFile::CheckUnchanged() {
-  const std::string name = "the file " + platform::PathToUtf8(path_);
-  const auto sizes = [this] {
-    return " (" + std::to_string(file_.Size().value_or(0)) + " bytes where the run had written " +
-           std::to_string(size_) + ")";
-  };
+std::optional<platform::FileFailure> ResultFile::CheckUnchanged() {
+  using platform::FileFailureKind;
   const platform::FileChange change = file_.ChangeSince(size_);
   changed_elsewhere_ = changed_elsewhere_ || change != platform::FileChange::None;
+  const auto failure = [this](FileFailureKind kind) { return platform::FileFailure{kind, path_, {}}; };
   switch (change) {
     case platform::FileChange::None: return std::nullopt;
-    case platform::FileChange::Shortened: return name + " was shortened by another program during the run" + sizes();
-    case platform::FileChange::Grown: return name + " was written to by another program during the run" + sizes();
-    case platform::FileChange::Replaced: return name + " was replaced by another file during the run";
-    case platform::FileChange::Deleted: return name + " was deleted during the run";
+    case platform::FileChange::Shortened: return failure(FileFailureKind::Shortened);
+    case platform::FileChange::Grown: return failure(FileFailureKind::Grown);
+    case platform::FileChange::Replaced: return failure(FileFailureKind::Replaced);
+    case platform::FileChange::Deleted: return failure(FileFailureKind::Deleted);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> ResultFile::Close() {
+std::optional<platform::FileFailure> ResultFile::Close() {
   return file_.Close();
 }
 
-std::optional<std::string> ResultFile::WriteAll(const std::string& bytes) {
+std::optional<platform::FileFailure> ResultFile::WriteAll(const std::string& bytes) {
   if (auto err = file_.Append(bytes)) {
     // Keep every line in the file complete.
     file_.TruncateTo(size_);

@@ -31,29 +31,29 @@ class ResultFile {
   ResultFile& operator=(const ResultFile&) = delete;
 
   // Creates the file or empties it, and writes the header line.
-  // Returns an error message on failure; the file is then not open.
-  std::optional<std::string> Open(const std::filesystem::path& path,
-                                  CsvEncoding encoding = CsvEncoding::Cp932);
+  // Returns the failure; the file is then not open.
+  std::optional<platform::FileFailure> Open(const std::filesystem::path& path,
+                                            CsvEncoding encoding = CsvEncoding::Cp932);
 
   // Opens an existing file to append rows after its first `size` bytes; any
   // bytes past them (a row nobody recorded) are cut off first.
-  std::optional<std::string> OpenToContinue(const std::filesystem::path& path, long long size,
+  std::optional<platform::FileFailure> OpenToContinue(const std::filesystem::path& path, long long size,
                                             CsvEncoding encoding = CsvEncoding::Cp932);
 
   // Writes one row in a single write, handed to the OS at once, once
-  // CheckUnchanged holds. Returns an error message on failure; a partly
+  // CheckUnchanged holds. Returns the failure; a partly
   // written row is cut off again.
-  std::optional<std::string> AppendRow(const ResultRow& values);
+  std::optional<platform::FileFailure> AppendRow(const ResultRow& values);
 
-  // An error message naming the file when another program has shortened,
-  // grown, replaced or deleted it since its last write: the file is no longer
+  // The failure (Shortened, Grown, Replaced, Deleted) when another program
+  // has changed the file since its last write: the file is no longer
   // the run's, and nothing more is written to it.
-  std::optional<std::string> CheckUnchanged();
+  std::optional<platform::FileFailure> CheckUnchanged();
   // Whether CheckUnchanged found the file changed: its rows are not known.
   bool ChangedElsewhere() const { return changed_elsewhere_; }
 
-  // Closes the file. Returns an error message when the close fails.
-  std::optional<std::string> Close();
+  // Closes the file. Returns the failure when the close fails.
+  std::optional<platform::FileFailure> Close();
 
   bool IsOpen() const { return file_.IsOpen(); }
   long long Size() const { return size_; }  // bytes written, all in complete lines
@@ -71,7 +71,7 @@ class ResultFile {
   static std::string FormatRowEnd(const std::string& last_value, CsvEncoding encoding);
 
  private:
-  std::optional<std::string> WriteAll(const std::string& bytes);
+  std::optional<platform::FileFailure> WriteAll(const std::string& bytes);
 
   platform::AppendFile file_;
   CsvEncoding encoding_ = CsvEncoding::Cp932;

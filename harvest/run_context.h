@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,7 +56,7 @@ struct RunContext {
   int failed_downloads = 0;
   std::vector<FailedPage> failed_pages;
   std::unordered_set<std::string> failed_address_set;
-  std::string last_failure_reason;
+  std::optional<PageFailure> last_failure;
   DownloadResult last_download;
   // Detail pages of businesses removed since they were listed, each once.
   std::vector<FailedPage> removed_pages;
@@ -107,7 +108,7 @@ struct RunContext {
 
   // Set when a row could not be written; the run must end and say so.
   bool write_failed = false;
-  std::string write_error;
+  std::optional<platform::FileFailure> write_error;
 
   bool StopRequested() const { return write_failed || site_unreachable || (stop != nullptr && stop->load()); }
   void ShowListingStatus() const {

@@ -3,11 +3,14 @@
 // a host that must touch its own thread's objects hands the call over itself.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "harvest/status_line.h"
+#include "harvest/page_failure.h"
+#include "platform/file_failure.h"
 #include "refdb/readers.h"
 
 namespace korvel {
@@ -31,15 +34,12 @@ enum class UnreachableReason {
   ProxyFailed,      // the proxy could not be reached or wanted credentials
 };
 
-// Which kind of page failed for good.
-enum class PageKind { Category, Listing, Detail };
-
 // A page that failed for good, with the pair it belongs to.
 struct FailedPage {
   std::string address;
   PageKind kind = PageKind::Detail;
   std::string pair_label;  // cp932: "<municipality> / <kind>"
-  std::string reason;      // "HTTP 500", a transport error, "not a page"
+  PageFailure failure;     // why: an error status, a transport failure, not a page of its kind
 };
 
 // What became of the entries the listings named, per pair and summed over a
@@ -93,11 +93,25 @@ struct WorkLeftNotice {
   bool every_kind_counted = false;
 };
 
+// Why a run ended on an error of its own, neither its files nor the site.
+enum class RunFailureKind {
+  NoRunToContinue,  // --resume with a journal that records no started run (path: the journal)
+  ResumeRefused,    // the journal does not match the result file (path: the journal; detail says how)
+  EarlierFileUnreadable,  // an earlier result file to pass over could not be read (detail says why)
+  Internal,         // anything else (detail: the exception's own text)
+};
+
+struct RunFailure {
+  RunFailureKind kind = RunFailureKind::Internal;
+  std::filesystem::path path;
+  std::string detail;  // an English diagnostic, UTF-8, shown under the front end's own words
+};
+
 // What the worker tells its host at the end of a run.
 struct RunReport {
   RunOutcome outcome = RunOutcome::NothingFound;
-  std::optional<std::string> file_error;  // the result file could not be created or written
-  std::optional<std::string> run_error;   // any other error inside the run
+  std::optional<platform::FileFailure> file_error;  // the result file or its journal could not be created or written
+  std::optional<RunFailure> run_error;               // any other error inside the run
   int rows_written = 0;  // in this session
   int rows_in_file = 0;  // in the result file, sessions before a resume included
   int requests = 0;
@@ -106,18 +120,19 @@ struct RunReport {
   // With a gone file: the rows written to it, the pairs that were not read to
   // their end, the earlier files' businesses that could not be judged (a pair
   // they may be listed under was not read to its end or is outside the run;
-  // none of them counts as gone), and why it could not be written (naming
-  // paths in UTF-8).
+  // none of them counts as gone), and why it could not be written.
   bool gone_asked = false;
   int gone_rows = 0;
   int pairs_not_judged = 0;
   int businesses_not_judged = 0;
-  std::optional<std::string> gone_error;
-  std::optional<std::string> workbook_error;  // NAME.xlsx was asked for and could not be written (cp932)
+  std::optional<platform::FileFailure> gone_error;
+  // NAME.xlsx, NAME.kml: asked for and could not be written (Read: the result
+  // file could not be read back; Write: the copy could not be written).
+  std::optional<platform::FileFailure> workbook_error;
   int workbook_cells_cut = 0;  // values longer than a workbook cell holds, cut at a character boundary
-  std::optional<std::string> map_error;  // NAME.kml was asked for and could not be written (UTF-8 paths)
+  std::optional<platform::FileFailure> map_error;
   int map_rows_unplaced = 0;  // rows without a position, not on the map
-  std::string last_failure_reason;   // why the last failed page failed; for Unreachable, the site's failure
+  std::optional<PageFailure> last_failure;  // why the last failed page failed; for Unreachable, the site's failure
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // What became of the entries the listings of this session's pairs named.
   EntryTally entries;
@@ -125,7 +140,7 @@ struct RunReport {
   UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first
   // Detail pages that answered 404 or 410: businesses removed since they were
-  // listed; each once, reason "HTTP 404" or "HTTP 410".
+  // listed; each once, failing with HTTP 404 or 410.
   std::vector<FailedPage> removed_page_list;
   int damaged_values = 0;        // values whose bytes were not valid text, kept as far as readable
   std::vector<std::string> damaged_addresses;  // the detail pages they came from
@@ -135,13 +150,13 @@ struct RunReport {
   int seconds_waited_for_site = 0;  // time spent waiting out outages
   double seconds_taken = 0;
   bool stopped = false;  // ended by a stop request
-  // What the run leaves beside its file (paths in UTF-8): why --resume would
-  // refuse the journal it kept (another program changed the result file), or
+  // What the run leaves beside its file: why --resume would refuse the
+  // journal it kept (another program changed the result file; UTF-8), or
   // why a finished run's journal could not be removed. Another program
   // changed, replaced or deleted the result file: how many rows it holds is
   // not known.
   std::optional<std::string> resume_refusal;
-  std::optional<std::string> journal_removal_error;
+  std::optional<platform::FileFailure> journal_removal_error;
   bool file_changed_elsewhere = false;
 };
 

@@ -1,7 +1,6 @@
 #include "harvest/run_journal.h"
 
 #include "common/file_bytes.h"
-#include "platform/path_text.h"
 
 namespace korvel {
 
@@ -13,7 +12,7 @@ std::filesystem::path JournalPathFor(const std::filesystem::path& result_file) {
 
 RunJournal::~RunJournal() { Close(); }
 
-std::optional<std::string> RunJournal::Create(const std::filesystem::path& path, const std::string& selection_key,
+std::optional<platform::FileFailure> RunJournal::Create(const std::filesystem::path& path, const std::string& selection_key,
                                               const std::string& site_root, const RunOptions& options,
                                               const std::vector<CategoryNode>& categories) {
   Close();
@@ -22,51 +21,51 @@ std::optional<std::string> RunJournal::Create(const std::filesystem::path& path,
   return Append(RunStartRecords(selection_key, site_root, options, categories));
 }
 
-std::optional<std::string> RunJournal::Reopen(const std::filesystem::path& path) {
+std::optional<platform::FileFailure> RunJournal::Reopen(const std::filesystem::path& path) {
   Close();
   path_ = path;
   const std::optional<long long> length = CompleteJournalLength(ReadFileBytes(path));
-  if (!length) return "the journal " + platform::PathToUtf8(path) + " cannot be read";
+  if (!length) return platform::FileFailure{platform::FileFailureKind::Read, path, {}};
   if (auto err = file_.OpenExisting(path)) return err;
   // A damaged last record is dropped before anything is appended.
   if (!file_.TruncateTo(*length)) {
     file_.Close();
-    return "cannot repair " + platform::PathToUtf8(path);
+    return platform::FileFailure{platform::FileFailureKind::Write, path, {}};
   }
   return std::nullopt;
 }
 
-std::optional<std::string> RunJournal::WorkList(const std::vector<WorkItem>& work_list, long long header_size) {
+std::optional<platform::FileFailure> RunJournal::WorkList(const std::vector<WorkItem>& work_list, long long header_size) {
   return Append(WorkListRecords(work_list, header_size));
 }
 
-std::optional<std::string> RunJournal::PairStarted(int pair) { return Append(PairStartedRecord(pair)); }
-std::optional<std::string> RunJournal::PairDone(int pair) { return Append(PairDoneRecord(pair)); }
+std::optional<platform::FileFailure> RunJournal::PairStarted(int pair) { return Append(PairStartedRecord(pair)); }
+std::optional<platform::FileFailure> RunJournal::PairDone(int pair) { return Append(PairDoneRecord(pair)); }
 
-std::optional<std::string> RunJournal::RowWritten(long long result_size, const std::string& address) {
+std::optional<platform::FileFailure> RunJournal::RowWritten(long long result_size, const std::string& address) {
   return Append(RowWrittenRecord(result_size, address));
 }
 
 // One write for the pair; a record cut off by a crash is dropped on reading.
-std::optional<std::string> RunJournal::KnownListed(const std::vector<std::string>& addresses) {
+std::optional<platform::FileFailure> RunJournal::KnownListed(const std::vector<std::string>& addresses) {
   if (addresses.empty()) return std::nullopt;
   return Append(KnownListedRecords(addresses));
 }
 
-std::optional<std::string> RunJournal::PairReadToEnd(int pair) { return Append(PairReadToEndRecord(pair)); }
+std::optional<platform::FileFailure> RunJournal::PairReadToEnd(int pair) { return Append(PairReadToEndRecord(pair)); }
 
 void RunJournal::Close() {
   file_.Close();
 }
 
-std::optional<std::string> RunJournal::Remove() {
+std::optional<platform::FileFailure> RunJournal::Remove() {
   Close();
   std::error_code ec;
   if (path_.empty() || std::filesystem::remove(path_, ec) || !ec) return std::nullopt;
-  return "cannot remove " + platform::PathToUtf8(path_) + ": " + ec.message();
+  return platform::FileFailure{platform::FileFailureKind::Remove, path_, ec};
 }
 
-std::optional<std::string> RunJournal::Append(const std::string& record) {
+std::optional<platform::FileFailure> RunJournal::Append(const std::string& record) {
   if (!file_.IsOpen()) return std::nullopt;
   return file_.Append(record);
 }

@@ -24,29 +24,29 @@ class RunJournal {
   RunJournal(const RunJournal&) = delete;
   RunJournal& operator=(const RunJournal&) = delete;
 
-  // Starts a new journal (replacing any old one). Returns an error text on failure.
-  std::optional<std::string> Create(const std::filesystem::path& path, const std::string& selection_key,
+  // Starts a new journal (replacing any old one). Returns the failure, if any.
+  std::optional<platform::FileFailure> Create(const std::filesystem::path& path, const std::string& selection_key,
                                     const std::string& site_root, const RunOptions& options,
                                     const std::vector<CategoryNode>& categories);
   // Opens an existing journal for appending, cut back to its last complete record.
-  std::optional<std::string> Reopen(const std::filesystem::path& path);
+  std::optional<platform::FileFailure> Reopen(const std::filesystem::path& path);
 
-  std::optional<std::string> WorkList(const std::vector<WorkItem>& work_list, long long header_size);
-  std::optional<std::string> PairStarted(int pair);
-  std::optional<std::string> PairDone(int pair);
-  std::optional<std::string> RowWritten(long long result_size, const std::string& address);
+  std::optional<platform::FileFailure> WorkList(const std::vector<WorkItem>& work_list, long long header_size);
+  std::optional<platform::FileFailure> PairStarted(int pair);
+  std::optional<platform::FileFailure> PairDone(int pair);
+  std::optional<platform::FileFailure> RowWritten(long long result_size, const std::string& address);
   // The earlier files' businesses a pair's listing named; a pair read to its end.
-  std::optional<std::string> KnownListed(const std::vector<std::string>& addresses);
-  std::optional<std::string> PairReadToEnd(int pair);
+  std::optional<platform::FileFailure> KnownListed(const std::vector<std::string>& addresses);
+  std::optional<platform::FileFailure> PairReadToEnd(int pair);
 
   // Closes and deletes the journal: the run it belongs to is over. Returns
-  // why it could not be deleted (a folder made read-only), naming it.
-  std::optional<std::string> Remove();
+  // the failure when it could not be deleted (a folder made read-only).
+  std::optional<platform::FileFailure> Remove();
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:
-  std::optional<std::string> Append(const std::string& record);
+  std::optional<platform::FileFailure> Append(const std::string& record);
 
   platform::AppendFile file_;
   std::filesystem::path path_;

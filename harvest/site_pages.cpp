@@ -187,13 +187,4 @@ bool IsGenrePage(const PageLines& lines) {
   return false;
 }
 
-const char* NotPageOfKindText(PageKind kind) {
-  switch (kind) {
-    case PageKind::Category: return "not a category page";
-    case PageKind::Listing: return "not a listing page";
-    case PageKind::Detail: return "not a detail page";
-  }
-  return "not a page of the site";
-}
-
 }  // namespace korvel

@@ -71,9 +71,6 @@ bool IsListingPage(const PageLines& lines);
 bool IsDetailPage(const PageLines& lines);
 bool IsPageOfKind(const PageLines& lines, PageKind kind);
 
-// "not a category page", "not a listing page", "not a detail page".
-const char* NotPageOfKindText(PageKind kind);
-
 // The pages the maintenance refresh reads, relative to the site's root: a
 // prefecture's address page, the category index and a genre's page.
 std::string AddressPagePath(int area_id);  // "address/NN/"

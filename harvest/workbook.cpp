@@ -264,24 +264,30 @@ std::optional<ExportError> ExportWorkbook(const std::filesystem::path& csv_path,
                                           const CutCellHandler& on_cut) {
   // A first reading checks every line and counts the rows, so that a file that
   // is no result file or does not fit a sheet is refused before a workbook is begun.
+  const auto result_error = [&csv_path](const std::string& text) {
+    return ExportError{ExportError::Side::ResultFile, text, {platform::FileFailureKind::Read, csv_path, {}}};
+  };
+  const auto workbook_error = [&xlsx_path](const std::string& text) {
+    return ExportError{ExportError::Side::Workbook, text, {platform::FileFailureKind::Write, xlsx_path, {}}};
+  };
   ResultFileReader reader;
-  if (auto error = reader.Open(csv_path)) return ExportError{ExportError::Side::ResultFile, *error};
+  if (auto error = reader.Open(csv_path)) return result_error(*error);
   size_t total = 0;
   for (ResultRow row; reader.Next(row);) ++total;
-  if (reader.error()) return ExportError{ExportError::Side::ResultFile, *reader.error()};
-  if (total + 1 > kWorkbookMaxRows) return ExportError{ExportError::Side::Workbook, TooManyRows(total)};
+  if (reader.error()) return result_error(*reader.error());
+  if (total + 1 > kWorkbookMaxRows) return workbook_error(TooManyRows(total));
 
   ResultFileReader again;
-  if (auto error = again.Open(csv_path)) return ExportError{ExportError::Side::ResultFile, *error};
+  if (auto error = again.Open(csv_path)) return result_error(*error);
   SheetWriter sheet(xlsx_path, on_cut);
   if (auto error = sheet.Start(platform::PathToUtf8(csv_path.stem())))
-    return ExportError{ExportError::Side::Workbook, *error};
+    return workbook_error(*error);
   for (ResultRow row; again.Next(row);)
     if (auto error = sheet.AddRow(RowAsUtf8(std::move(row), again.encoding())))
-      return ExportError{ExportError::Side::Workbook, *error};
+      return workbook_error(*error);
   // The file may have changed since the first reading.
-  if (again.error()) return ExportError{ExportError::Side::ResultFile, *again.error()};
-  if (auto error = sheet.Finish()) return ExportError{ExportError::Side::Workbook, *error};
+  if (again.error()) return result_error(*again.error());
+  if (auto error = sheet.Finish()) return workbook_error(*error);
   if (rows != nullptr) *rows = sheet.rows();
   return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harvest/result_file.h"
+#include "platform/file_failure.h"
 
 namespace korvel {
 
@@ -46,7 +47,8 @@ std::optional<std::string> WriteWorkbook(const std::filesystem::path& path, cons
 
 struct ExportError {
   enum class Side { ResultFile, Workbook } side;  // which file it is about
-  std::string text;
+  std::string text;           // an English diagnostic naming the file
+  platform::FileFailure file;  // the file it is about: Read (the result file) or Write (the workbook)
 };
 
 // Reads the result file csv_path row by row and writes it as the workbook

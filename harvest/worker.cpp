@@ -55,9 +55,9 @@ void HarvestWorker::Execute() {
   try {
     RunHarvest();
   } catch (const std::exception& e) {
-    report_.run_error = e.what();
+    report_.run_error = RunFailure{RunFailureKind::Internal, {}, e.what()};
   } catch (...) {
-    report_.run_error = "unknown error";
+    report_.run_error = RunFailure{RunFailureKind::Internal, {}, "unknown error"};
   }
   // The closing steps run whatever happened above.
   CloseResultFile();
@@ -80,7 +80,7 @@ void HarvestWorker::Report() {
   report_.failed_pages = static_cast<int>(ctx_.failed_pages.size());  // each page once
   report_.failed_page_list = ctx_.failed_pages;
   report_.removed_page_list = ctx_.removed_pages;
-  report_.last_failure_reason = ctx_.last_failure_reason;
+  report_.last_failure = ctx_.last_failure;
   report_.unreachable_address = ctx_.unreachable_address;
   report_.site_answered = ctx_.site_answered;
   report_.unreachable_reason = ctx_.unreachable_reason;
@@ -117,7 +117,7 @@ void HarvestWorker::EndJournal() {
     return;
   }
   if (finished) {
-    if (auto error = journal_.Remove()) report_.journal_removal_error = *error;
+    report_.journal_removal_error = journal_.Remove();
     return;
   }
   journal_.Close();
@@ -134,8 +134,8 @@ void HarvestWorker::EndJournal() {
 // a change after the last row makes the run's file no better.
 void HarvestWorker::CloseResultFile() {
   if (!csv_file_.IsOpen()) return;
-  if (auto changed = csv_file_.CheckUnchanged(); changed && !report_.file_error) report_.file_error = *changed;
-  if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = *err;
+  if (auto changed = csv_file_.CheckUnchanged(); changed && !report_.file_error) report_.file_error = changed;
+  if (auto err = csv_file_.Close(); err && !report_.file_error) report_.file_error = err;
 }
 
 // The header-only result file of a run that read no page (its old content, if
@@ -162,7 +162,7 @@ void HarvestWorker::RunHarvest() {
   const bool result_existed = NamesSomething(inputs_.csv_path);
   if (auto err = result_lock_.Acquire(inputs_.csv_path, inputs_.resume ? platform::FileLock::Open::Existing
                                                                         : platform::FileLock::Open::CreateIfMissing)) {
-    report_.file_error = *err;
+    report_.file_error = err;
     return;
   }
   // The journal is held before anything is written, so a journal that cannot
@@ -171,7 +171,7 @@ void HarvestWorker::RunHarvest() {
     const bool existed = NamesSomething(inputs_.journal_path);
     if (auto err = journal_lock_.Acquire(inputs_.journal_path, inputs_.resume ? platform::FileLock::Open::Existing
                                                                               : platform::FileLock::Open::CreateIfMissing)) {
-      report_.file_error = *err;
+      report_.file_error = err;
       // The empty file the lock made is not left behind.
       if (!result_existed) {
         result_lock_.Release();
@@ -189,11 +189,11 @@ void HarvestWorker::RunHarvest() {
   if (inputs_.resume) {
     resumed = ReadJournal(inputs_.journal_path);
     if (!resumed || !resumed->Resumable()) {
-      report_.run_error = "there is no run to continue in " + platform::PathToUtf8(inputs_.journal_path);
+      report_.run_error = RunFailure{RunFailureKind::NoRunToContinue, inputs_.journal_path, {}};
       return;
     }
     if (auto mismatch = CheckResume(*resumed, inputs_.csv_path, inputs_.site_root)) {
-      report_.run_error = "cannot resume: " + *mismatch;
+      report_.run_error = RunFailure{RunFailureKind::ResumeRefused, inputs_.journal_path, *mismatch};
       return;
     }
     // How the result is delivered and paced is this session's choice.
@@ -209,7 +209,7 @@ void HarvestWorker::RunHarvest() {
   // Read before the result file is opened, which empties it.
   KnownBusinesses known;
   if (auto error = known.Read(inputs_.options.skip_known)) {
-    report_.run_error = *error;
+    report_.run_error = RunFailure{RunFailureKind::EarlierFileUnreadable, {}, *error};
     return;
   }
 
@@ -217,7 +217,7 @@ void HarvestWorker::RunHarvest() {
   const auto opened = resumed ? csv_file_.OpenToContinue(inputs_.csv_path, resumed->result_size, inputs_.options.encoding)
                               : csv_file_.Open(inputs_.csv_path, inputs_.options.encoding);
   if (opened) {
-    report_.file_error = *opened;
+    report_.file_error = opened;
     return;  // nothing is written to a file that did not open
   }
   ctx_ = RunContext{};
@@ -289,7 +289,7 @@ void HarvestWorker::SaveWorkbook() {
   // Row by row, so the workbook costs the same memory whatever the rows.
   const auto error = ExportWorkbook(inputs_.csv_path, WorkbookPathFor(inputs_.csv_path), nullptr,
                                     [this](const CutCell&) { ++report_.workbook_cells_cut; });
-  if (error) report_.workbook_error = error->text;
+  if (error) report_.workbook_error = error->file;
 }
 
 // Like the workbook: from the closed CSV, only when it holds rows.
@@ -297,7 +297,7 @@ void HarvestWorker::SaveMap() {
   if (RowsInFile() == 0) return;
   MapExportCounts counts;
   const auto error = ExportMap(inputs_.csv_path, MapPathFor(inputs_.csv_path, MapFormat::Kml), MapFormat::Kml, &counts);
-  if (error) report_.map_error = error->text;
+  if (error) report_.map_error = error->file;
   report_.map_rows_unplaced = static_cast<int>(counts.unplaced);
 }
 
@@ -387,16 +387,16 @@ void HarvestWorker::WriteGone() {
   report_.pairs_not_judged = gone_->PairsNotJudged();
   GoneTally tally;
   if (auto error = gone_->Write(inputs_.options.skip_known, inputs_.options.gone_file, inputs_.options.encoding, &tally))
-    report_.gone_error = *error;
+    report_.gone_error = error;
   report_.gone_rows = tally.gone;
   report_.businesses_not_judged = tally.not_judged;
 }
 
-void HarvestWorker::Journal(const std::optional<std::string>& error) {
+void HarvestWorker::Journal(const std::optional<platform::FileFailure>& error) {
   if (!error || ctx_.write_failed) return;
   // Without its journal the run could not be continued: stop it like a write failure.
   ctx_.write_failed = true;
-  ctx_.write_error = *error;
+  ctx_.write_error = error;
 }
 
 }  // namespace korvel

@@ -63,7 +63,7 @@ class HarvestWorker {
   void NoteForGone(int pair, bool read_whole);
   void WriteGone();
   static std::vector<std::string> RowsOfOpenPair(const JournalState& resumed, int pair);
-  void Journal(const std::optional<std::string>& error);
+  void Journal(const std::optional<platform::FileFailure>& error);
   void Report();
   void EndJournal();
   void CloseResultFile();

@@ -1,32 +1,23 @@
 #include "platform/append_file.h"
 
-#include "platform/path_text.h"
+#include "platform/system_error_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "platform/system_error_text.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #endif
 
 namespace korvel::platform {
 
 namespace {
 
-#ifdef _WIN32
-std::string LastError() { return SystemErrorText(GetLastError()); }
-#else
-std::string LastError() { return std::strerror(errno); }
-#endif
-
-std::string ErrorText(const char* what, const std::filesystem::path& path, const std::string& reason) {
-  return std::string(what) + " " + PathToUtf8(path) + ": " + reason;
+FileFailure Failure(FileFailureKind kind, const std::filesystem::path& path, std::error_code error = {}) {
+  return {kind, path, error};
 }
 
 }  // namespace
@@ -48,35 +39,35 @@ HANDLE OpenHandle(const std::filesystem::path& path, DWORD disposition) {
 }  // namespace
 
 // Never through a link, never into a device: the file named is the file written.
-std::optional<std::string> AppendFile::RefuseIfNotRegular() {
+std::optional<FileFailure> AppendFile::RefuseIfNotRegular() {
   BY_HANDLE_FILE_INFORMATION info{};
   const bool plain = GetFileType(handle_) == FILE_TYPE_DISK && GetFileInformationByHandle(handle_, &info) &&
                      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
   if (plain) return std::nullopt;
   CloseHandle(handle_);
   handle_ = nullptr;
-  return ErrorText("cannot write", path_, "not a regular file (a link or a device)");
+  return Failure(FileFailureKind::NotRegular, path_);
 }
 
-std::optional<std::string> AppendFile::Create(const std::filesystem::path& path) {
+std::optional<FileFailure> AppendFile::Create(const std::filesystem::path& path) {
   Close();
   path_ = path;
   handle_ = OpenHandle(path, CREATE_ALWAYS);
-  if (!handle_) return ErrorText("cannot create", path, LastError());
+  if (!handle_) return Failure(FileFailureKind::Create, path, LastSystemError());
   return RefuseIfNotRegular();
 }
 
-std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path& path) {
+std::optional<FileFailure> AppendFile::OpenExisting(const std::filesystem::path& path) {
   Close();
   path_ = path;
   handle_ = OpenHandle(path, OPEN_EXISTING);
-  if (!handle_) return ErrorText("cannot open", path, LastError());
+  if (!handle_) return Failure(FileFailureKind::Open, path, LastSystemError());
   if (auto refused = RefuseIfNotRegular()) return refused;
   LARGE_INTEGER end{};
   if (!SetFilePointerEx(handle_, end, nullptr, FILE_END)) {
-    const std::string reason = LastError();
+    const std::error_code error = LastSystemError();
     Close();
-    return ErrorText("cannot open", path, reason);
+    return Failure(FileFailureKind::Open, path, error);
   }
   return std::nullopt;
 }
@@ -122,23 +113,23 @@ bool AppendFile::TruncateTo(long long size) {
   return handle_ && SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
 }
 
-std::optional<std::string> AppendFile::Append(std::string_view bytes) {
-  if (!handle_) return ErrorText("cannot write", path_, "the file is not open");
+std::optional<FileFailure> AppendFile::Append(std::string_view bytes) {
+  if (!handle_) return Failure(FileFailureKind::NotOpen, path_);
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return ErrorText("cannot write", path_, LastError());
-    if (written == 0) return ErrorText("cannot write", path_, SystemErrorText(ERROR_DISK_FULL));
+    if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return Failure(FileFailureKind::Write, path_, LastSystemError());
+    if (written == 0) return Failure(FileFailureKind::Write, path_, SystemError(ERROR_DISK_FULL));
     bytes.remove_prefix(written);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> AppendFile::Close() {
+std::optional<FileFailure> AppendFile::Close() {
   if (!handle_) return std::nullopt;
   const bool ok = CloseHandle(handle_);
   handle_ = nullptr;
-  if (!ok) return ErrorText("cannot close", path_, LastError());
+  if (!ok) return Failure(FileFailureKind::Close, path_, LastSystemError());
   return std::nullopt;
 }
 
@@ -146,29 +137,31 @@ std::optional<std::string> AppendFile::Close() {
 
 bool AppendFile::IsOpen() const { return fd_ >= 0; }
 
-std::optional<std::string> AppendFile::Create(const std::filesystem::path& path) {
+std::optional<FileFailure> AppendFile::Create(const std::filesystem::path& path) {
   Close();
   path_ = path;
   // Never through a link: the file named is the file written.
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
-  if (fd_ < 0) return ErrorText("cannot create", path, errno == ELOOP ? "it is a symbolic link" : LastError());
+  if (fd_ < 0 && errno == ELOOP) return Failure(FileFailureKind::SymbolicLink, path);
+  if (fd_ < 0) return Failure(FileFailureKind::Create, path, LastSystemError());
   return RefuseIfNotRegular();
 }
 
-std::optional<std::string> AppendFile::OpenExisting(const std::filesystem::path& path) {
+std::optional<FileFailure> AppendFile::OpenExisting(const std::filesystem::path& path) {
   Close();
   path_ = path;
   fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd_ < 0) return ErrorText("cannot open", path, errno == ELOOP ? "it is a symbolic link" : LastError());
+  if (fd_ < 0 && errno == ELOOP) return Failure(FileFailureKind::SymbolicLink, path);
+  if (fd_ < 0) return Failure(FileFailureKind::Open, path, LastSystemError());
   return RefuseIfNotRegular();
 }
 
-std::optional<std::string> AppendFile::RefuseIfNotRegular() {
+std::optional<FileFailure> AppendFile::RefuseIfNotRegular() {
   struct stat st {};
   if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return std::nullopt;
   ::close(fd_);
   fd_ = -1;
-  return ErrorText("cannot write", path_, "not a regular file");
+  return Failure(FileFailureKind::NotRegular, path_);
 }
 
 std::optional<long long> AppendFile::Size() const {
@@ -191,23 +184,23 @@ bool AppendFile::TruncateTo(long long size) {
   return fd_ >= 0 && ::ftruncate(fd_, size) == 0 && ::lseek(fd_, size, SEEK_SET) >= 0;
 }
 
-std::optional<std::string> AppendFile::Append(std::string_view bytes) {
-  if (fd_ < 0) return ErrorText("cannot write", path_, "the file is not open");
+std::optional<FileFailure> AppendFile::Append(std::string_view bytes) {
+  if (fd_ < 0) return Failure(FileFailureKind::NotOpen, path_);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorText("cannot write", path_, LastError());
-    if (n == 0) return ErrorText("cannot write", path_, std::strerror(ENOSPC));
+    if (n < 0) return Failure(FileFailureKind::Write, path_, LastSystemError());
+    if (n == 0) return Failure(FileFailureKind::Write, path_, SystemError(ENOSPC));
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return std::nullopt;
 }
 
-std::optional<std::string> AppendFile::Close() {
+std::optional<FileFailure> AppendFile::Close() {
   if (fd_ < 0) return std::nullopt;
   const int rc = ::close(fd_);
   fd_ = -1;
-  if (rc != 0) return ErrorText("cannot close", path_, LastError());
+  if (rc != 0) return Failure(FileFailureKind::Close, path_, LastSystemError());
   return std::nullopt;
 }
 

@@ -5,8 +5,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "platform/file_failure.h"
 
 namespace korvel::platform {
 
@@ -26,10 +27,10 @@ class AppendFile {
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  // Each returns an error message ("cannot create PATH: reason") on failure,
-  // and the file is then closed.
-  std::optional<std::string> Create(const std::filesystem::path& path);  // created or emptied
-  std::optional<std::string> OpenExisting(const std::filesystem::path& path);
+  // Each returns the failure (Create or Open, SymbolicLink, NotRegular), and
+  // the file is then closed.
+  std::optional<FileFailure> Create(const std::filesystem::path& path);  // created or emptied
+  std::optional<FileFailure> OpenExisting(const std::filesystem::path& path);
 
   // Bytes in the file now; nullopt when the OS cannot tell.
   std::optional<long long> Size() const;
@@ -39,16 +40,16 @@ class AppendFile {
   FileChange ChangeSince(long long size_written) const;
   // Cuts the file to size bytes; the next write goes there.
   bool TruncateTo(long long size);
-  // Writes every byte or returns the error message; a partial write may remain.
-  std::optional<std::string> Append(std::string_view bytes);
-  // Closes; the message when the OS reports a failure.
-  std::optional<std::string> Close();
+  // Writes every byte or returns the failure; a partial write may remain.
+  std::optional<FileFailure> Append(std::string_view bytes);
+  // Closes; the failure when the OS reports one.
+  std::optional<FileFailure> Close();
 
   bool IsOpen() const;
   const std::filesystem::path& Path() const { return path_; }
 
  private:
-  std::optional<std::string> RefuseIfNotRegular();  // closes what it refuses
+  std::optional<FileFailure> RefuseIfNotRegular();  // closes what it refuses
 #ifdef _WIN32
   void* handle_ = nullptr;
 #else

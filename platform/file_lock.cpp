@@ -3,9 +3,6 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/system_error_text.h"
-
-#include "platform/path_text.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,8 +11,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #endif
+
+#include "platform/system_error_text.h"
 
 namespace korvel::platform {
 
@@ -37,13 +35,13 @@ HANDLE OpenForLock(const std::filesystem::path& path, DWORD disposition) {
 }
 
 // A link or a device would carry our writes somewhere the user did not name.
-std::optional<std::string> RefuseIfNotPlainFile(HANDLE h, const std::filesystem::path& path) {
+std::optional<FileFailure> RefuseIfNotPlainFile(HANDLE h, const std::filesystem::path& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
-    return PathToUtf8(path) + " is not a regular file; refusing to write to it";
+    return FileFailure{FileFailureKind::NotRegular, path, {}};
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return PathToUtf8(path) + " is a symbolic link; refusing to write through it";
+    return FileFailure{FileFailureKind::SymbolicLink, path, {}};
   return std::nullopt;
 }
 
@@ -64,10 +62,10 @@ bool Identity(HANDLE h, std::uint64_t* volume, std::uint64_t* index) {
 
 }  // namespace
 
-std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, Open open) {
+std::optional<FileFailure> FileLock::Acquire(const std::filesystem::path& path, Open open) {
   Release();
   HANDLE h = OpenForLock(path, open == Open::CreateIfMissing ? OPEN_ALWAYS : OPEN_EXISTING);
-  if (h == INVALID_HANDLE_VALUE) return "cannot open " + PathToUtf8(path) + ": " + SystemErrorText(GetLastError());
+  if (h == INVALID_HANDLE_VALUE) return FileFailure{FileFailureKind::Open, path, LastSystemError()};
   if (auto refused = RefuseIfNotPlainFile(h, path)) {
     CloseHandle(h);
     return refused;
@@ -75,8 +73,9 @@ std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, 
   if (!LockByte(h)) {
     const DWORD err = GetLastError();
     CloseHandle(h);
-    if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return "another run is writing " + PathToUtf8(path);
-    return "cannot lock " + PathToUtf8(path) + ": " + SystemErrorText(err);
+    if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING)
+      return FileFailure{FileFailureKind::HeldByAnotherRun, path, {}};
+    return FileFailure{FileFailureKind::Lock, path, SystemError(static_cast<int>(err))};
   }
   Identity(h, &device_, &inode_);
   handle_ = h;
@@ -98,15 +97,15 @@ void FileLock::Release() {
   handle_ = nullptr;
 }
 
-std::optional<std::string> FileLock::CheckStillInPlace() const {
+std::optional<FileFailure> FileLock::CheckStillInPlace() const {
   if (handle_ == nullptr) return std::nullopt;
   HANDLE h = OpenForLock(path_, OPEN_EXISTING);
-  if (h == INVALID_HANDLE_VALUE) return "the file " + PathToUtf8(path_) + " was deleted during the run";
+  if (h == INVALID_HANDLE_VALUE) return FileFailure{FileFailureKind::Deleted, path_, {}};
   std::uint64_t volume = 0, index = 0;
   const bool known = Identity(h, &volume, &index);
   CloseHandle(h);
   if (known && (volume != device_ || index != inode_))
-    return "the file " + PathToUtf8(path_) + " was replaced by another file during the run";
+    return FileFailure{FileFailureKind::Replaced, path_, {}};
   return std::nullopt;
 }
 
@@ -115,24 +114,24 @@ void IgnoreFileSizeLimitSignal() {}
 
 #else
 
-std::optional<std::string> FileLock::Acquire(const std::filesystem::path& path, Open open) {
+std::optional<FileFailure> FileLock::Acquire(const std::filesystem::path& path, Open open) {
   Release();
   // O_NOFOLLOW and O_NONBLOCK: a planted link is refused, and a FIFO does not
   // hang the open; neither is a file we may write.
   const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (open == Open::CreateIfMissing ? O_CREAT : 0);
   const int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0 && errno == ELOOP) return path.string() + " is a symbolic link; refusing to write through it";
-  if (fd < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+  if (fd < 0 && errno == ELOOP) return FileFailure{FileFailureKind::SymbolicLink, path, {}};
+  if (fd < 0) return FileFailure{FileFailureKind::Open, path, LastSystemError()};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return path.string() + " is not a regular file; refusing to write to it";
+    return FileFailure{FileFailureKind::NotRegular, path, {}};
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
-    if (err == EWOULDBLOCK) return "another run is writing " + path.string();
-    return "cannot lock " + path.string() + ": " + std::strerror(err);
+    if (err == EWOULDBLOCK) return FileFailure{FileFailureKind::HeldByAnotherRun, path, {}};
+    return FileFailure{FileFailureKind::Lock, path, SystemError(err)};
   }
   handle_ = fd;
   path_ = path;
@@ -155,12 +154,11 @@ void FileLock::Release() {
   handle_ = -1;
 }
 
-std::optional<std::string> FileLock::CheckStillInPlace() const {
+std::optional<FileFailure> FileLock::CheckStillInPlace() const {
   if (handle_ < 0) return std::nullopt;
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0) return "the file " + path_.string() + " was deleted during the run";
-  if (st.st_dev != device_ || st.st_ino != inode_)
-    return "the file " + path_.string() + " was replaced by another file during the run";
+  if (::stat(path_.c_str(), &st) != 0) return FileFailure{FileFailureKind::Deleted, path_, {}};
+  if (st.st_dev != device_ || st.st_ino != inode_) return FileFailure{FileFailureKind::Replaced, path_, {}};
   return std::nullopt;
 }
 

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
+
+#include "platform/file_failure.h"
 
 namespace korvel::platform {
 
@@ -21,10 +22,10 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Locks the file at path (created empty first with CreateIfMissing). An
-  // error text when another lock holds it (in this process or another), or
-  // when it cannot be opened; the file's content is never changed.
-  std::optional<std::string> Acquire(const std::filesystem::path& path, Open open);
+  // Locks the file at path (created empty first with CreateIfMissing). A
+  // failure when another lock holds it (in this process or another), or when
+  // it cannot be opened; the file's content is never changed.
+  std::optional<FileFailure> Acquire(const std::filesystem::path& path, Open open);
   void Release();
 #ifdef _WIN32
   bool Held() const { return handle_ != nullptr; }
@@ -35,9 +36,9 @@ class FileLock {
   // True when another lock holds the existing file at path right now.
   static bool HeldElsewhere(const std::filesystem::path& path);
 
-  // An error text when path no longer names the locked file: deleted, or
-  // replaced by another file, since Acquire.
-  std::optional<std::string> CheckStillInPlace() const;
+  // A failure (Deleted, Replaced) when path no longer names the locked file
+  // since Acquire.
+  std::optional<FileFailure> CheckStillInPlace() const;
 
  private:
   std::filesystem::path path_;

@@ -7,7 +7,7 @@ namespace korvel {
 
 // The whole command behind the window's municipality button. Shows
 // "N/47 取得中..." after each prefecture and leaves the last text in place; the
-// caller shows "終了" on commit, RefreshFailureMessage otherwise.
+// caller shows "終了" on commit, the failure it reports otherwise.
 RefreshResult RefreshAreas(RefreshContext& ctx);
 
 }  // namespace korvel

@@ -8,7 +8,7 @@ namespace korvel {
 
 // The whole command behind the window's category button. Shows "N" +
 // "カテゴリ情報 取得中..." after each genre and clears the status at the end;
-// the caller shows "完了" on commit, RefreshFailureMessage otherwise.
+// the caller shows "完了" on commit, the failure it reports otherwise.
 RefreshResult RefreshCategories(RefreshContext& ctx);
 
 }  // namespace korvel

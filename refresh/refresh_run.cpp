@@ -13,15 +13,9 @@ namespace korvel {
 
 namespace {
 
-// Why a download gave no page of the site, or nothing when it did.
-std::optional<std::string> FetchFailure(const DownloadResult& download) {
-  if (!download.ok()) {
-    return download.message.empty() ? std::string(DownloadErrorName(download.error)) : download.message;
-  }
-  // Error pages arrive like any page; their lines must not become rows.
-  if (download.http_status >= 400) return "HTTP " + std::to_string(download.http_status);
-  return std::nullopt;
-}
+// Whether a download gave no page of the site. Error pages arrive like any
+// page; their lines must not become rows.
+bool FetchFailed(const DownloadResult& download) { return !download.ok() || download.http_status >= 400; }
 
 bool StopRequested(const std::atomic<bool>* stop) { return stop && stop->load(); }
 
@@ -37,13 +31,6 @@ bool IsWholeUtf8(std::string_view line) {
 }
 
 void WriteDiagnostic(const std::string& text) { platform::WriteDebugOutput(text); }
-
-std::string RefreshFailureMessage(const RefreshResult& result) {
-  if (result.read_nothing)
-    return "サイトのページから1件も読み取れなかったため、更新を取り消しました。表は元のままです。";
-  return std::string("ページを取得できなかったため、更新を取り消しました。表は元のままです。\n") +
-         result.failed_page + "\n" + result.failure_reason;
-}
 
 RefreshRun::RefreshRun(RefreshContext& ctx, ReferenceTable table)
     : ctx_(ctx), transaction_(ctx.database), downloader_(DownloadLimits{}, ctx.proxy) {
@@ -66,10 +53,11 @@ std::optional<PageLines> RefreshRun::Fetch(const std::string& path) {
     return std::nullopt;
   }
   PauseFor(ctx_.pause_ms, ctx_.stop);
-  if (auto failure = FetchFailure(download)) {
+  if (FetchFailed(download)) {
     fetch_failed_ = true;
     result_.failed_page = address;
-    result_.failure_reason = *failure;
+    result_.failure = download.failure;
+    result_.failed_status = download.ok() ? download.http_status : 0;
     return std::nullopt;
   }
   ++result_.pages_fetched;

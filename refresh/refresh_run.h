@@ -43,14 +43,13 @@ struct RefreshResult {
   // table, so it was rolled back.
   bool read_nothing = false;
   std::string failed_page;     // address of the page that could not be fetched
-  std::string failure_reason;  // why
+  // Why: the download's failure, or (when it came) the error status it answered with.
+  DownloadFailure failure;
+  long failed_status = 0;
 };
 
 // The debugger output: the statement, on standard error outside Windows.
 void WriteDiagnostic(const std::string& text);
-
-// The maintainer's message for a rebuild that was rolled back.
-std::string RefreshFailureMessage(const RefreshResult& result);
 
 // One rebuild: empties its table inside a transaction, fetches pages and
 // inserts rows, and commits only when every page it asked for was fetched.

@@ -2,8 +2,15 @@
 // how it words a wait and the time left.
 #include <QTest>
 
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "app/failure_text.h"
 #include "app/run_messages.h"
 #include "common/encoding.h"
+#include "platform/path_text.h"
+#include "platform/system_error_text.h"
 
 using namespace korvel::app;
 
@@ -18,8 +25,21 @@ korvel::RunReport Report(korvel::RunOutcome outcome) {
   return report;
 }
 
-korvel::FailedPage Failed(const char* pair, korvel::PageKind kind, const char* reason) {
-  return {"http://127.0.0.1:1/phonebook/x/", kind, pair, reason};
+korvel::PageFailure Status(long status) {
+  korvel::PageFailure failure;
+  failure.kind = korvel::PageFailureKind::HttpStatus;
+  failure.http_status = status;
+  return failure;
+}
+
+korvel::PageFailure Transport(korvel::DownloadError kind) {
+  korvel::PageFailure failure;
+  failure.download.kind = kind;
+  return failure;
+}
+
+korvel::FailedPage Failed(const char* pair, korvel::PageKind kind, const korvel::PageFailure& failure) {
+  return {"http://127.0.0.1:1/phonebook/x/", kind, korvel::pair, failure};
 }
 
 }  // namespace
@@ -50,8 +70,9 @@ class RunMessagesTest : public QObject {
                                 << "取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"
                                 << MsgIcon::Warning << MsgButtons::YesNo
                                 << QStringList{"保存した件数：20件", "取得できなかったページ：2件",
-                                               "・千代田区 / ラーメン（一覧ページ、HTTP 500）",
-                                               "・港区 / 寿司（詳細ページ、timeout）", "取得できなかったページだけを取得し直します"}
+                                               "・千代田区 / ラーメン（一覧ページ、HTTP 500（サイト側のエラー））",
+                                               "・港区 / 寿司（詳細ページ、応答がなく時間切れになりました）",
+                                               "取得できなかったページだけを取得し直します"}
                                 << "20件を保存、取得できなかったページ：2件（取得開始で取得し直せます）" << true;
     QTest::newRow("nothing found") << korvel::RunOutcome::NothingFound << "該当する情報は見つかりませんでした。"
                                    << MsgIcon::Information << MsgButtons::Ok << QStringList{"所要時間：1分05秒"}
@@ -68,7 +89,7 @@ class RunMessagesTest : public QObject {
     QTest::newRow("unreachable") << korvel::RunOutcome::Unreachable
                                  << "サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"
                                  << MsgIcon::Warning << MsgButtons::Ok
-                                 << QStringList{"接続先：http://127.0.0.1:1/phonebook/x/", "理由：Couldn't connect"}
+                                 << QStringList{"接続先：http://127.0.0.1:1/phonebook/x/", "理由：接続が拒否されました"}
                                  << "取得できなかったページ：2件" << true;
   }
   void endOfRunMessage() {
@@ -83,9 +104,9 @@ class RunMessagesTest : public QObject {
     if (outcome != korvel::RunOutcome::Completed && outcome != korvel::RunOutcome::Cancelled &&
         outcome != korvel::RunOutcome::NothingFound) {
       report.failed_pages = 2;
-      report.failed_page_list = {Failed("千代田区 / ラーメン", korvel::PageKind::Listing, "HTTP 500"),
-                                 Failed("港区 / 寿司", korvel::PageKind::Detail, "timeout")};
-      report.last_failure_reason = "Couldn't connect";
+      report.failed_page_list = {Failed("千代田区 / ラーメン", korvel::PageKind::Listing, Status(500)),
+                                 Failed("港区 / 寿司", korvel::PageKind::Detail, Transport(korvel::DownloadError::Timeout))};
+      report.last_failure = Transport(korvel::DownloadError::Refused);
     }
     if (outcome == korvel::RunOutcome::Incomplete) report.rows_in_file = report.rows_written = 20;
 
@@ -119,8 +140,8 @@ class RunMessagesTest : public QObject {
   void removedBusinesses() {
     korvel::RunReport report = Report(korvel::RunOutcome::Completed);
     QVERIFY(!EndOfRunMessage(report).details.contains(QStringLiteral("削除されていた施設")));
-    report.removed_page_list = {{"http://x/spot/1/", korvel::PageKind::Detail, "pair", "HTTP 404"},
-                                {"http://x/spot/2/", korvel::PageKind::Detail, "pair", "HTTP 410"}};
+    report.removed_page_list = {{"http://x/spot/1/", korvel::PageKind::Detail, "pair", Status(404)},
+                                {"http://x/spot/2/", korvel::PageKind::Detail, "pair", Status(410)}};
     QVERIFY(EndOfRunMessage(report).details.contains(QStringLiteral("一覧に載っていたが削除されていた施設：2件")));
   }
 
@@ -130,11 +151,14 @@ class RunMessagesTest : public QObject {
     korvel::RunReport report = Report(korvel::RunOutcome::Unreachable);
     report.unreachable_reason = korvel::UnreachableReason::PagesNotKnown;
     report.unreachable_address = "http://127.0.0.1:1/spot/1/";
-    report.last_failure_reason = "not a detail page";
+    korvel::PageFailure not_detail;
+    not_detail.kind = korvel::PageFailureKind::NotOfKind;
+    not_detail.expected = korvel::PageKind::Detail;
+    report.last_failure = not_detail;
     const MessageBoxRequest message = EndOfRunMessage(report);
     QVERIFY(message.text.startsWith(QStringLiteral("サイトが想定と異なるページを返したため")));
     QVERIFY(message.text.contains(QStringLiteral("メンテナンス中、アクセス制限、またはページの構成が変わった")));
-    QVERIFY(message.details.contains(QStringLiteral("理由：not a detail page")));
+    QVERIFY(message.details.contains(QStringLiteral("理由：詳細ページではありませんでした")));
     QCOMPARE(SummaryOf(report).text,
              QStringLiteral("サイトのページが想定と異なるため中断：20件を保存済み（取得開始で続きから取得できます）"));
   }
@@ -147,15 +171,71 @@ class RunMessagesTest : public QObject {
     for (const korvel::RunOutcome outcome : {korvel::RunOutcome::Cancelled, korvel::RunOutcome::Incomplete,
                                              korvel::RunOutcome::FileError}) {
       korvel::RunReport report = Report(outcome);
-      report.file_error = "the file r.csv was shortened by another program during the run";
+      report.file_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Shortened, "r.csv", {}};
       report.resume_refusal = "r.csv is shorter (0 bytes) than the journal records (38625 bytes)";
       const MessageBoxRequest message = EndOfRunMessage(report);
       QVERIFY2(!message.details.contains(goes_on), qPrintable(message.details));
       QVERIFY2(message.details.contains(refused), qPrintable(message.details));
     }
     korvel::RunReport done = Report(korvel::RunOutcome::Completed);
-    done.journal_removal_error = "cannot remove /ro/r.csv.krvjob: Permission denied";
+    done.journal_removal_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Remove,
+                                                              "/ro/r.csv.krvjob", korvel::platform::SystemError(EACCES)};
     QVERIFY(EndOfRunMessage(done).details.contains(QStringLiteral("途中経過のファイルを削除できませんでした")));
+  }
+
+  // Each way a download fails reads as itself: a reset is not a refusal.
+  void transportFailuresReadApart() {
+    using korvel::DownloadError;
+    const std::pair<DownloadError, QString> cases[] = {
+        {DownloadError::Refused, QStringLiteral("接続が拒否されました")},
+        {DownloadError::Reset, QStringLiteral("接続が相手からリセットされました")},
+        {DownloadError::Timeout, QStringLiteral("応答がなく時間切れになりました")},
+        {DownloadError::Dns, QStringLiteral("ホスト名が見つかりませんでした")},
+    };
+    for (const auto& [kind, expected] : cases) {
+      korvel::DownloadFailure failure;
+      failure.kind = kind;
+      QCOMPARE(PageFailureText(Transport(kind)), expected);
+      QCOMPARE(FetchFailureText(failure, 0), expected);
+    }
+    QCOMPARE(PageFailureText(Status(503)), QStringLiteral("HTTP 503（サイトが一時的に利用できません）"));
+  }
+
+  // A file failure names its path as the user wrote it and says why in
+  // Japanese; an error without words of its own is the system's text.
+  void fileFailureNamesItsPathAndReason() {
+    using korvel::platform::FileFailureKind;
+    const std::filesystem::path path = korvel::platform::PathFromUtf8("/tmp/取得結果/東京都 ラーメン.csv");
+    const QString shown = QStringLiteral("/tmp/取得結果/東京都 ラーメン.csv");
+    const std::pair<int, QString> cases[] = {
+        {EACCES, QStringLiteral("アクセスが拒否されました")},
+        {ENOSPC, QStringLiteral("ディスクの空き容量が足りません")},
+        {EROFS, QStringLiteral("読み取り専用の場所です")},
+        {ENOENT, QStringLiteral("ファイルまたはフォルダーが見つかりません")},
+        {EXDEV, QString::fromStdString(korvel::platform::SystemErrorText(korvel::platform::SystemError(EXDEV)))},
+    };
+    for (const auto& [code, reason] : cases) {
+      const korvel::platform::FileFailure failure{FileFailureKind::Write, path, korvel::platform::SystemError(code)};
+      QCOMPARE(FileFailureText(failure), QStringLiteral("次のファイルに書き込めませんでした：%1（%2）").arg(shown, reason));
+    }
+    korvel::RunReport report = Report(korvel::RunOutcome::FileError);
+    report.file_error = korvel::platform::FileFailure{FileFailureKind::Create, path, korvel::platform::SystemError(EACCES)};
+    const MessageBoxRequest message = EndOfRunMessage(report);
+    QCOMPARE(message.caption, QStringLiteral("エラー"));
+    QVERIFY2(message.details.contains(shown + QStringLiteral("（アクセスが拒否されました）")), qPrintable(message.details));
+  }
+
+  // A rolled-back rebuild names the page that could not be fetched and why.
+  void refreshFailureNamesThePage() {
+    korvel::RefreshResult result;
+    result.failed_page = "http://127.0.0.1:1/address/01/";
+    result.failed_status = 503;
+    const QString text = RefreshFailureText(result);
+    QVERIFY2(text.contains(QStringLiteral("http://127.0.0.1:1/address/01/")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("HTTP 503")), qPrintable(text));
+    result.failed_status = 0;
+    result.failure.kind = korvel::DownloadError::Reset;
+    QVERIFY(RefreshFailureText(result).contains(QStringLiteral("接続が相手からリセットされました")));
   }
 
   void waitsAndTimeLeft() {

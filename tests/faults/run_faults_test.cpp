@@ -66,8 +66,8 @@ TEST_P(RunFaultTest, NoRowIsLostOrBroken) {
   options.stall_ms = 1500;
   const Harvest faulty = HarvestFrom(DemoSite(options), dir_.path());
 
-  EXPECT_FALSE(faulty.report.run_error) << *faulty.report.run_error;
-  EXPECT_FALSE(faulty.report.file_error) << *faulty.report.file_error;
+  EXPECT_FALSE(faulty.report.run_error) << faulty.report.run_error->detail;
+  EXPECT_FALSE(faulty.report.file_error.has_value());
   // curl itself tries a request again whose kept-alive connection was reset
   // before any answer, so a reset need not cost the run a request of its own.
   if (GetParam().kind != demo::FailKind::Reset) {

@@ -194,8 +194,10 @@ TEST_F(TransportFaultTest, AnswersThatAreNoPageAreFailedPagesWithoutARow) {
   ASSERT_EQ(file.Close(), std::nullopt);
   EXPECT_EQ(CompleteRows(ReadBytes(dir_ / "out.csv")), 0);
   ASSERT_EQ(ctx_.failed_pages.size(), 2u);
-  EXPECT_EQ(ctx_.failed_pages[0].reason, "not a page: empty answer");
-  EXPECT_EQ(ctx_.failed_pages[1].reason, "not a page in UTF-8");
+  EXPECT_EQ(ctx_.failed_pages[0].failure.kind, PageFailureKind::NotAPage);
+  EXPECT_EQ(ctx_.failed_pages[0].failure.problem, PageProblem::Empty);
+  EXPECT_EQ(ctx_.failed_pages[1].failure.kind, PageFailureKind::NotAPage);
+  EXPECT_EQ(ctx_.failed_pages[1].failure.problem, PageProblem::OtherEncoding);
   EXPECT_FALSE(ctx_.site_unreachable);
 }
 

@@ -136,7 +136,8 @@ TEST_F(WallPagesTest, AWallAnywhereGivesNoRowAndLeavesItsPairToResume) {
         } else {
           EXPECT_EQ(report.outcome, RunOutcome::Incomplete) << label;
           ASSERT_EQ(report.failed_page_list.size(), 1u) << label;
-          EXPECT_EQ(report.failed_page_list[0].reason, NotPageOfKindText(place.kind)) << label;
+          EXPECT_EQ(report.failed_page_list[0].failure.kind, PageFailureKind::NotOfKind) << label;
+          EXPECT_EQ(report.failed_page_list[0].failure.expected, place.kind) << label;
           EXPECT_EQ(report.failed_page_list[0].address, walled.Root() + place.path.substr(1)) << label;
         }
         EXPECT_GE(report.open_pairs, place.open_pairs) << label;
@@ -177,8 +178,8 @@ TEST_F(WallPagesTest, ADetailPageIsThePageOfTheBusinessAskedFor) {
   const RunReport report = Run(site, csv, false);
   EXPECT_EQ(report.outcome, RunOutcome::Incomplete);
   ASSERT_EQ(report.failed_page_list.size(), 1u);
-  EXPECT_EQ(report.failed_page_list[0].reason.rfind("redirected to another page", 0), 0u)
-      << report.failed_page_list[0].reason;
+  EXPECT_EQ(report.failed_page_list[0].failure.kind, PageFailureKind::RedirectedElsewhere);
+  EXPECT_NE(report.failed_page_list[0].failure.other_address, "");
   const std::string bytes = ReadBytes(csv);
   EXPECT_EQ(bytes.find(site.Root() + redirected.substr(1) + "\""), std::string::npos);
   ExpectOnlyTrueRows(bytes, false, "redirect");

@@ -228,7 +228,8 @@ TEST_F(HarvestDetailTest, FailedDownloadDoesNotReuseTheOldPage) {
   EXPECT_EQ(ctx_.rows_written, 0);
   EXPECT_EQ(ctx_.failed_downloads, 1);
   ASSERT_EQ(ctx_.failed_pages.size(), 1u);
-  EXPECT_NE(ctx_.failed_pages[0].reason.find("refused"), std::string::npos) << ctx_.failed_pages[0].reason;
+  EXPECT_EQ(ctx_.failed_pages[0].failure.kind, PageFailureKind::Download);
+  EXPECT_EQ(ctx_.failed_pages[0].failure.download.kind, DownloadError::Refused);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" + first_row);
 }
 
@@ -238,7 +239,8 @@ TEST_F(HarvestDetailTest, WriteFailureStopsTheRun) {
   HarvestDetail(ctx_, "spot/1/");
   EXPECT_EQ(ctx_.rows_written, 0);
   EXPECT_TRUE(ctx_.write_failed);
-  EXPECT_FALSE(ctx_.write_error.empty());
+  ASSERT_TRUE(ctx_.write_error.has_value());
+  EXPECT_EQ(ctx_.write_error->kind, platform::FileFailureKind::NotOpen);
   EXPECT_TRUE(ctx_.StopRequested());
 }
 

@@ -128,7 +128,7 @@ TEST(ResultFileTest, FailuresAreReported) {
   if (std::filesystem::exists("/dev/full")) {
     const auto err = full_disk.Open("/dev/full");
     ASSERT_NE(err, std::nullopt);
-    EXPECT_NE(err->find("cannot write"), std::string::npos) << *err;
+    EXPECT_EQ(err->kind, platform::FileFailureKind::NotRegular);
   }
 }
 

@@ -30,7 +30,7 @@ TEST(RefreshFromDemoSite, CategoryRefreshRebuildsTheShippedTree) {
 
   const RefreshResult result = harness.Run(RefreshCategories);
 
-  ASSERT_TRUE(result.committed) << result.failed_page << " " << result.failure_reason;
+  ASSERT_TRUE(result.committed) << result.failed_page << " " << DownloadErrorName(result.failure.kind) << " " << result.failed_status;
   const std::vector<std::string> shipped = Rows(kShippedDb, kCategoryRows);
   EXPECT_EQ(Rows(scratch.db_file(), kCategoryRows), shipped);
   const int genres = std::stoi(Rows(kShippedDb, "SELECT COUNT(*) FROM T03_CATEGORY WHERE LENGTH(CatCode) <= 3")[0]);
@@ -51,7 +51,7 @@ TEST(RefreshFromDemoSite, AreaRefreshRebuildsTheShippedMunicipalities) {
 
   const RefreshResult result = harness.Run(RefreshAreas);
 
-  ASSERT_TRUE(result.committed) << result.failed_page << " " << result.failure_reason;
+  ASSERT_TRUE(result.committed) << result.failed_page << " " << DownloadErrorName(result.failure.kind) << " " << result.failed_status;
   const std::vector<std::string> shipped = Rows(kShippedDb, kCityRows);
   EXPECT_EQ(Rows(scratch.db_file(), kCityRows), shipped);
   EXPECT_EQ(result.rows_inserted, static_cast<int>(shipped.size()));

@@ -66,15 +66,14 @@ TEST_P(FailedFetch, RollsBackTheWholeRebuildAndNamesThePage) {
   EXPECT_EQ(result.pages_fetched, c.pages_before_failure);
   if (*c.failing_path) {
     EXPECT_EQ(result.failed_page, root + std::string(c.failing_path).substr(1));
-    EXPECT_EQ(result.failure_reason, "HTTP " + std::to_string(c.status));
+    EXPECT_EQ(result.failed_status, c.status);
     // Nothing is fetched after the failing page.
     EXPECT_EQ(site.Requests().back(), c.failing_path);
   } else {
     EXPECT_EQ(result.failed_page, root + (c.categories ? "phonebook/" : "address/01/"));
-    EXPECT_FALSE(result.failure_reason.empty());
+    EXPECT_EQ(result.failed_status, 0);
+    EXPECT_EQ(result.failure.kind, DownloadError::Refused);
   }
-  const std::string message = RefreshFailureMessage(result);
-  EXPECT_NE(message.find(result.failed_page), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 // boundary; in a folder named in Japanese too (UTF-16 paths on Windows).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 
 #include "platform/append_file.h"
 #include "platform/path_text.h"
+#include "platform/system_error_text.h"
 
 namespace korvel::platform {
 namespace {
@@ -53,8 +55,9 @@ TEST(AppendFileTest, MissingFolderGivesAMessageNamingThePath) {
   const fs::path path = fs::temp_directory_path() / PathFromUtf8("korvel-無い") / "a.csv";
   const auto error = file.Create(path);
   ASSERT_TRUE(error);
-  EXPECT_NE(error->find("cannot create"), std::string::npos);
-  EXPECT_NE(error->find("korvel-無い"), std::string::npos) << *error;
+  EXPECT_EQ(error->kind, FileFailureKind::Create);
+  EXPECT_EQ(error->path, path);
+  EXPECT_EQ(error->error, SystemError(ENOENT));
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(file.OpenExisting(path));
 }

@@ -63,7 +63,7 @@ TEST_F(ResultFileLockTest, ASecondRunOnTheSameFileIsRefused) {
   const RunReport first = Run(Inputs("first.krvjob"));
   ASSERT_TRUE(second);
   ASSERT_TRUE(second->file_error);
-  EXPECT_NE(second->file_error->find("another run"), std::string::npos) << *second->file_error;
+  EXPECT_EQ(second->file_error->kind, platform::FileFailureKind::HeldByAnotherRun);
   EXPECT_FALSE(first.file_error);
   EXPECT_EQ(first.rows_written, 2);
   const std::string csv = ReadBytes(scratch_ / "out.csv");
@@ -85,7 +85,8 @@ TEST_F(ResultFileLockTest, AFileDeletedOrReplacedDuringTheRunIsNoSuccess) {
     });
     const RunReport report = Run(Inputs("run.krvjob"));
     ASSERT_TRUE(report.file_error) << replace;
-    EXPECT_NE(report.file_error->find(replace ? "replaced" : "deleted"), std::string::npos) << *report.file_error;
+    EXPECT_EQ(report.file_error->kind,
+              replace ? platform::FileFailureKind::Replaced : platform::FileFailureKind::Deleted);
     // The journal stays: the run did not end well.
     EXPECT_TRUE(std::filesystem::exists(scratch_ / "run.krvjob"));
   }
@@ -139,8 +140,9 @@ TEST_F(ResultFileLockTest, AFileShortenedOrReplacedByAnotherProgramIsLeftAsItIsA
     const std::string after = ReadBytes(in.csv_path);
     EXPECT_EQ(report.outcome, RunOutcome::FileError) << c.name;
     ASSERT_TRUE(report.file_error) << c.name;
-    EXPECT_NE(report.file_error->find(c.replace ? "replaced" : "shortened"), std::string::npos) << *report.file_error;
-    EXPECT_NE(report.file_error->find("out.csv"), std::string::npos) << *report.file_error;
+    EXPECT_EQ(report.file_error->kind,
+              c.replace ? platform::FileFailureKind::Replaced : platform::FileFailureKind::Shortened) << c.name;
+    EXPECT_EQ(report.file_error->path.filename(), "out.csv") << c.name;
     EXPECT_EQ(left.size(), c.replace ? theirs.size() : 20u) << c.name;
     EXPECT_EQ(after, left) << c.name;
     EXPECT_TRUE(report.file_changed_elsewhere) << c.name;
@@ -161,7 +163,9 @@ TEST_F(ResultFileLockTest, AJournalThatCannotBeRemovedIsSaid) {
   const RunReport report = Run(in);
   EXPECT_EQ(report.outcome, RunOutcome::Completed);
   ASSERT_TRUE(report.journal_removal_error);
-  EXPECT_NE(report.journal_removal_error->find("out.csv.krvjob"), std::string::npos) << *report.journal_removal_error;
+  EXPECT_EQ(report.journal_removal_error->kind, platform::FileFailureKind::Remove);
+  EXPECT_EQ(report.journal_removal_error->path.filename(), "out.csv.krvjob");
+  EXPECT_TRUE(report.journal_removal_error->error);
   EXPECT_FALSE(report.resume_refusal);
 }
 

@@ -162,7 +162,7 @@ TEST_F(ResumeRefusalTest, AnIntactJournalGoesOnAndSkipsWrittenRowsByAddress) {
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage({"spot/2/", "spot/1/"}));
   site_.SetPage("/spot/2/", DetailPage("two"));
   const RunReport report = Run(in);
-  EXPECT_FALSE(report.run_error) << *report.run_error;
+  EXPECT_FALSE(report.run_error) << report.run_error->detail;
   EXPECT_EQ(report.rows_written, 1);
   const std::string after = ReadBytes(in.csv_path);
   ASSERT_EQ(after.substr(0, before.size()), before);
