@@ -41,7 +41,7 @@ DbError Restated(std::string_view statement, const DbError& e) {
 }  // namespace
 
 DbError::DbError(std::string_view statement_utf8, const std::string& reason)
-    : std::runtime_error(Describe(statement_utf8, reason)),
+    : std::runtime_error(Describe(std::string(statement_utf8), reason)),
       statement_(statement_utf8),
       reason_(reason) {}
 
