@@ -154,16 +154,16 @@ const std::vector<NoticeCase>& NoticeCases() {
       {"unreachable site", [](int count) { return count >= 1; }, false, true, "unreachable.csv",
        korvel::RunOutcome::Unreachable,
        QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
-       QStringLiteral("Error"), MsgIcon::Warning, {}},  // no page was read: nothing is left
+       QStringLiteral("エラー"), MsgIcon::Warning, {}},  // no page was read: nothing is left
       {"site answering errors", [](int count) { return count >= 1; }, true, false, "errors.csv",
        korvel::RunOutcome::FailedPages,
        QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n取得できなかったページ：%1件\n"
                       "しばらく時間を置いてから再度実行してください。"),
-       QStringLiteral("Error"), MsgIcon::Warning, {"errors.csv", "errors.csv.krvjob"}},
+       QStringLiteral("エラー"), MsgIcon::Warning, {"errors.csv", "errors.csv.krvjob"}},
       {"result file cannot be created", [](int count) { return count >= 1; }, false, false, "missing folder/result.csv",
        korvel::RunOutcome::FileError,
        QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-       QStringLiteral("Error"), MsgIcon::Warning, {}},
+       QStringLiteral("エラー"), MsgIcon::Warning, {}},
   };
   return cases;
 }
