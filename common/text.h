@@ -52,9 +52,6 @@ inline bool Contains(std::string_view hay, std::string_view needle) { return Pos
 // Removes every "<...>" tag; everything else stays byte for byte.
 std::string StripTags(std::string_view s);
 
-// True when a and b are equal but for ASCII letter case.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 // The link of a page line: from its first "/" (kept) up to the next double
 // quote; nothing when either is missing.
 std::optional<std::string> LinkAfterFirstSlash(std::string_view line);
