@@ -80,13 +80,6 @@ std::string StripTags(std::string_view s) {
   return out;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(static_cast<unsigned char>(a[i])) != Lower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::optional<std::string> LinkAfterFirstSlash(std::string_view line) {
   const size_t slash = line.find('/');
   if (slash == std::string_view::npos) return std::nullopt;

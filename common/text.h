@@ -34,9 +34,6 @@ std::string ReplaceAllIgnoringCase(std::string_view s, std::string_view from, st
 // Removes every "<...>" tag; everything else stays byte for byte.
 std::string StripTags(std::string_view s);
 
-// True when a and b are equal but for ASCII letter case.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 // The link of a page line: from its first "/" (kept) up to the next double
 // quote; nothing when either is missing.
 std::optional<std::string> LinkAfterFirstSlash(std::string_view line);

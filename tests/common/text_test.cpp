@@ -75,10 +75,7 @@ TEST(TextTest, LinkAfterFirstSlash) {
   for (const auto& c : cases) EXPECT_EQ(LinkAfterFirstSlash(c.line), c.link) << c.line;
 }
 
-TEST(TextTest, CaseAndQuoting) {
-  EXPECT_TRUE(EqualsIgnoringCase("CityID", "cityid"));
-  EXPECT_FALSE(EqualsIgnoringCase("CityID", "CityI"));
-  EXPECT_FALSE(EqualsIgnoringCase("Ａ", "ａ"));  // full-width letters are not folded
+TEST(TextTest, CsvQuoting) {
   std::string out = "x";
   AppendCsvQuoted(out, "a\"b");
   AppendCsvQuoted(out, "");

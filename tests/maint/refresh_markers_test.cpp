@@ -65,6 +65,24 @@ TEST_F(RefreshMarkers, AnIndexWithoutGenresKeepsTheTableAndClearsTheStatus) {
   EXPECT_EQ(harness.statuses, std::vector<std::string>{""});
 }
 
+// The refresh reads the page's UTF-8 as it is: a name is stored whole, also
+// with characters cp932 cannot hold, and a line of damaged bytes names no row,
+// so nothing but sound UTF-8 reaches the database.
+TEST_F(RefreshMarkers, NamesAreStoredAsThePageGivesThemAndDamagedLinesAreLeftOut) {
+  site_.SetPage("/phonebook/", "<html>\n<h2><a href=\"/phonebook/g1/\">𠮷野家の鷗</a></h2>\n");
+  site_.SetPage("/phonebook/g1/",
+                "<html>\n"
+                "<li class=\"list-3\"><a href=\"/phonebook/k1/\">\xff\xfe</a></li>\n"
+                "<li class=\"list-3\"><a href=\"/phonebook/k2/\">北&amp;町ラーメン</a></li>\n");
+  RefreshHarness harness = Harness();
+
+  const RefreshResult result = harness.Run(RefreshCategories);
+
+  ASSERT_TRUE(result.committed);
+  EXPECT_EQ(Rows(scratch_.db_file(), kCategoryRows),
+            (std::vector<std::string>{"g1|𠮷野家の鷗", "k2|北&amp;町ラーメン"}));
+}
+
 TEST_F(RefreshMarkers, MunicipalityRowsFollowTheMarkerAndLinkLines) {
   site_.SetPage("/address/01/",
                 "<span class=\"rb\">\n"  // the first line is examined like any other
