@@ -68,9 +68,9 @@ TEST_F(RefDbTest, EmptyTablesGiveNoRows) {
 }
 
 TEST_F(RefDbTest, CitiesOfSeveralPrefecturesComeInAreaThenCodeOrder) {
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" + "北海道" + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" + "東京都" + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" + "沖縄県" + "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" "北海道" "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" "東京都" "')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" "沖縄県" "')");
   Exec(sql::InsertCity(47, "47201", "那覇市"));
   Exec(sql::InsertCity(13, "13101", "千代田区"));
   Exec(sql::InsertCity(1, "01202", "函館市"));
@@ -88,8 +88,8 @@ TEST_F(RefDbTest, CitiesOfSeveralPrefecturesComeInAreaThenCodeOrder) {
   }
   query_.Close();
   EXPECT_EQ(areas, (std::vector<int>{1, 1, 47}));
-  EXPECT_EQ(rows, (Rows{"01101|" + "札幌市中央区|北海道", "01202|" + "函館市|北海道",
-                        "47201|" + "那覇市|沖縄県"}));
+  EXPECT_EQ(rows, (Rows{"01101|" "札幌市中央区|北海道", "01202|" "函館市|北海道",
+                        "47201|" "那覇市|沖縄県"}));
 }
 
 // The tree follows ID order only; a rebuild need not start at 1.
