@@ -67,13 +67,13 @@ TEST_F(RefDbTest, EmptyTablesGiveNoRows) {
 }
 
 TEST_F(RefDbTest, CitiesOfSeveralPrefecturesComeInAreaThenCodeOrder) {
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '" + std::string("北海道") + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '" + std::string("東京都") + "')");
-  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '" + std::string("沖縄県") + "')");
-  Exec(sql::InsertCity(47, "47201", std::string("那覇市")));
-  Exec(sql::InsertCity(13, "13101", std::string("千代田区")));
-  Exec(sql::InsertCity(1, "01202", std::string("函館市")));
-  Exec(sql::InsertCity(1, "01101", std::string("札幌市中央区")));
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (1, '北海道')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (13, '東京都')");
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (47, '沖縄県')");
+  Exec(sql::InsertCity(47, "47201", "那覇市"));
+  Exec(sql::InsertCity(13, "13101", "千代田区"));
+  Exec(sql::InsertCity(1, "01202", "函館市"));
+  Exec(sql::InsertCity(1, "01101", "札幌市中央区"));
   Exec(sql::InsertCity(5, "05201", "orphan"));  // no prefecture row: the join drops it
 
   EXPECT_EQ(Read(sql::SelectCitiesOfAreas({47, 1, 5}), {"AreaID", "CityID", "CityName", "AreaName"}),
