@@ -221,7 +221,7 @@ class RunMessagesTest : public QObject {
     korvel::RunReport report = Report(korvel::RunOutcome::FileError);
     report.file_error = korvel::platform::FileFailure{FileFailureKind::Create, path, korvel::platform::SystemError(EACCES)};
     const MessageBoxRequest message = EndOfRunMessage(report);
-    QCOMPARE(message.caption, QStringLiteral("エラー"));
+    QCOMPARE(BoxTitle(message), QStringLiteral("エラー"));
     QVERIFY2(message.details.contains(shown + QStringLiteral("（アクセスが拒否されました）")), qPrintable(message.details));
   }
 
