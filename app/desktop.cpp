@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include "platform/open_file.h"
 #include "platform/path_text.h"
@@ -13,6 +14,11 @@ MsgResult Desktop::showMessage(QWidget* parent, const MessageBoxRequest& request
 
 std::optional<QString> Desktop::askSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
   return AskSaveFileName(parent, request);
+}
+
+QStringList Desktop::askKnownFiles(QWidget* parent) {
+  return QFileDialog::getOpenFileNames(parent, QStringLiteral("取得済みの結果ファイル"), QString(),
+                                       ToQtNameFilters(CsvFileFilter()));
 }
 
 void Desktop::playQuestionSound() { QApplication::beep(); }

@@ -1,10 +1,11 @@
 // What the window asks of the desktop around it: message boxes, the save
-// dialog, the sound of a question, flashing until it comes to the front, and
+// dialog, the choice of earlier result files, the sound of a question, flashing until it comes to the front, and
 // opening the result file. The window is given one; tests give it one that
 // records and answers, so nothing of it is shared by the whole process.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "app/message_box.h"
@@ -25,6 +26,8 @@ class Desktop {
   virtual MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request);
   // The chosen full path, or nothing when the user cancels.
   virtual std::optional<QString> askSaveFileName(QWidget* parent, const SaveDialogRequest& request);
+  // Earlier result files to pass over the businesses of; empty when the user cancels.
+  virtual QStringList askKnownFiles(QWidget* parent);
   virtual void playQuestionSound();
   virtual void flashUntilForeground(QWidget* window);
   // False when no program could be started for the file.

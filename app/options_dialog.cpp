@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "app/desktop.h"
 #include "app/save_dialog.h"
 #include "app/window_font.h"
 #include "app/window_settings.h"
@@ -22,17 +22,6 @@
 
 namespace korvel::app {
 namespace {
-
-KnownFilesPicker& InstalledPicker() {
-  static KnownFilesPicker picker;
-  return picker;
-}
-
-QStringList PickKnownFiles(QWidget* parent) {
-  if (InstalledPicker()) return InstalledPicker()(parent);
-  return QFileDialog::getOpenFileNames(parent, QStringLiteral("取得済みの結果ファイル"), QString(),
-                                       ToQtNameFilters(CsvFileFilter()));
-}
 
 template <class Control>
 Control* Named(QWidget* parent, const char* name) {
@@ -43,10 +32,9 @@ Control* Named(QWidget* parent, const char* name) {
 
 }  // namespace
 
-void SetKnownFilesPicker(KnownFilesPicker picker) { InstalledPicker() = std::move(picker); }
-
-OptionsDialog::OptionsDialog(const RunOptions& options, const SavedConnection& connection, QWidget* parent)
-    : QDialog(parent), given_(options) {
+OptionsDialog::OptionsDialog(const RunOptions& options, const SavedConnection& connection, QWidget* parent,
+                             KnownFilesPicker pick_known)
+    : QDialog(parent), given_(options), pick_known_(std::move(pick_known)) {
   setObjectName(QStringLiteral("OptionsDialog"));
   setWindowTitle(QStringLiteral("オプション"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -246,7 +234,7 @@ void OptionsDialog::setKnownFiles(const QStringList& files) {
 }
 
 void OptionsDialog::chooseKnownFiles() {
-  const QStringList files = PickKnownFiles(this);
+  const QStringList files = pick_known_ ? pick_known_(this) : QStringList();
   if (!files.isEmpty()) {
     setKnownFiles(files);
   } else {
@@ -254,8 +242,8 @@ void OptionsDialog::chooseKnownFiles() {
   }
 }
 
-bool EditRunOptions(QWidget* parent, RunOptions& options, SavedConnection& connection) {
-  OptionsDialog dialog(options, connection, parent);
+bool EditRunOptions(QWidget* parent, Desktop& desktop, RunOptions& options, SavedConnection& connection) {
+  OptionsDialog dialog(options, connection, parent, [&desktop](QWidget* owner) { return desktop.askKnownFiles(owner); });
   if (dialog.exec() != QDialog::Accepted) return false;
   options = dialog.chosen();
   connection = dialog.chosenConnection();

@@ -18,11 +18,18 @@ class QSpinBox;
 
 namespace korvel::app {
 
+class Desktop;
+
+// Asks for earlier result files; empty when the user cancels.
+using KnownFilesPicker = std::function<QStringList(QWidget* parent)>;
+
 class OptionsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  OptionsDialog(const RunOptions& options, const SavedConnection& connection, QWidget* parent);
+  // Without a picker, earlier result files cannot be chosen.
+  OptionsDialog(const RunOptions& options, const SavedConnection& connection, QWidget* parent,
+                KnownFilesPicker pick_known = {});
 
   // The options as the controls show them; what they do not show stays as given.
   RunOptions chosen() const;
@@ -65,15 +72,11 @@ class OptionsDialog : public QDialog {
   QPushButton* cancelButton = nullptr;
 
   RunOptions given_;
+  KnownFilesPicker pick_known_;
   QStringList known_files_;
 };
 
-// Asks for earlier result files; empty when the user cancels.
-using KnownFilesPicker = std::function<QStringList(QWidget* parent)>;
-// Replaces the file dialog; an empty picker brings the real one back.
-void SetKnownFilesPicker(KnownFilesPicker picker);
-
 // Shows the dialog; true when the user confirmed it, options and connection then hold the choice.
-bool EditRunOptions(QWidget* parent, RunOptions& options, SavedConnection& connection);
+bool EditRunOptions(QWidget* parent, Desktop& desktop, RunOptions& options, SavedConnection& connection);
 
 }  // namespace korvel::app

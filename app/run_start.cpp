@@ -77,6 +77,19 @@ std::optional<platform::FileFailure> RemoveOldResultFile(const std::filesystem::
   return platform::FileFailure{platform::FileFailureKind::Remove, path, error};
 }
 
+// Whether the result file, or the gone file (when one is written), is one of
+// the earlier result files: the run would replace it and lose its rows.
+bool NamesAnEarlierFile(const std::vector<std::filesystem::path>& earlier, const std::filesystem::path& csv_path,
+                        const std::filesystem::path& gone_path) {
+  for (const std::filesystem::path& known : earlier) {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(known, csv_path, ignored) ||
+        (!gone_path.empty() && std::filesystem::equivalent(known, gone_path, ignored)))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void MainWindow::onStartClicked() {
@@ -105,15 +118,10 @@ void MainWindow::onStartClicked() {
     const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
     const std::filesystem::path gone_path = GoneFilePathFor(csv_path);
     const bool write_gone = settings_.options.gone_beside_result && !settings_.options.skip_known.empty();
-    for (const std::filesystem::path& known : settings_.options.skip_known) {
-      std::error_code ignored;
-      // The gone file replaces its file: an earlier file of that name would be lost.
-      if (std::filesystem::equivalent(known, csv_path, ignored) ||
-          (write_gone && std::filesystem::equivalent(known, gone_path, ignored))) {
-        desktop_.showMessage(this, ErrorNotice(QStringLiteral(
-                                       "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
-        return;
-      }
+    if (NamesAnEarlierFile(settings_.options.skip_known, csv_path, write_gone ? gone_path : std::filesystem::path())) {
+      desktop_.showMessage(this, ErrorNotice(QStringLiteral(
+                                     "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
+      return;
     }
     const std::filesystem::path journal_path = JournalPathFor(csv_path);
     // A new run replaces an old file of that name, and its journal with it.
@@ -184,7 +192,11 @@ void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
   const Connection connection = ChooseConnection({}, settings_.connection);
   inputs.site_root = connection.site_root;
   inputs.proxy = connection.proxy;
-  inputs.pause_ms = PauseMs();
+  // The pauses of the settings in effect, read once as the run begins.
+  const SiteSettings site = ReadSiteSettings();
+  inputs.pause_ms = site.pause_ms;
+  inputs.retry_base_ms = site.retry_base_ms;
+  inputs.site_wait_base_ms = site.site_wait_base_ms;
   last_report_ = RunReport{};
   cancel_requested_ = false;
   // Until it ends well, this is the run to offer at the next start.
@@ -224,7 +236,7 @@ void MainWindow::setLocked(bool locked) {
 void MainWindow::onOptionsClicked() {
   // The options belong to the next run; a running one keeps its own.
   if (controller_->busy()) return;
-  EditRunOptions(this, settings_.options, settings_.connection);
+  EditRunOptions(this, desktop_, settings_.options, settings_.connection);
 }
 
 void MainWindow::onCancelClicked() {

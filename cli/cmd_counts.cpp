@@ -133,8 +133,8 @@ ExitCode RunCounts(const CountsOptions& o) {
 
   // Nothing is written to a result file; the context only fetches and counts.
   ResultFile no_file;
-  RunContext ctx = NewRunContext(no_file, &InterruptionFlag());
-  ctx.proxy = connection_chosen.proxy;
+  RunContext ctx = NewRunContext(no_file, &InterruptionFlag(), ReadSiteSettings());
+  ctx.config.proxy = connection_chosen.proxy;
   MarketCounts counts;
   {
     InterruptionScope stop_ends_the_counting;
@@ -146,7 +146,7 @@ ExitCode RunCounts(const CountsOptions& o) {
   if (outcome == RunOutcome::Cancelled) return Fail("counts", code, "interrupted");
   if (outcome == RunOutcome::Unreachable) std::cerr << "korvel-cli counts: " << UnreachableText(ctx) << "\n";
   if (outcome == RunOutcome::FailedPages || outcome == RunOutcome::Incomplete)
-    std::cerr << "korvel-cli counts: " << FailedPagesText(ctx.failed_pages) << "; their counts show ?\n";
+    std::cerr << "korvel-cli counts: " << FailedPagesText(ctx.counters.failed_pages) << "; their counts show ?\n";
 
   const auto table = Table(counts);
   PrintTable(table);
@@ -162,7 +162,7 @@ ExitCode RunCounts(const CountsOptions& o) {
       code = ExitCode::FileProblem;
     }
   }
-  std::cerr << "requests: " << ctx.requests << "\nfailed pages: " << ctx.failed_pages.size() << "\n";
+  std::cerr << "requests: " << ctx.counters.requests << "\nfailed pages: " << ctx.counters.failed_pages.size() << "\n";
   return code;
 }
 

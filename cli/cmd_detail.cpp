@@ -13,6 +13,7 @@
 #include "cli/option_checks.h"
 #include "cli/outcome_text.h"
 #include "cli/site_options.h"
+#include "common/build_settings.h"
 #include "common/encoding.h"
 #include "harvest/detail_scan.h"
 #include "harvest/result_file.h"
@@ -47,31 +48,31 @@ ExitCode RunDetail(const DetailOptions& options) {
   ResultFile file;
   if (auto err = file.Open(platform::PathFromUtf8(options.out)))
     return Fail(ExitCode::FileProblem, FileFailureText(*err));
-  RunContext ctx = NewRunContext(file, &InterruptionFlag());
-  ctx.proxy = connection.proxy;
+  RunContext ctx = NewRunContext(file, &InterruptionFlag(), ReadSiteSettings());
+  ctx.config.proxy = connection.proxy;
   {
     InterruptionScope stop_ends_the_page;
     HarvestDetail(ctx, options.link);
   }
   const auto close_error = file.Close();
 
-  OutcomeFacts facts = FactsOf(ctx, Interrupted(), ctx.rows_written > 0);
+  OutcomeFacts facts = FactsOf(ctx, Interrupted(), ctx.counters.rows_written > 0);
   facts.file_error = facts.file_error || close_error.has_value();
   const RunOutcome outcome = DecideOutcome(facts);
   const ExitCode code = ExitCodeFor(outcome);
-  const std::string address = ctx.site_root + options.link;
+  const std::string address = ctx.config.site_root + options.link;
   switch (outcome) {
     case RunOutcome::Completed: return code;
     case RunOutcome::FileError: {
-      const std::optional<platform::FileFailure> failure = ctx.write_failed ? ctx.write_error : close_error;
+      const std::optional<platform::FileFailure> failure = ctx.counters.write_failed ? ctx.counters.write_error : close_error;
       return Fail(code, failure ? FileFailureText(*failure) : "the result file could not be written");
     }
     case RunOutcome::Cancelled:
-      return Fail(code, ctx.rows_written > 0 ? "interrupted; the row was written"
+      return Fail(code, ctx.counters.rows_written > 0 ? "interrupted; the row was written"
                                              : "interrupted before the page was read; no row was written");
     case RunOutcome::Unreachable: return Fail(code, "no row: " + UnreachableText(ctx));
     case RunOutcome::FailedPages:
-    case RunOutcome::Incomplete: return Fail(code, "no row: " + FailedPagesText(ctx.failed_pages));
+    case RunOutcome::Incomplete: return Fail(code, "no row: " + FailedPagesText(ctx.counters.failed_pages));
     case RunOutcome::NothingFound:
     case RunOutcome::Failed: break;
   }

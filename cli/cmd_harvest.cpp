@@ -392,8 +392,7 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   inputs.csv_path = platform::PathFromUtf8(o.out);
   inputs.site_root = connection_chosen.site_root;
   inputs.proxy = connection_chosen.proxy;
-  inputs.pause_ms = PauseMs();
-  inputs.download_limits.stall_timeout_s = StallTimeoutS();
+  inputs.TakePauses(ReadSiteSettings());
 
   CliHost host(std::move(work_list));
   HarvestWorker worker(host, inputs);

@@ -17,6 +17,7 @@
 #include "cli/option_checks.h"
 #include "cli/outcome_text.h"
 #include "cli/site_options.h"
+#include "common/build_settings.h"
 #include "common/program_paths.h"
 #include "harvest/listing_scan.h"
 #include "harvest/result_file.h"
@@ -91,39 +92,39 @@ ExitCode RunListing(const ListingOptions& options) {
   ResultFile file;
   if (auto err = file.Open(platform::PathFromUtf8(options.out)))
     return Fail(ExitCode::FileProblem, FileFailureText(*err));
-  RunContext ctx = NewRunContext(file, &InterruptionFlag());
-  ctx.proxy = connection.proxy;
-  ctx.status_pair = {options.city_id, {}, options.cat_code};
+  RunContext ctx = NewRunContext(file, &InterruptionFlag(), ReadSiteSettings());
+  ctx.config.proxy = connection.proxy;
+  ctx.pair.status_pair = {options.city_id, {}, options.cat_code};
   {
     InterruptionScope stop_ends_the_walk;
     HarvestListing(ctx, options.city_id, options.cat_code);
   }
   const auto close_error = file.Close();
 
-  std::cout << "count: " << ctx.listing_count << "\n"
-            << "approximate: " << (ctx.count_is_approximate ? "yes" : "no") << "\n"
-            << "entries reached: " << ctx.entries_done << "\n"
-            << "failed downloads: " << ctx.failed_downloads << "\n";
-  OutcomeFacts facts = FactsOf(ctx, Interrupted(), ctx.rows_written > 0);
+  std::cout << "count: " << ctx.pair.listing_count << "\n"
+            << "approximate: " << (ctx.pair.count_is_approximate ? "yes" : "no") << "\n"
+            << "entries reached: " << ctx.pair.entries_done << "\n"
+            << "failed downloads: " << ctx.counters.failed_downloads << "\n";
+  OutcomeFacts facts = FactsOf(ctx, Interrupted(), ctx.counters.rows_written > 0);
   facts.file_error = facts.file_error || close_error.has_value();
   const RunOutcome outcome = DecideOutcome(facts);
   const ExitCode code = ExitCodeFor(outcome);
   switch (outcome) {
     case RunOutcome::Completed: return code;
     case RunOutcome::FileError: {
-      const std::optional<platform::FileFailure> failure = ctx.write_failed ? ctx.write_error : close_error;
+      const std::optional<platform::FileFailure> failure = ctx.counters.write_failed ? ctx.counters.write_error : close_error;
       return Fail(code, failure ? FileFailureText(*failure) : "the result file could not be written");
     }
     case RunOutcome::Cancelled:
       return Fail(code, "interrupted before the end of the listing; the rows written are whole");
     case RunOutcome::Unreachable: return Fail(code, UnreachableText(ctx));
-    case RunOutcome::FailedPages: return Fail(code, "no row: " + FailedPagesText(ctx.failed_pages));
+    case RunOutcome::FailedPages: return Fail(code, "no row: " + FailedPagesText(ctx.counters.failed_pages));
     case RunOutcome::Incomplete:
-      return Fail(code, FailedPagesText(ctx.failed_pages) + ", so the file lacks what they list");
+      return Fail(code, FailedPagesText(ctx.counters.failed_pages) + ", so the file lacks what they list");
     case RunOutcome::NothingFound:
     case RunOutcome::Failed: break;
   }
-  return Fail(code, ctx.listing_count <= 0 ? "no row: the pair has no entries"
+  return Fail(code, ctx.pair.listing_count <= 0 ? "no row: the pair has no entries"
                                            : "no row: no entry found on the listing page");
 }
 

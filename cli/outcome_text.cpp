@@ -7,17 +7,17 @@ namespace korvel::cli {
 namespace {
 
 std::string LastFailureText(const RunContext& ctx) {
-  return ctx.last_failure ? PageFailureText(*ctx.last_failure) : "no answer";
+  return ctx.counters.last_failure ? PageFailureText(*ctx.counters.last_failure) : "no answer";
 }
 
 }  // namespace
 
 std::string UnreachableText(const RunContext& ctx) {
-  if (ctx.unreachable_reason == UnreachableReason::PagesNotKnown)
+  if (ctx.counters.unreachable_reason == UnreachableReason::PagesNotKnown)
     return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
-           "layout) at " + ctx.unreachable_address + " (" + LastFailureText(ctx) + ")";
-  if (ctx.unreachable_address.empty()) return "the site could not be reached";
-  return "the site could not be reached at " + ctx.unreachable_address + " (" + LastFailureText(ctx) +
+           "layout) at " + ctx.counters.unreachable_address + " (" + LastFailureText(ctx) + ")";
+  if (ctx.counters.unreachable_address.empty()) return "the site could not be reached";
+  return "the site could not be reached at " + ctx.counters.unreachable_address + " (" + LastFailureText(ctx) +
          ")";
 }
 

@@ -112,6 +112,10 @@ int RetryBaseMs() { return EnvInt("KORVEL_RETRY_BASE_MS", 2000); }
 
 int StallTimeoutS() { return std::max(EnvInt("KORVEL_STALL_S", 60), 1); }
 
+SiteSettings ReadSiteSettings() {
+  return {SiteRoot(), PauseMs(), RetryBaseMs(), SiteWaitBaseMs(), StallTimeoutS()};
+}
+
 std::optional<std::string> ValidateSiteRoot(const std::string& root) {
   const std::string shown = ShownRoot(root);
   const std::string named = "The site root \"" + shown + "\"";

@@ -36,6 +36,18 @@ int SiteWaitBaseMs();
 // shorten it (KORVEL_STALL_S).
 int StallTimeoutS();
 
+// The site and the pauses in effect, read once where a program starts its
+// work (its main or command entry) and passed down as a value: nothing under
+// a run reads the environment or the overrides again.
+struct SiteSettings {
+  std::string site_root;         // SiteRoot()
+  int pause_ms = 500;            // PauseMs()
+  int retry_base_ms = 2000;      // RetryBaseMs()
+  int site_wait_base_ms = 10000; // SiteWaitBaseMs()
+  int stall_timeout_s = 60;      // StallTimeoutS()
+};
+SiteSettings ReadSiteSettings();
+
 // An error message when root is not an http/https address ending in "/".
 std::optional<std::string> ValidateSiteRoot(const std::string& root);
 

@@ -28,9 +28,6 @@ const char* const kUserAgents[5] = {
     "Mozilla/5.0 (Windows NT 5.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/58.0.3029.110 Safari/537.36 Edge/16.16299",
 };
 
-// One generator for the whole process, never seeded.
-std::atomic<uint32_t> g_ua_state{0};
-
 struct Origin {
   std::string scheme, host, port;
   bool operator==(const Origin&) const = default;
@@ -88,6 +85,9 @@ struct Downloader::State {
   // (empty: a direct connection).
   std::optional<Origin> proxy_site;
   std::string proxy_name;
+  // The user-agent generator of this client, never seeded: its first pages
+  // show the same agents as a fresh program's.
+  uint32_t user_agent_state = 0;
 
   bool Cancelled() const { return cancel != nullptr && cancel->load(); }
 };
@@ -187,17 +187,6 @@ void InitDownloads() {
 }
 
 const char* UserAgentAt(int index) { return kUserAgents[index]; }
-
-int NextUserAgentIndex() {
-  uint32_t state = g_ua_state.load();
-  uint32_t next;
-  do {
-    next = state * 134775813u + 1u;
-  } while (!g_ua_state.compare_exchange_weak(state, next));
-  return static_cast<int>((static_cast<uint64_t>(next) * 5u) >> 32);
-}
-
-void ResetUserAgentSequence() { g_ua_state = 0; }
 
 const char* DownloadErrorName(DownloadError e) {
   switch (e) {
@@ -353,6 +342,64 @@ void SetUpHandle(Downloader::State* state) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state->errbuf);
 }
 
+// Advances the client's generator to the index of its next user agent.
+int NextUserAgentIndex(uint32_t& state) {
+  state = state * 134775813u + 1u;
+  return static_cast<int>((static_cast<uint64_t>(state) * 5u) >> 32);
+}
+
+void MarkTimedOut(DownloadResult& result, const DownloadLimits& limits) {
+  result.error = DownloadError::Timeout;
+  result.failure = Failure(DownloadError::Timeout, "").failure;
+  result.failure.limit = limits.deadline_s;
+  result.message = "time-out: no whole answer within " + std::to_string(limits.deadline_s) + " s";
+}
+
+// One request to url within left_ms: its status, its Retry-After and how it ended.
+void PerformOnce(Downloader::State& state, const std::string& url, long long left_ms, DownloadResult& result) {
+  CURL* curl = state.curl;
+  state.body->clear();
+  state.too_large = false;
+  state.errbuf[0] = '\0';
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left_ms));
+  const CURLcode code = curl_easy_perform(curl);
+  if (!state.gap_from_start) state.last_request = Clock::now();
+  result.http_status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
+  result.retry_after_s = -1;
+  curl_off_t retry_after = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
+    result.retry_after_s = retry_after;
+  result.error = Classify(code, state);
+  if (ProxyAskedForCredentials(state, result.http_status)) result.error = DownloadError::ProxyAuth;
+  if (!result.ok()) {
+    result.failure = FailureOf(result.error, code, state);
+    result.message = FailureMessage(result.error, state);
+  }
+}
+
+// Whether the redirect after hop to next is refused (too many, or off the
+// site); result then says why.
+bool RefuseRedirect(DownloadResult& result, const DownloadLimits& limits, long hop, const std::string& next,
+                    const Origin& site) {
+  if (hop == limits.max_redirects) {
+    result.error = DownloadError::BadRedirect;
+    result.failure = Failure(DownloadError::BadRedirect, "").failure;
+    result.failure.limit = limits.max_redirects;
+    result.message = "redirect refused: more than " + std::to_string(limits.max_redirects) + " redirects";
+    return true;
+  }
+  if (OriginOf(next) != site) {
+    result.error = DownloadError::BadRedirect;
+    result.failure = Failure(DownloadError::BadRedirect, "").failure;
+    result.failure.redirect_target = next;
+    result.message = "redirect refused: " + next + " is not on the site";
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Downloader::Downloader(const DownloadLimits& limits, const ProxyChoice& proxy)
@@ -386,7 +433,7 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
     UseProxy(state, proxy_, address);
     state.proxy_site = site;
   }
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgentAt(NextUserAgentIndex()));
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgentAt(NextUserAgentIndex(state.user_agent_state)));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_s);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
@@ -396,51 +443,16 @@ DownloadResult Downloader::Get(const std::string& address, std::string& body, co
   for (long hop = 0;; ++hop) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      result.error = DownloadError::Timeout;
-      result.failure = Failure(DownloadError::Timeout, "").failure;
-      result.failure.limit = limits.deadline_s;
-      result.message = "time-out: no whole answer within " + std::to_string(limits.deadline_s) + " s";
+      MarkTimedOut(result, limits);
       break;
     }
-    body.clear();
-    state.too_large = false;
-    state.errbuf[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
-    const CURLcode code = curl_easy_perform(curl);
-    if (!state.gap_from_start) state.last_request = Clock::now();
-    result.http_status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
-    result.retry_after_s = -1;
-    curl_off_t retry_after = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
-      result.retry_after_s = retry_after;
-    result.error = Classify(code, state);
-    if (ProxyAskedForCredentials(state, result.http_status)) result.error = DownloadError::ProxyAuth;
-    if (!result.ok()) {
-      result.failure = FailureOf(result.error, code, state);
-      result.message = FailureMessage(result.error, state);
-      break;
-    }
-    if (!IsRedirectStatus(result.http_status)) break;
+    PerformOnce(state, url, left, result);
+    if (!result.ok() || !IsRedirectStatus(result.http_status)) break;
     char* location = nullptr;
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
     if (location == nullptr) break;  // a redirect status without a target reads as a page
     const std::string next = location;
-    if (hop == limits.max_redirects) {
-      result.error = DownloadError::BadRedirect;
-      result.failure = Failure(DownloadError::BadRedirect, "").failure;
-      result.failure.limit = limits.max_redirects;
-      result.message = "redirect refused: more than " + std::to_string(limits.max_redirects) + " redirects";
-      break;
-    }
-    if (OriginOf(next) != site) {
-      result.error = DownloadError::BadRedirect;
-      result.failure = Failure(DownloadError::BadRedirect, "").failure;
-      result.failure.redirect_target = next;
-      result.message = "redirect refused: " + next + " is not on the site";
-      break;
-    }
+    if (RefuseRedirect(result, limits, hop, next, *site)) break;
     url = next;
   }
   // A try that never reached the site (refused, no such host) still counts as one.

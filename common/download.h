@@ -73,11 +73,9 @@ struct DownloadLimits {
 // (downloads also call it, for tests and tools that do not).
 void InitDownloads();
 
-// The user agent of download number n (from 0) of a process, and the generator
-// state that produces it.
+// One of the user agents a client takes in turn; each client (Downloader)
+// follows the same fixed sequence from its first download.
 const char* UserAgentAt(int index);
-int NextUserAgentIndex();  // advances the process-wide generator
-void ResetUserAgentSequence();  // for tests: behave like a fresh process
 
 // One HTTP client for a run or a command: one handle reused for every page, so
 // its connection to the site stays open between pages. Not for use by two

@@ -12,19 +12,28 @@
 #include "platform/path_text.h"
 #include "platform/stop_request.h"
 
-int main(int argc, char** argv) {
-  using korvel::demo::FailKind;
+namespace {
 
-  CLI::App app{"Local demo of the directory site: serves its page kinds on 127.0.0.1 from the reference database."};
+// The command line: the server's options, and those given as text that are
+// parsed into them once the line is read.
+struct DemoArgs {
   int port = 8931;
   std::string db = korvel::platform::PathToUtf8(korvel::platform::ExecutablePath().parent_path() / "db" / "krv_data.db");
   korvel::demo::ServerOptions options;
   std::string fail_kind = "500";
   std::string log_file;
-  app.add_option("--port", port, "Port to listen on; 0 picks a free one (printed on the first line)")
+  std::vector<std::string> count_less, cut_listing, answer_status;
+  std::vector<std::string> walls;
+  std::string notice_kind = "notice";
+};
+
+// Where the site serves from and how fast, and the faults it makes up.
+void AddSiteOptions(CLI::App& app, DemoArgs& a) {
+  korvel::demo::ServerOptions& options = a.options;
+  app.add_option("--port", a.port, "Port to listen on; 0 picks a free one (printed on the first line)")
       ->capture_default_str()
       ->check(CLI::Range(0, 65535));
-  app.add_option("--db", db, "Reference database to take municipalities and categories from")->capture_default_str();
+  app.add_option("--db", a.db, "Reference database to take municipalities and categories from")->capture_default_str();
   app.add_option("--seed", options.seed, "Seed of the made-up counts and businesses")->capture_default_str();
   app.add_option("--edition", options.edition,
                  "Edition of the made-up site: each one after the first opens a few percent new businesses and closes a few")
@@ -36,13 +45,13 @@ int main(int argc, char** argv) {
   app.add_option("--fail-rate", options.fail_rate, "Share of requests that fail (0 to 1)")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 1.0));
-  app.add_option("--fail-kind", fail_kind, "How requests fail: 500, 503, 429, reset, stall or truncate")
+  app.add_option("--fail-kind", a.fail_kind, "How requests fail: 500, 503, 429, reset, stall or truncate")
       ->capture_default_str()
       ->check(CLI::IsMember({"500", "503", "429", "reset", "stall", "truncate"}));
   app.add_option("--stall-ms", options.stall_ms, "Longest time a stalled answer holds its connection")
       ->capture_default_str()
       ->check(CLI::Range(0, 3600000));
-  app.add_option("--log", log_file, "Append one line per request: path, status, user agent, microseconds, fault");
+  app.add_option("--log", a.log_file, "Append one line per request: path, status, user agent, microseconds, fault");
   app.add_option("--threads", options.threads, "Worker threads")->capture_default_str()->check(CLI::Range(1, 256));
   app.add_option("--outage-after", options.outage_after,
                  "An outage begins at this request (from 1): connections close without an answer")
@@ -52,14 +61,17 @@ int main(int argc, char** argv) {
   app.add_option("--broken", options.broken_paths, "Paths (/phonebook/...) that never answer: the connection closes");
   app.add_option("--empty-once", options.empty_once_paths, "Paths whose first answer is a 200 with an empty body");
   app.add_option("--nul-once", options.nul_once_paths, "Paths whose first answer is a 200 of zero bytes");
-  std::vector<std::string> count_less, cut_listing, answer_status;
-  app.add_option("--count-less", count_less,
+}
+
+// Pages that lie about what they hold or are not what they should be.
+void AddPageOptions(CLI::App& app, DemoArgs& a) {
+  korvel::demo::ServerOptions& options = a.options;
+  app.add_option("--count-less", a.count_less,
                  "KIND/CITYID=N: the category page says the pair has N fewer entries than its listing (0 at least)");
-  app.add_option("--cut-listing", cut_listing,
+  app.add_option("--cut-listing", a.cut_listing,
                  "PATH=N: the listing page at PATH (/phonebook/KIND/CITYID/P.html) shows only its first N entries");
-  app.add_option("--answer-status", answer_status, "PATH=STATUS: the page at PATH answers with that error status");
-  std::vector<std::string> walls;
-  app.add_option("--wall", walls,
+  app.add_option("--answer-status", a.answer_status, "PATH=STATUS: the page at PATH answers with that error status");
+  app.add_option("--wall", a.walls,
                  "KIND:PREFIX: paths beginning with PREFIX answer 200 with a page that is not theirs; KIND is "
                  "notice (maintenance), login or limit (access limit), e.g. notice:/spot/");
   app.add_flag("--bare-walls", options.bare_walls, "Wall pages without the site's layout, like a front server's own");
@@ -68,46 +80,50 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 1 << 30));
   app.add_option("--notice-ms", options.notice_ms, "How long the maintenance window lasts, in milliseconds")
       ->check(CLI::Range(0, 1 << 30));
-  std::string notice_kind = "notice";
-  app.add_option("--notice-kind", notice_kind, "What every path answers during the window: notice, login or limit")
+  app.add_option("--notice-kind", a.notice_kind, "What every path answers during the window: notice, login or limit")
       ->capture_default_str()
       ->check(CLI::IsMember({"notice", "login", "limit"}));
   app.add_option("--redirect-elsewhere", options.redirected_paths,
                  "Detail paths (/spot/ID/) redirected (302) to another business's detail page");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
-  const auto into = [](const std::vector<std::string>& values, std::map<std::string, int>& map) {
-    for (const std::string& value : values) {
-      const auto parsed = korvel::demo::ParseTextNumber(value);
-      if (!parsed) {
-        std::cerr << "korvel-demo-site: " << value << " is not TEXT=NUMBER\n";
-        return false;
-      }
-      map[parsed->first] = parsed->second;
+}
+
+bool ParseTextNumbers(const std::vector<std::string>& values, std::map<std::string, int>& map) {
+  for (const std::string& value : values) {
+    const auto parsed = korvel::demo::ParseTextNumber(value);
+    if (!parsed) {
+      std::cerr << "korvel-demo-site: " << value << " is not TEXT=NUMBER\n";
+      return false;
     }
-    return true;
-  };
+    map[parsed->first] = parsed->second;
+  }
+  return true;
+}
+
+// The options given as text, into the server's; false (after saying why) when one is wrong.
+bool ParseTextOptions(DemoArgs& a) {
+  korvel::demo::ServerOptions& options = a.options;
   korvel::demo::ListingFaults& lies = options.listing_faults;
-  if (!into(count_less, lies.count_less) || !into(cut_listing, lies.cut_pages) ||
-      !into(answer_status, lies.status_paths))
-    return 2;
-  options.fail_kind = *korvel::demo::ParseFailKind(fail_kind);
-  options.notice_kind = *korvel::demo::ParseWallKind(notice_kind);
-  for (const std::string& wall : walls) {
+  if (!ParseTextNumbers(a.count_less, lies.count_less) || !ParseTextNumbers(a.cut_listing, lies.cut_pages) ||
+      !ParseTextNumbers(a.answer_status, lies.status_paths))
+    return false;
+  options.fail_kind = *korvel::demo::ParseFailKind(a.fail_kind);
+  options.notice_kind = *korvel::demo::ParseWallKind(a.notice_kind);
+  for (const std::string& wall : a.walls) {
     const std::optional<korvel::demo::WallRule> rule = korvel::demo::ParseWallRule(wall);
     if (!rule) {
       std::cerr << "korvel-demo-site: --wall " << wall << ": expected notice, login or limit, a colon and a path\n";
-      return 2;
+      return false;
     }
     options.walls.push_back(*rule);
   }
-  options.log_file = log_file;
+  options.log_file = a.log_file;
+  return true;
+}
 
+int Serve(const DemoArgs& a) {
+  const korvel::demo::ServerOptions& options = a.options;
   std::string error;
-  std::optional<korvel::demo::SiteData> data = korvel::demo::LoadSiteData(korvel::platform::PathFromUtf8(db), &error);
+  std::optional<korvel::demo::SiteData> data = korvel::demo::LoadSiteData(korvel::platform::PathFromUtf8(a.db), &error);
   if (!data) {
     std::cerr << "korvel-demo-site: " << error << "\n";
     return 1;
@@ -117,7 +133,7 @@ int main(int argc, char** argv) {
   // The server starts no thread before Serve; the stop request is set up before that.
   korvel::demo::DemoServer server(std::move(*data), options);
   korvel::platform::CallOnStopRequest([&server] { server.Stop(); });
-  const int bound = server.Bind(port, &error);
+  const int bound = server.Bind(a.port, &error);
   if (bound < 0) {
     std::cerr << "korvel-demo-site: " << error << "\n";
     return 1;
@@ -129,4 +145,20 @@ int main(int argc, char** argv) {
 
   server.Serve();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Local demo of the directory site: serves its page kinds on 127.0.0.1 from the reference database."};
+  DemoArgs args;
+  AddSiteOptions(app, args);
+  AddPageOptions(app, args);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : 2;
+  }
+  if (!ParseTextOptions(args)) return 2;
+  return Serve(args);
 }

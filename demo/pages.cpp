@@ -133,7 +133,10 @@ constexpr const char* kScript[] = {
 
 }  // namespace
 
-Pages::Pages(const SiteModel& model) : model_(model), data_(model.data()) {
+Pages::Pages(const SiteModel& model)
+    : model_(model), data_(model.data()), header_(MakeHeader()), sidebar_(MakeSidebar()), footer_(MakeFooter()) {}
+
+std::string Pages::MakeHeader() const {
   Html h;
   h.L(0, "<header id=\"header\">");
   h.L(1, "<div class=\"header-inner\">");
@@ -155,8 +158,10 @@ Pages::Pages(const SiteModel& model) : model_(model), data_(model.data()) {
   h.L(2, "</ul>");
   h.L(1, "</nav>");
   h.L(0, "</header>");
-  header_ = std::move(h.out);
+  return std::move(h.out);
+}
 
+std::string Pages::MakeSidebar() const {
   Html s;
   s.L(1, "<aside id=\"sidebar\">");
   s.L(2, "<div class=\"side-box\">");
@@ -185,8 +190,10 @@ Pages::Pages(const SiteModel& model) : model_(model), data_(model.data()) {
   s.L(3, "<a href=\"/info/advertise/\" data-track=\"side-ad\"><img src=\"/assets/img/banner_300x250.png\" alt=\"掲載のご案内\" width=\"250\" height=\"208\"></a>");
   s.L(2, "</div>");
   s.L(1, "</aside>");
-  sidebar_ = std::move(s.out);
+  return std::move(s.out);
+}
 
+std::string Pages::MakeFooter() {
   Html f;
   f.L(0, "<footer id=\"footer\">");
   f.L(1, "<ul class=\"footer-links\">");
@@ -207,7 +214,7 @@ Pages::Pages(const SiteModel& model) : model_(model), data_(model.data()) {
   f.L(0, "</script>");
   f.L(0, "</body>");
   f.L(0, "</html>");
-  footer_ = std::move(f.out);
+  return std::move(f.out);
 }
 
 // The document up to the start of the main column. The first line is never a
@@ -498,7 +505,6 @@ std::string Pages::CityPage(int city) const {
 std::string Pages::DetailPage(const Business& b) const {
   const City& c = data_.cities[b.city];
   const Kind& k = data_.kinds[b.kind];
-  const Genre& g = data_.genres[k.genre];
   const int area = data_.FindArea(c.area_id);
   const std::string pref = area >= 0 ? data_.areas[area].name : std::string();
 
@@ -508,6 +514,23 @@ std::string Pages::DetailPage(const Business& b) const {
                 {"phonebook/" + k.code + "/" + c.code + "/1.html", c.name},
                 {"", b.name}});
   h.L(2, "<article class=\"spot\">");
+  PutSpotHead(h, b, pref);
+  PutSpotTable(h, b);
+  PutSpotNeighbours(h, b, area);
+  h.L(3, "<div class=\"faq\">");
+  h.L(4, "<p class=\"faq-q\">Q. 掲載されている電話番号につながりません。</p>");
+  h.L(4, "<p class=\"faq-a\">A. 移転・閉店などで番号が変わっている場合があります。最新の情報は各店舗・施設へご確認ください。</p>");
+  h.L(4, "<p class=\"faq-q\">Q. 掲載内容の修正を依頼するには？</p>");
+  h.L(4, "<p class=\"faq-a\">A. ページ下部の「掲載情報の修正・削除を依頼する」からご連絡ください。</p>");
+  h.L(3, "</div>");
+  h.L(3, "<p class=\"correction\"><a href=\"/info/correction/?spot=", b.path, "\">掲載情報の修正・削除を依頼する</a></p>");
+  h.L(2, "</article>");
+  return Finish(h);
+}
+
+void Pages::PutSpotHead(Html& h, const Business& b, const std::string& pref) const {
+  const City& c = data_.cities[b.city];
+  const Kind& k = data_.kinds[b.kind];
   h.L(3, "<div class=\"spot-header\">");
   h.L(4, "<h1 class=\"spot-name\">", b.name, "</h1>");
   h.L(4, "<p class=\"spot-kana\">", b.kana, "</p>");
@@ -530,7 +553,9 @@ std::string Pages::DetailPage(const Business& b) const {
 
   h.L(3, "<p class=\"spot-description\">", b.name, "は", pref, c.name, "にある", k.name,
       "です。住所・電話番号・最寄り駅などの基本情報を掲載しています。</p>");
+}
 
+void Pages::PutSpotTable(Html& h, const Business& b) const {
   h.L(3, "<h3 class=\"block-title\">基本情報</h3>");
   h.L(3, "<table class=\"spot-detail-table\">");
   auto row = [&](std::string_view label, std::string_view value) {
@@ -560,7 +585,13 @@ std::string Pages::DetailPage(const Business& b) const {
   row("緯度・経度", b.latitude + ", " + b.longitude);
   h.L(3, "</table>");
   h.L(3, "<p class=\"detail-note\">掲載情報は調査時点のものです。営業時間・定休日は変更になる場合があります。</p>");
+}
 
+void Pages::PutSpotNeighbours(Html& h, const Business& b, int area) const {
+  const City& c = data_.cities[b.city];
+  const Kind& k = data_.kinds[b.kind];
+  const Genre& g = data_.genres[k.genre];
+  const std::string pref = area >= 0 ? data_.areas[area].name : std::string();
   // Neighbours: the other businesses of the same listing around this one.
   h.L(3, "<h3 class=\"block-title\">", c.name, "のほかの", k.name, "</h3>");
   h.L(3, "<ul class=\"near-spots\">");
@@ -591,16 +622,6 @@ std::string Pages::DetailPage(const Business& b) const {
             data_.cities[other].name, "</a></li>");
     h.L(3, "</ul>");
   }
-
-  h.L(3, "<div class=\"faq\">");
-  h.L(4, "<p class=\"faq-q\">Q. 掲載されている電話番号につながりません。</p>");
-  h.L(4, "<p class=\"faq-a\">A. 移転・閉店などで番号が変わっている場合があります。最新の情報は各店舗・施設へご確認ください。</p>");
-  h.L(4, "<p class=\"faq-q\">Q. 掲載内容の修正を依頼するには？</p>");
-  h.L(4, "<p class=\"faq-a\">A. ページ下部の「掲載情報の修正・削除を依頼する」からご連絡ください。</p>");
-  h.L(3, "</div>");
-  h.L(3, "<p class=\"correction\"><a href=\"/info/correction/?spot=", b.path, "\">掲載情報の修正・削除を依頼する</a></p>");
-  h.L(2, "</article>");
-  return Finish(h);
 }
 
 std::string Pages::NotFound() const {

@@ -34,6 +34,13 @@ class Pages {
   Html Begin(std::string_view title, std::string_view body_class) const;
   std::string Finish(Html& page) const;
   void SpotRow(Html& page, int row_number, int city, int kind, int number) const;
+  std::string MakeHeader() const;
+  std::string MakeSidebar() const;
+  static std::string MakeFooter();
+  // The parts of a detail page, in page order.
+  void PutSpotHead(Html& page, const Business& b, const std::string& pref) const;
+  void PutSpotTable(Html& page, const Business& b) const;
+  void PutSpotNeighbours(Html& page, const Business& b, int area) const;
 
   const SiteModel& model_;
   const SiteData& data_;

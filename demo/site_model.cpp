@@ -280,23 +280,16 @@ bool SiteModel::IsListed(int city, int kind, int number) const {
   return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
 }
 
-Business SiteModel::MakeBusiness(int city, int kind, int number) const {
-  if (const int from = ListedFrom(city, kind, number); from >= 0) return MakeBusiness(city, from, number);
-  const City& c = data_.cities[city];
-  const Kind& k = data_.kinds[kind];
-  auto h = [&](std::string_view what) { return SpotHash(seed_, c, k, number, what); };
+namespace {
 
-  Business b;
-  b.city = city;
-  b.kind = kind;
-  b.number = number;
-  b.path = OwnPath(city, kind, number);
-
-  const Word& stem = h("rare-name").Unit() < kRareNameShare       ? Pick(kRareStems, h("rare-stem"))
-                     : h("signed-name").Unit() < kSignedNameShare ? Pick(kSignedStems, h("signed-stem"))
-                                                                  : Pick(kStems, h("stem"));
+// Each part of a business below is drawn from h(what): a hash of the business
+// and the part's own name, so the parts are independent of each other.
+template <typename SpotHashOf>
+void NameBusiness(Business& b, const SpotHashOf& h) {
+  const Word& stem = h("rare-name").Unit() < SiteModel::kRareNameShare ? Pick(kRareStems, h("rare-stem"))
+                     : h("signed-name").Unit() < SiteModel::kSignedNameShare ? Pick(kSignedStems, h("signed-stem"))
+                                                                             : Pick(kStems, h("stem"));
   const Word& shape = Pick(kShapes, h("shape"));
-  const Word& town = h("rare-town").Unit() < kRareTownShare ? Pick(kRareTowns, h("rare-town-pick")) : Pick(kTowns, h("town"));
   b.name = std::string(stem.text) + shape.text;
   b.kana = std::string(stem.kana) + shape.kana;
   if (h("branch").Unit() < 0.35) {
@@ -304,14 +297,13 @@ Business SiteModel::MakeBusiness(int city, int kind, int number) const {
     b.name += std::string("　") + branch.text + "店";
     b.kana += std::string("　") + branch.kana + "てん";
   }
+}
 
-  b.kinds.push_back(kind);
-  if (const int second = SecondKind(city, kind, number); second >= 0) b.kinds.push_back(second);
-
-  b.postal = Format("〒%03d-%04d", int(h("postal-a").Below(1000)), int(h("postal-b").Below(10000)));
-
-  const int area = data_.FindArea(c.area_id);
-  std::string address = (area >= 0 ? data_.areas[area].name : std::string()) + c.name + town.text;
+// The address after the municipality's: a town, its blocks and maybe a building.
+template <typename SpotHashOf>
+std::string StreetAddress(const SpotHashOf& h) {
+  const Word& town = h("rare-town").Unit() < SiteModel::kRareTownShare ? Pick(kRareTowns, h("rare-town-pick")) : Pick(kTowns, h("town"));
+  std::string address(town.text);
   const long block = 1 + long(h("block").Below(30)), lot = 1 + long(h("lot").Below(25));
   switch (h("address-form").Below(3)) {
     case 0: address += FullWidth(1 + long(h("chome").Below(9))) + "丁目" + FullWidth(block) + "－" + FullWidth(lot); break;
@@ -325,19 +317,53 @@ Business SiteModel::MakeBusiness(int city, int kind, int number) const {
     address += std::string("　") + owner.text + "ビル" + FullWidth(floor) + "Ｆ";
   else if (building < 0.35)
     address += std::string("（") + owner.text + "ビル" + FullWidth(floor) + "階）";
-  b.address = std::move(address);
+  return address;
+}
 
+template <typename SpotHashOf>
+std::string PhoneNumber(const SpotHashOf& h) {
   switch (h("phone-form").Below(3)) {
-    case 0: b.phone = Format("0%d-%04d-%04d", 1 + int(h("p1").Below(9)), int(h("p2").Below(10000)), int(h("p3").Below(10000))); break;
-    case 1: b.phone = Format("0%02d-%03d-%04d", 10 + int(h("p1").Below(90)), int(h("p2").Below(1000)), int(h("p3").Below(10000))); break;
-    default: b.phone = Format("0%03d-%02d-%04d", 100 + int(h("p1").Below(900)), int(h("p2").Below(100)), int(h("p3").Below(10000))); break;
+    case 0: return Format("0%d-%04d-%04d", 1 + int(h("p1").Below(9)), int(h("p2").Below(10000)), int(h("p3").Below(10000)));
+    case 1: return Format("0%02d-%03d-%04d", 10 + int(h("p1").Below(90)), int(h("p2").Below(1000)), int(h("p3").Below(10000)));
+    default: return Format("0%03d-%02d-%04d", 100 + int(h("p1").Below(900)), int(h("p2").Below(100)), int(h("p3").Below(10000)));
   }
+}
 
+// One to three stations, the first never named twice.
+template <typename SpotHashOf>
+std::vector<std::string> Stations(const SpotHashOf& h) {
+  std::vector<std::string> names;
   const int stations = 1 + int(h("stations").Below(3));
   for (int i = 0; i < stations; ++i) {
     std::string station = std::string(Pick(kTowns, Hash(h("station").Value()).Add(uint64_t(i))).text) + "駅";
-    if (i == 0 || station != b.stations.front()) b.stations.push_back(std::move(station));
+    if (i == 0 || station != names.front()) names.push_back(std::move(station));
   }
+  return names;
+}
+
+}  // namespace
+
+Business SiteModel::MakeBusiness(int city, int kind, int number) const {
+  if (const int from = ListedFrom(city, kind, number); from >= 0) return MakeBusiness(city, from, number);
+  const City& c = data_.cities[city];
+  const Kind& k = data_.kinds[kind];
+  auto h = [&](std::string_view what) { return SpotHash(seed_, c, k, number, what); };
+
+  Business b;
+  b.city = city;
+  b.kind = kind;
+  b.number = number;
+  b.path = OwnPath(city, kind, number);
+  NameBusiness(b, h);
+
+  b.kinds.push_back(kind);
+  if (const int second = SecondKind(city, kind, number); second >= 0) b.kinds.push_back(second);
+
+  b.postal = Format("〒%03d-%04d", int(h("postal-a").Below(1000)), int(h("postal-b").Below(10000)));
+  const int area = data_.FindArea(c.area_id);
+  b.address = (area >= 0 ? data_.areas[area].name : std::string()) + c.name + StreetAddress(h);
+  b.phone = PhoneNumber(h);
+  b.stations = Stations(h);
   b.distance = "約" + std::to_string(50 + 10 * h("distance").Below(240)) + "m";
   b.elevation = "約" + std::to_string(h("elevation").Below(400)) + "m";
 

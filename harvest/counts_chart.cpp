@@ -78,10 +78,95 @@ std::string CountText(const MarketCount& count) {
   return (count.approximate ? "約" : "") + std::to_string(count.count);
 }
 
+// The chart's layout so far: the text above the bars goes down the page.
+struct ChartBody {
+  std::string svg;
+  double y = kMargin + kTitleSize;
+};
+
+void AddHeading(ChartBody& body, std::size_t municipalities, std::size_t kinds) {
+  body.svg += Text(kMargin, body.y, "市区町村別・業種別の件数",
+                   " font-size=\"" + Number(kTitleSize) + "\" font-weight=\"bold\"");
+  body.y += kFontSize + 8;
+  body.svg += Text(kMargin, body.y,
+                   std::to_string(municipalities) + " 市区町村、" + std::to_string(kinds) +
+                       " 業種。件数の多い順。薄い色は都道府県全体の概数（約）、? は読めなかった件数。",
+                   " fill=\"#555\"");
+}
+
+// A swatch and a name per kind, flowing over lines.
+void AddLegend(ChartBody& body, const std::vector<std::string>& kind_names) {
+  body.y += 12;
+  double x = kMargin;
+  for (size_t k = 0; k < kind_names.size(); ++k) {
+    const double item = kSwatch + 4 + TextWidth(kind_names[k], kFontSize) + 14;
+    if (x + item > kWidth - kMargin && x > kMargin) {
+      x = kMargin;
+      body.y += kFontSize + 6;
+    }
+    body.svg += Rect(x, body.y, kSwatch, kSwatch, " fill=\"" + std::string(kColours[k % std::size(kColours)]) + "\"/>\n");
+    body.svg += Text(x + kSwatch + 4, body.y + kSwatch - 1, kind_names[k]);
+    x += item;
+  }
+  body.y += kSwatch + 18;
+}
+
+// Where the bars go: their left end past the labels, and the width of one entry.
+struct BarScale {
+  double left = 0;
+  double per_entry = 0;
+};
+
+BarScale ScaleFor(const std::vector<std::string>& labels, int max_total) {
+  double label_width = 0;
+  for (const std::string& label : labels) label_width = std::max(label_width, TextWidth(label, kFontSize));
+  BarScale scale;
+  scale.left = kMargin + std::min(label_width, kWidth / 3) + 8;
+  const double bar_room = kWidth - kMargin - scale.left - TextWidth("約00000", kFontSize) - 6;
+  scale.per_entry = bar_room / max_total;
+  return scale;
+}
+
+// Ticks and light grid lines over every bar, from chart_top to chart_bottom.
+void AddAxis(ChartBody& body, const BarScale& scale, int max_total, double chart_top, double chart_bottom) {
+  const int step = TickStep(max_total);
+  for (int t = 0; t <= max_total; t += step) {
+    const double tx = scale.left + t * scale.per_entry;
+    body.svg += "<line x1=\"" + Number(tx) + "\" y1=\"" + Number(chart_top - 4) + "\" x2=\"" + Number(tx) + "\" y2=\"" +
+                Number(chart_bottom) + "\" stroke=\"#ddd\"/>\n";
+    body.svg += Text(tx, body.y + 2, std::to_string(t), " text-anchor=\"middle\" fill=\"#555\"");
+  }
+}
+
+// One municipality's bar: its label to the left, a part per kind, its total to the right.
+void AddBar(ChartBody& body, const BarScale& scale, const std::string& label, const std::vector<MarketCount>& cells,
+            const std::vector<std::string>& kind_names, const MarketCount& total) {
+  body.svg += Text(scale.left - 8, body.y + kBarHeight - 3, label, " text-anchor=\"end\"");
+  double bx = scale.left;
+  for (size_t k = 0; k < kind_names.size(); ++k) {
+    const MarketCount& cell = cells[k];
+    if (cell.failed || cell.count <= 0) continue;
+    const double w = cell.count * scale.per_entry;
+    body.svg += Rect(bx, body.y, w, kBarHeight,
+                     " fill=\"" + std::string(kColours[k % std::size(kColours)]) + "\"" +
+                         (cell.approximate ? " fill-opacity=\"0.45\"" : "") + "><title>" +
+                         XmlText(label + " " + kind_names[k] + ": " + CountText(cell)) + "</title></rect>\n");
+    bx += w;
+  }
+  body.svg += Text(bx + 4, body.y + kBarHeight - 3, CountText(total), " fill=\"#333\"");
+  body.y += kBarHeight + kBarGap;
+}
+
+std::string SvgDocument(const std::string& body, double height) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+         Number(kWidth) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(kWidth) + " " +
+         Number(height) + "\" font-family=\"" + XmlText(kFonts) + "\" font-size=\"" + Number(kFontSize) + "\">\n" +
+         Rect(0, 0, kWidth, height, " fill=\"#fff\"/>\n") + body + "</svg>\n";
+}
+
 }  // namespace
 
 std::string CountsChartSvg(const MarketCounts& counts) {
-  const size_t kinds = counts.kinds.size();
   std::vector<std::string> kind_names, labels;
   for (const CategoryNode& kind : counts.kinds) kind_names.push_back(Trim(kind.text));
   for (const WorkItem& item : counts.municipalities) labels.push_back(item.label);
@@ -95,71 +180,16 @@ std::string CountsChartSvg(const MarketCounts& counts) {
   int max_total = 1;
   for (const MarketCount& total : totals) max_total = std::max(max_total, total.count);
 
-  std::string body;
-  double y = kMargin + kTitleSize;
-  body += Text(kMargin, y, "市区町村別・業種別の件数", " font-size=\"" + Number(kTitleSize) + "\" font-weight=\"bold\"");
-  y += kFontSize + 8;
-  body += Text(kMargin, y,
-               std::to_string(counts.municipalities.size()) + " 市区町村、" + std::to_string(kinds) +
-                   " 業種。件数の多い順。薄い色は都道府県全体の概数（約）、? は読めなかった件数。",
-               " fill=\"#555\"");
-
-  // The legend: a swatch and a name per kind, flowing over lines.
-  y += 12;
-  double x = kMargin;
-  for (size_t k = 0; k < kinds; ++k) {
-    const double item = kSwatch + 4 + TextWidth(kind_names[k], kFontSize) + 14;
-    if (x + item > kWidth - kMargin && x > kMargin) {
-      x = kMargin;
-      y += kFontSize + 6;
-    }
-    body += Rect(x, y, kSwatch, kSwatch, " fill=\"" + std::string(kColours[k % std::size(kColours)]) + "\"/>\n");
-    body += Text(x + kSwatch + 4, y + kSwatch - 1, kind_names[k]);
-    x += item;
-  }
-  y += kSwatch + 18;
-
-  // The bars, their labels to the left and totals to the right.
-  double label_width = 0;
-  for (const std::string& label : labels) label_width = std::max(label_width, TextWidth(label, kFontSize));
-  const double bar_left = kMargin + std::min(label_width, kWidth / 3) + 8;
-  const double bar_room = kWidth - kMargin - bar_left - TextWidth("約00000", kFontSize) - 6;
-  const double scale = bar_room / max_total;
-
-  // The axis: ticks and light grid lines over every bar.
-  const double chart_top = y + kFontSize;
+  ChartBody body;
+  AddHeading(body, counts.municipalities.size(), counts.kinds.size());
+  AddLegend(body, kind_names);
+  const BarScale scale = ScaleFor(labels, max_total);
+  const double chart_top = body.y + kFontSize;
   const double chart_bottom = chart_top + static_cast<double>(order.size()) * (kBarHeight + kBarGap);
-  const int step = TickStep(max_total);
-  for (int t = 0; t <= max_total; t += step) {
-    const double tx = bar_left + t * scale;
-    body += "<line x1=\"" + Number(tx) + "\" y1=\"" + Number(chart_top - 4) + "\" x2=\"" + Number(tx) + "\" y2=\"" +
-            Number(chart_bottom) + "\" stroke=\"#ddd\"/>\n";
-    body += Text(tx, y + 2, std::to_string(t), " text-anchor=\"middle\" fill=\"#555\"");
-  }
-
-  y = chart_top;
-  for (size_t m : order) {
-    body += Text(bar_left - 8, y + kBarHeight - 3, labels[m], " text-anchor=\"end\"");
-    double bx = bar_left;
-    for (size_t k = 0; k < kinds; ++k) {
-      const MarketCount& cell = counts.cells[m][k];
-      if (cell.failed || cell.count <= 0) continue;
-      const double w = cell.count * scale;
-      body += Rect(bx, y, w, kBarHeight,
-                   " fill=\"" + std::string(kColours[k % std::size(kColours)]) + "\"" +
-                       (cell.approximate ? " fill-opacity=\"0.45\"" : "") + "><title>" +
-                       XmlText(labels[m] + " " + kind_names[k] + ": " + CountText(cell)) + "</title></rect>\n");
-      bx += w;
-    }
-    body += Text(bx + 4, y + kBarHeight - 3, CountText(totals[m]), " fill=\"#333\"");
-    y += kBarHeight + kBarGap;
-  }
-  const double height = y + kMargin;
-
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-         Number(kWidth) + "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(kWidth) + " " +
-         Number(height) + "\" font-family=\"" + XmlText(kFonts) + "\" font-size=\"" + Number(kFontSize) + "\">\n" +
-         Rect(0, 0, kWidth, height, " fill=\"#fff\"/>\n") + body + "</svg>\n";
+  AddAxis(body, scale, max_total, chart_top, chart_bottom);
+  body.y = chart_top;
+  for (size_t m : order) AddBar(body, scale, labels[m], counts.cells[m], kind_names, totals[m]);
+  return SvgDocument(body.svg, body.y + kMargin);
 }
 
 }  // namespace korvel

@@ -171,30 +171,30 @@ void JudgeErrorPage(RunContext& ctx, const std::string& address) {
   const PageFailure failure = PageFailure::Of(ctx.last_download);
   if (!IsRemovedStatus(ctx.last_download.http_status)) {
     RecordFailedPage(ctx, address, PageKind::Detail, failure);
-    ++ctx.pair_tally.failed;
+    ++ctx.pair.tally.failed;
     return;
   }
-  ++ctx.pair_tally.removed;
+  ++ctx.pair.tally.removed;
   const auto same = [&address](const FailedPage& page) { return page.address == address; };
-  if (std::none_of(ctx.removed_pages.begin(), ctx.removed_pages.end(), same))
-    ctx.removed_pages.push_back({address, PageKind::Detail, ctx.pair_label, failure});
+  if (std::none_of(ctx.counters.removed_pages.begin(), ctx.counters.removed_pages.end(), same))
+    ctx.counters.removed_pages.push_back({address, PageKind::Detail, ctx.pair.pair_label, failure});
 }
 
 // Whether the entry is passed over before its page is fetched: a row of this
 // pair written before an interruption, a duplicate, or a known business.
 bool PassedOver(RunContext& ctx, const std::string& address) {
-  if (ctx.skip_entry && ctx.skip_entry(address)) {
-    ++ctx.pair_tally.rows;
+  if (ctx.pair.skip_entry && ctx.pair.skip_entry(address)) {
+    ++ctx.pair.tally.rows;
     return true;
   }
-  if (ctx.options.no_duplicates && ctx.written_addresses.count(address)) {
-    ++ctx.pair_tally.left_out;
+  if (ctx.config.options.no_duplicates && ctx.written_addresses.count(address)) {
+    ++ctx.pair.tally.left_out;
     return true;
   }
-  if (ctx.known != nullptr && ctx.known->Contains(address)) {
-    ++ctx.skipped_known;
-    ++ctx.pair_tally.left_out;
-    ctx.known_listed.push_back(address);
+  if (ctx.config.known != nullptr && ctx.config.known->Contains(address)) {
+    ++ctx.counters.skipped_known;
+    ++ctx.pair.tally.left_out;
+    ctx.pair.known_listed.push_back(address);
     return true;
   }
   return false;
@@ -204,16 +204,16 @@ bool PassedOver(RunContext& ctx, const std::string& address) {
 
 void HarvestDetail(RunContext& ctx, const std::string& link) {
   // The address as column 13 and the journal hold it: without control characters.
-  const std::string address = RemoveControls(ctx.site_root + link);
+  const std::string address = RemoveControls(ctx.config.site_root + link);
   if (PassedOver(ctx, address)) return;
   // An error page would give a row of empty values: it is judged by its status.
-  const int failed_before = ctx.failed_downloads;
+  const int failed_before = ctx.counters.failed_downloads;
   const PageLines lines = FetchPage(ctx, address, PageKind::Detail, ErrorStatus::ReadAsPage);
   // A stop during the download, its pause or the extraction leaves the row out
   // whole: the entry is fetched again on resume.
   if (ctx.StopRequested()) return;
-  if (ctx.failed_downloads != failed_before) {
-    ++ctx.pair_tally.failed;
+  if (ctx.counters.failed_downloads != failed_before) {
+    ++ctx.pair.tally.failed;
     return;
   }
   if (ctx.last_download.http_status >= 400) {
@@ -222,27 +222,27 @@ void HarvestDetail(RunContext& ctx, const std::string& link) {
   }
   if (lines.empty()) return;
   int damaged = 0;
-  ResultRow row = ScanDetailPage(lines, address, ctx.stop, &damaged);
+  ResultRow row = ScanDetailPage(lines, address, ctx.config.stop, &damaged);
   if (ctx.StopRequested()) return;
-  if (ctx.options.csv_guard) GuardFormulas(row);
-  if (ctx.result_file == nullptr) {
-    ctx.write_failed = true;
-    ctx.write_error = platform::FileFailure{platform::FileFailureKind::NotOpen, {}, {}};
+  if (ctx.config.options.csv_guard) GuardFormulas(row);
+  if (ctx.config.result_file == nullptr) {
+    ctx.counters.write_failed = true;
+    ctx.counters.write_error = platform::FileFailure{platform::FileFailureKind::NotOpen, {}, {}};
     return;
   }
-  if (auto err = ctx.result_file->AppendRow(row)) {
-    ctx.write_failed = true;
-    ctx.write_error = err;
+  if (auto err = ctx.config.result_file->AppendRow(row)) {
+    ctx.counters.write_failed = true;
+    ctx.counters.write_error = err;
     return;
   }
-  ++ctx.rows_written;
-  ++ctx.pair_tally.rows;
+  ++ctx.counters.rows_written;
+  ++ctx.pair.tally.rows;
   if (damaged > 0) {
-    ctx.damaged_values += damaged;
-    ctx.damaged_addresses.push_back(address);
+    ctx.counters.damaged_values += damaged;
+    ctx.counters.damaged_addresses.push_back(address);
   }
-  if (ctx.options.no_duplicates) ctx.written_addresses.insert(address);
-  if (ctx.on_row_written) ctx.on_row_written(address);
+  if (ctx.config.options.no_duplicates) ctx.written_addresses.insert(address);
+  if (ctx.hooks.on_row_written) ctx.hooks.on_row_written(address);
 }
 
 }  // namespace korvel

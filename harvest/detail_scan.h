@@ -19,13 +19,13 @@ namespace korvel {
 ResultRow ScanDetailPage(const PageLines& lines, const std::string& page_address,
                          const std::atomic<bool>* stop = nullptr, int* damaged_values = nullptr);
 
-// Downloads ctx.site_root + link, and when the page has lines appends its row to
-// ctx.result_file and counts it in ctx.rows_written. A failed write sets
-// ctx.write_failed and ctx.write_error instead. A row is whole or absent: once
+// Downloads ctx.config.site_root + link, and when the page has lines appends its row to
+// ctx.config.result_file and counts it in ctx.counters.rows_written. A failed write sets
+// ctx.counters.write_failed and ctx.counters.write_error instead. A row is whole or absent: once
 // the stop is requested no row is written, and the entry is fetched again on resume.
 // A page answering 404 or 410 is a business removed since it was listed
-// (ctx.removed_pages), another error status a failed page. Each entry handed
-// on is counted in ctx.pair_tally by what became of it.
+// (ctx.counters.removed_pages), another error status a failed page. Each entry handed
+// on is counted in ctx.pair.tally by what became of it.
 void HarvestDetail(RunContext& ctx, const std::string& link);
 
 }  // namespace korvel

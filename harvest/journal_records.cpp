@@ -1,5 +1,6 @@
 #include "harvest/journal_records.h"
 
+#include <optional>
 #include <sstream>
 
 #include "common/file_bytes.h"
@@ -76,9 +77,12 @@ std::string GoneFileRecord(const RunOptions& o) {
   return "G " + Hex(platform::PathToUtf8(std::filesystem::absolute(o.gone_file))) + "\n";
 }
 
-// Applies one record to state; false when the record is damaged.
-bool Apply(JournalState& s, const std::vector<std::string>& f) {
-  if (f.empty()) return false;
+// Each Apply... below applies the records of its kinds: whether the record was
+// sound, or nothing when it is none of its kinds.
+using Applied = std::optional<bool>;
+
+// The run's own records: its selection, site, kinds of business, work list and header.
+Applied ApplyRunRecord(JournalState& s, const std::vector<std::string>& f) {
   const std::string& kind = f[0];
   if (kind == "S" && f.size() == 2) {
     auto key = Unhex(f[1]);
@@ -88,31 +92,6 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     auto root = Unhex(f[1]);
     if (!root) return false;
     s.site_root = *root;
-  } else if (kind == "O" && (f.size() == 5 || f.size() == 6)) {
-    auto all = Number(f[1]), cap = Number(f[2]), dup = Number(f[3]), utf8 = Number(f[4]);
-    auto guard = f.size() == 6 ? Number(f[5]) : std::optional<long long>(0);
-    if (!all || !cap || !dup || !utf8 || !guard) return false;
-    s.options.all_pages = *all != 0;
-    s.options.page_cap = static_cast<int>(*cap);
-    s.options.no_duplicates = *dup != 0;
-    s.options.encoding = *utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
-    s.options.csv_guard = *guard != 0;
-  } else if (kind == "K" && f.size() == 2) {
-    auto file = Unhex(f[1]);
-    if (!file) return false;
-    s.options.skip_known.push_back(platform::PathFromUtf8(*file));
-  } else if (kind == "G" && f.size() == 2) {
-    auto file = Unhex(f[1]);
-    if (!file) return false;
-    s.options.gone_file = platform::PathFromUtf8(*file);
-  } else if (kind == "L" && f.size() == 2) {
-    auto address = Unhex(f[1]);
-    if (!address) return false;
-    s.known_listed.push_back(*address);
-  } else if (kind == "E" && f.size() == 2) {
-    auto pair = Number(f[1]);
-    if (!pair) return false;
-    s.pairs_read_to_end.insert(static_cast<int>(*pair));
   } else if (kind == "C" && f.size() == 5) {
     auto level = Number(f[1]);
     auto parent = Unhex(f[2]), text = Unhex(f[3]), code = Unhex(f[4]);
@@ -132,6 +111,49 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     auto size = Number(f[1]);
     if (!size) return false;
     s.header_size = s.result_size = *size;
+  } else {
+    return std::nullopt;
+  }
+  return true;
+}
+
+// The run's options, the earlier result files and the gone file.
+Applied ApplyOptionsRecord(JournalState& s, const std::vector<std::string>& f) {
+  const std::string& kind = f[0];
+  if (kind == "O" && (f.size() == 5 || f.size() == 6)) {
+    auto all = Number(f[1]), cap = Number(f[2]), dup = Number(f[3]), utf8 = Number(f[4]);
+    auto guard = f.size() == 6 ? Number(f[5]) : std::optional<long long>(0);
+    if (!all || !cap || !dup || !utf8 || !guard) return false;
+    s.options.all_pages = *all != 0;
+    s.options.page_cap = static_cast<int>(*cap);
+    s.options.no_duplicates = *dup != 0;
+    s.options.encoding = *utf8 ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
+    s.options.csv_guard = *guard != 0;
+  } else if (kind == "K" && f.size() == 2) {
+    auto file = Unhex(f[1]);
+    if (!file) return false;
+    s.options.skip_known.push_back(platform::PathFromUtf8(*file));
+  } else if (kind == "G" && f.size() == 2) {
+    auto file = Unhex(f[1]);
+    if (!file) return false;
+    s.options.gone_file = platform::PathFromUtf8(*file);
+  } else {
+    return std::nullopt;
+  }
+  return true;
+}
+
+// How far the run came: pairs begun and done, rows written, what the listings named.
+Applied ApplyProgressRecord(JournalState& s, const std::vector<std::string>& f) {
+  const std::string& kind = f[0];
+  if (kind == "L" && f.size() == 2) {
+    auto address = Unhex(f[1]);
+    if (!address) return false;
+    s.known_listed.push_back(*address);
+  } else if (kind == "E" && f.size() == 2) {
+    auto pair = Number(f[1]);
+    if (!pair) return false;
+    s.pairs_read_to_end.insert(static_cast<int>(*pair));
   } else if (kind == "B" && f.size() == 2) {
     auto pair = Number(f[1]);
     if (!pair) return false;
@@ -151,9 +173,18 @@ bool Apply(JournalState& s, const std::vector<std::string>& f) {
     if (s.pair_in_progress >= 0) s.rows_of_open_pairs[s.pair_in_progress].push_back(*address);
     s.all_rows.push_back(*address);
   } else {
-    return false;
+    return std::nullopt;
   }
   return true;
+}
+
+// Applies one record to state; false when the record is damaged or of no known kind.
+bool Apply(JournalState& s, const std::vector<std::string>& f) {
+  if (f.empty()) return false;
+  for (auto* apply : {ApplyRunRecord, ApplyOptionsRecord, ApplyProgressRecord}) {
+    if (const Applied applied = apply(s, f)) return *applied;
+  }
+  return false;
 }
 
 // The bytes of the journal's complete records.

@@ -136,15 +136,15 @@ namespace {
 // nothing when the page failed or the run stopped.
 std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::string& prefecture,
                                                  const std::string& cat_code, const std::string& city_id) {
-  const std::string address = ctx.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
+  const std::string address = ctx.config.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
   // An error page or an empty answer holds no count: reusing it would read 0
   // for every municipality of the prefecture.
   const PageLines lines = FetchPage(ctx, address, PageKind::Category);
   if (lines.empty() || ctx.StopRequested()) return std::nullopt;
   std::vector<std::string> cities{city_id};
-  for (const std::string& city : ctx.run_city_ids)
+  for (const std::string& city : ctx.config.run_city_ids)
     if (city != city_id && city.substr(0, 2) == prefecture) cities.push_back(city);
-  std::optional<CountsByCity> counts = ScanListingCounts(lines, cat_code, cities, ctx.stop);
+  std::optional<CountsByCity> counts = ScanListingCounts(lines, cat_code, cities, ctx.config.stop);
   if (!counts) return std::nullopt;
   const ListingCountScan mine = (*counts)[city_id];
   ctx.count_pages.Store(prefecture, cat_code, std::move(*counts));
@@ -154,12 +154,12 @@ std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::str
 }  // namespace
 
 int GetListingCount(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
-  ctx.count_is_approximate = false;
+  ctx.pair.count_is_approximate = false;
   const std::string prefecture = city_id.substr(0, 2);
   std::optional<ListingCountScan> scan = ctx.count_pages.Find(prefecture, cat_code, city_id);
   if (!scan) scan = ReadCategoryPage(ctx, prefecture, cat_code, city_id);
   if (!scan) return 0;
-  ctx.count_is_approximate = scan->approximate;
+  ctx.pair.count_is_approximate = scan->approximate;
   return scan->count;
 }
 
@@ -178,7 +178,7 @@ struct ListingWalk {
 enum class PageEnd { More, ListingEnd, Failed, Stopped };
 
 std::string ListingAddress(const RunContext& ctx, const std::string& city_id, const std::string& cat_code, int page) {
-  return ctx.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
+  return ctx.config.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
 }
 
 // Whether the count names entries the pages read did not show. An approximate
@@ -194,20 +194,20 @@ int HandEntries(RunContext& ctx, const PageLines& lines, int page, bool* looped)
       lines, std::numeric_limits<int>::max(),
       [&ctx, &repeated](const std::string& link) {
         // The same business named again in this pair is fetched once.
-        if (!ctx.pair_links.insert(link).second) {
+        if (!ctx.pair.links.insert(link).second) {
           ++repeated;
           return false;
         }
         HarvestDetail(ctx, link);
-        ++ctx.entries_done;
+        ++ctx.pair.entries_done;
         ctx.ShowListingStatus();
         return true;
       },
       [&ctx] { return ctx.StopRequested(); });
-  ctx.repeated_links_skipped += repeated;
-  ctx.pair_tally.left_out += repeated;
+  ctx.counters.repeated_links_skipped += repeated;
+  ctx.pair.tally.left_out += repeated;
   *looped = handed == 0 && repeated > 0 && page > 1;  // led back to a page already read
-  if (*looped) ++ctx.listing_loops_stopped;
+  if (*looped) ++ctx.counters.listing_loops_stopped;
   return handed + repeated;
 }
 
@@ -221,11 +221,11 @@ PageEnd JudgeErrorPage(RunContext& ctx, const ListingWalk& walk, const std::stri
 }
 
 PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& address, int page) {
-  const int failed_before = ctx.failed_downloads;
+  const int failed_before = ctx.counters.failed_downloads;
   const PageLines lines =
       FetchPage(ctx, address, PageKind::Listing, page == 1 ? ErrorStatus::Failed : ErrorStatus::ReadAsPage);
   if (ctx.StopRequested()) return PageEnd::Stopped;
-  if (ctx.failed_downloads != failed_before) return PageEnd::Failed;
+  if (ctx.counters.failed_downloads != failed_before) return PageEnd::Failed;
   if (ctx.last_download.http_status >= 400) return JudgeErrorPage(ctx, walk, address);
   const int due = std::min(kListingPageEntries, walk.count - walk.seen);
   bool looped = false;
@@ -248,7 +248,7 @@ PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& a
 // (a page that is not full, one past the last, one naming nothing new) or the
 // page cap.
 void WalkListing(RunContext& ctx, ListingWalk& walk, const std::string& city_id, const std::string& cat_code) {
-  const int last_page = ctx.options.all_pages ? std::max(1, ctx.options.page_cap) : 1;
+  const int last_page = ctx.config.options.all_pages ? std::max(1, ctx.config.options.page_cap) : 1;
   for (int page = 1; page <= last_page; ++page) {
     const PageEnd end = ReadListingPage(ctx, walk, ListingAddress(ctx, city_id, cat_code, page), page);
     if (end == PageEnd::ListingEnd) walk.at_end = true;
@@ -267,26 +267,26 @@ void WalkListing(RunContext& ctx, ListingWalk& walk, const std::string& city_id,
 }  // namespace
 
 bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
-  const int failed_before = ctx.failed_downloads;
-  ctx.pair_links.clear();
-  ctx.pair_tally = EntryTally{};
-  ctx.entries_done = 0;
-  ctx.listing_count = GetListingCount(ctx, city_id, cat_code);
+  const int failed_before = ctx.counters.failed_downloads;
+  ctx.pair.links.clear();
+  ctx.pair.tally = EntryTally{};
+  ctx.pair.entries_done = 0;
+  ctx.pair.listing_count = GetListingCount(ctx, city_id, cat_code);
   ListingWalk walk;
-  walk.count = std::max(ctx.listing_count, 0);
-  walk.approximate = ctx.count_is_approximate;
-  const bool counted = ctx.failed_downloads == failed_before && !ctx.StopRequested();
+  walk.count = std::max(ctx.pair.listing_count, 0);
+  walk.approximate = ctx.pair.count_is_approximate;
+  const bool counted = ctx.counters.failed_downloads == failed_before && !ctx.StopRequested();
   if (walk.count == 0) ctx.ShowListingStatus();
   // --all-pages follows the listing itself, so it checks a count of 0 against
   // page 1; a run of first pages takes a count of 0 at its word.
-  if (counted && (walk.count > 0 || ctx.options.all_pages))
+  if (counted && (walk.count > 0 || ctx.config.options.all_pages))
     WalkListing(ctx, walk, city_id, cat_code);
   else
     walk.at_end = counted;
-  ctx.pair_tally.listed = walk.approximate ? walk.seen : std::max(walk.count, walk.seen);
-  ctx.pair_tally.unread = walk.unread;
-  ctx.listing_read_to_end = walk.at_end;
-  return ctx.failed_downloads == failed_before && !ctx.StopRequested();
+  ctx.pair.tally.listed = walk.approximate ? walk.seen : std::max(walk.count, walk.seen);
+  ctx.pair.tally.unread = walk.unread;
+  ctx.pair.listing_read_to_end = walk.at_end;
+  return ctx.counters.failed_downloads == failed_before && !ctx.StopRequested();
 }
 
 }  // namespace korvel

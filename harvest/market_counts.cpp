@@ -41,7 +41,7 @@ MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<WorkItem>& work
   counts.kinds = kinds;
   std::set<std::pair<std::string, std::string>> failed_pages;  // (prefecture, kind code)
   // One category page serves every municipality of its prefecture in the list.
-  for (const WorkItem& item : work_list) ctx.run_city_ids.push_back(item.municipality_code);
+  for (const WorkItem& item : work_list) ctx.config.run_city_ids.push_back(item.municipality_code);
   for (const WorkItem& item : work_list) {
     if (ctx.StopRequested()) break;
     counts.municipalities.push_back(item);
@@ -53,10 +53,10 @@ MarketCounts ReadMarketCounts(RunContext& ctx, const std::vector<WorkItem>& work
         row[k].failed = true;
         continue;
       }
-      const int failed_before = ctx.failed_downloads;
+      const int failed_before = ctx.counters.failed_downloads;
       row[k].count = GetListingCount(ctx, item.municipality_code, code);
-      row[k].approximate = ctx.count_is_approximate;
-      if (ctx.failed_downloads != failed_before || ctx.StopRequested()) {
+      row[k].approximate = ctx.pair.count_is_approximate;
+      if (ctx.counters.failed_downloads != failed_before || ctx.StopRequested()) {
         row[k] = MarketCount{0, false, true};
         if (!ctx.StopRequested()) failed_pages.insert({prefecture, code});
       }

@@ -34,8 +34,8 @@ void WaitTelling(RunContext& ctx, int ms, WaitNotice notice, Clock::time_point s
     if (!first && (left <= 0 || ctx.StopRequested())) return;
     notice.seconds_left = static_cast<int>((std::max<long long>(left, 0) + 999) / 1000);
     notice.seconds_waited = SecondsSince(since);
-    if (ctx.on_wait) ctx.on_wait(notice);
-    if (left > 0) PauseFor(static_cast<int>(std::min<long long>(left, 1000)), ctx.stop);
+    if (ctx.hooks.on_wait) ctx.hooks.on_wait(notice);
+    if (left > 0) PauseFor(static_cast<int>(std::min<long long>(left, 1000)), ctx.config.stop);
   }
 }
 
@@ -110,9 +110,9 @@ Try JudgePage(const DownloadResult& result, const std::string& address, PageKind
 Try DownloadOnce(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status,
                  PageLines& page) {
   std::string body;
-  ctx.last_download = ctx.downloader->Get(address, body, ctx.stop);
-  ctx.requests += ctx.last_download.requests;
-  if (ctx.on_request) ctx.on_request();
+  ctx.last_download = ctx.downloader->Get(address, body, ctx.config.stop);
+  ctx.counters.requests += ctx.last_download.requests;
+  if (ctx.hooks.on_request) ctx.hooks.on_request();
   const DownloadResult& result = ctx.last_download;
   if (result.error == DownloadError::Cancelled) return {TryResult::Stopped, {}};
   if (IsTransient(result)) return {TryResult::Transient, PageFailure::Of(result)};
@@ -127,7 +127,7 @@ Try DownloadOnce(RunContext& ctx, const std::string& address, PageKind kind, Err
 }
 
 void RememberGoodPage(RunContext& ctx, const std::string& address, PageKind kind) {
-  ctx.site_answered = true;
+  ctx.counters.site_answered = true;
   auto& good = ctx.good_addresses;
   good.erase(std::remove_if(good.begin(), good.end(), [&](const auto& page) { return page.address == address; }),
              good.end());
@@ -136,13 +136,13 @@ void RememberGoodPage(RunContext& ctx, const std::string& address, PageKind kind
 }
 
 void MarkUnreachable(RunContext& ctx, const std::string& address, const PageFailure& failure) {
-  ctx.site_unreachable = true;
-  ctx.last_failure = failure;
-  ctx.unreachable_address = address;
+  ctx.counters.site_unreachable = true;
+  ctx.counters.last_failure = failure;
+  ctx.counters.unreachable_address = address;
   // The site is not to blame when the way to it failed.
   const DownloadError error = ctx.last_download.error;
   if (error == DownloadError::ProxyUnreachable || error == DownloadError::ProxyAuth)
-    ctx.unreachable_reason = UnreachableReason::ProxyFailed;
+    ctx.counters.unreachable_reason = UnreachableReason::ProxyFailed;
 }
 
 // The tries of one page, up to kMaxTries within kPageDeadlineS.
@@ -156,7 +156,7 @@ Try TryPage(RunContext& ctx, const std::string& address, PageKind kind, ErrorSta
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return attempt;
     const int wait_ms = static_cast<int>(std::min<long long>(
-        left, RetryWaitMs(ctx.last_download, try_number + 1, ctx.retry_base_ms, ctx.pause_ms, NextJitter())));
+        left, RetryWaitMs(ctx.last_download, try_number + 1, ctx.config.retry_base_ms, ctx.config.pause_ms, NextJitter())));
     WaitNotice notice;
     notice.reason = ctx.last_download.retry_after_s > 0 ? WaitReason::RetryAfter : WaitReason::Retry;
     notice.try_number = try_number + 1;
@@ -173,8 +173,8 @@ bool SiteAnswers(RunContext& ctx, const std::string& failing_address) {
     if (good.address == failing_address) continue;
     PageLines page;
     const Try probe = DownloadOnce(ctx, good.address, good.kind, ErrorStatus::Failed, page);
-    PauseFor(ctx.options.pace == Pace::FromStart ? 0 : ctx.pause_ms, ctx.stop);
-    ctx.unreachable_reason =
+    PauseFor(ctx.config.options.pace == Pace::FromStart ? 0 : ctx.config.pause_ms, ctx.config.stop);
+    ctx.counters.unreachable_reason =
         probe.result == TryResult::Unrecognised ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
     return probe.result == TryResult::Page;
   }
@@ -185,19 +185,19 @@ bool SiteAnswers(RunContext& ctx, const std::string& failing_address) {
 // that never gave a page of its own is away at its first transport failure or
 // its first page that is none of its kinds.
 bool SiteAway(RunContext& ctx, const std::string& address, const Try& attempt) {
-  if (ctx.site_answered) return !SiteAnswers(ctx, address);
+  if (ctx.counters.site_answered) return !SiteAnswers(ctx, address);
   const bool unknown = attempt.result == TryResult::Unrecognised;
-  ctx.unreachable_reason = unknown ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
+  ctx.counters.unreachable_reason = unknown ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
   return unknown || ctx.last_download.transport_failure();
 }
 
 }  // namespace
 
 void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const PageFailure& failure) {
-  ++ctx.failed_downloads;
-  ctx.last_failure = failure;
-  if (!ctx.failed_address_set.insert(address).second) return;
-  ctx.failed_pages.push_back({address, kind, ctx.pair_label, failure});
+  ++ctx.counters.failed_downloads;
+  ctx.counters.last_failure = failure;
+  if (!ctx.counters.failed_address_set.insert(address).second) return;
+  ctx.counters.failed_pages.push_back({address, kind, ctx.pair.pair_label, failure});
 }
 
 bool IsTransient(const DownloadResult& result) {
@@ -216,10 +216,10 @@ int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int p
 }
 
 bool WaitForSite(RunContext& ctx, const std::string& failing_address) {
-  const int base_ms = std::max(ctx.site_wait_base_ms, 1);
+  const int base_ms = std::max(ctx.config.site_wait_base_ms, 1);
   // The limit scales with the first wait (a minute is six first waits of 10 s),
   // so a test that shortens the waits shortens the limit alike.
-  const long long limit_ms = static_cast<long long>(ctx.options.wait_for_site_minutes) * 6 * base_ms;
+  const long long limit_ms = static_cast<long long>(ctx.config.options.wait_for_site_minutes) * 6 * base_ms;
   const Clock::time_point since = Clock::now();
   long long wait_ms = base_ms;
   bool back = false;
@@ -233,19 +233,19 @@ bool WaitForSite(RunContext& ctx, const std::string& failing_address) {
     back = SiteAnswers(ctx, failing_address);
     wait_ms = std::min<long long>(wait_ms * 2, static_cast<long long>(base_ms) * kSiteWaitGrowth);
   }
-  ctx.seconds_waited_for_site += SecondsSince(since);
+  ctx.counters.seconds_waited_for_site += SecondsSince(since);
   return back;
 }
 
 PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status) {
-  if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>(ctx.download_limits, ctx.proxy);
-  const bool from_start = ctx.options.pace == Pace::FromStart;
-  ctx.downloader->SetMinimumGap(std::chrono::milliseconds(std::max(ctx.pause_ms, 0)), from_start);
+  if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>(ctx.config.download_limits, ctx.config.proxy);
+  const bool from_start = ctx.config.options.pace == Pace::FromStart;
+  ctx.downloader->SetMinimumGap(std::chrono::milliseconds(std::max(ctx.config.pause_ms, 0)), from_start);
   for (;;) {
     PageLines page;
     const Try attempt = TryPage(ctx, address, kind, error_status, page);
     if (attempt.result == TryResult::Stopped || ctx.StopRequested()) return {};
-    if (!from_start) PauseFor(ctx.pause_ms, ctx.stop);
+    if (!from_start) PauseFor(ctx.config.pause_ms, ctx.config.stop);
     if (attempt.result == TryResult::Page) {
       // An error page read at the caller's wish proves nothing about the site.
       if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address, kind);
@@ -255,7 +255,7 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
     // bad, or the site is away (a page that answered before does not answer
     // now as itself).
     if (Retried(attempt.result) && SiteAway(ctx, address, attempt)) {
-      if (ctx.site_answered && WaitForSite(ctx, address)) continue;  // back: the page's tries afresh
+      if (ctx.counters.site_answered && WaitForSite(ctx, address)) continue;  // back: the page's tries afresh
       // Never there, or the wait's limit passed: the run ends, its journal kept.
       if (!ctx.StopRequested()) MarkUnreachable(ctx, address, attempt.failure);
       return {};

@@ -32,11 +32,11 @@ enum class ErrorStatus { ReadAsPage, Failed };
 // the run goes on; if not, the site is away and the run waits for it
 // (WaitForSite), then tries the page afresh. A site that never gave a page is
 // unreachable at its first transport failure or its first page of no known
-// kind; ctx.unreachable_reason tells which.
+// kind; ctx.counters.unreachable_reason tells which.
 //
-// Every try is followed by at least ctx.pause_ms (cut short by a stop request)
+// Every try is followed by at least ctx.config.pause_ms (cut short by a stop request)
 // unless the pace counts from request starts. A page that fails for good gives
-// no lines and is recorded in ctx with kind and ctx.pair_label.
+// no lines and is recorded in ctx with kind and ctx.pair.pair_label.
 PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind,
                     ErrorStatus error_status = ErrorStatus::Failed);
 
@@ -62,8 +62,8 @@ int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int p
 
 // Waits for a site that stopped answering: probes a page that answered before
 // (back only when it comes as a page of its kind) after waits that double
-// from ctx.site_wait_base_ms (10 s) up to kSiteWaitGrowth times it,
-// telling ctx.on_wait each second. True once the site answers; false when the
+// from ctx.config.site_wait_base_ms (10 s) up to kSiteWaitGrowth times it,
+// telling ctx.hooks.on_wait each second. True once the site answers; false when the
 // run's limit (options.wait_for_site_minutes, counted in sixes of the first
 // wait) has passed or a stop was requested.
 bool WaitForSite(RunContext& ctx, const std::string& failing_address);

@@ -150,13 +150,4 @@ ResultRow RowAsUtf8(ResultRow row, CsvEncoding encoding) {
   return row;
 }
 
-std::optional<std::string> ReadResultFile(const std::filesystem::path& path, ResultTable& table) {
-  table = ResultTable{};
-  ResultFileReader reader;
-  if (auto error = reader.Open(path)) return error;
-  table.encoding = reader.encoding();
-  for (ResultRow row; reader.Next(row);) table.rows.push_back(RowAsUtf8(std::move(row), table.encoding));
-  return reader.error();
-}
-
 }  // namespace korvel

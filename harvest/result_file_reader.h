@@ -57,14 +57,4 @@ class ResultFileReader {
 // A row's values as UTF-8, from the file's encoding; both convert without loss.
 ResultRow RowAsUtf8(ResultRow row, CsvEncoding encoding);
 
-// The rows of a result file at once, as UTF-8 values; for small files only.
-struct ResultTable {
-  CsvEncoding encoding = CsvEncoding::Cp932;
-  std::vector<ResultRow> rows;
-};
-
-// Reads every row of a result file; the error text of ResultFileReader when
-// it is no result file.
-std::optional<std::string> ReadResultFile(const std::filesystem::path& path, ResultTable& table);
-
 }  // namespace korvel

@@ -16,10 +16,10 @@ RunOutcome DecideOutcome(const OutcomeFacts& facts) {
 
 OutcomeFacts FactsOf(const RunContext& ctx, bool stopped, bool results) {
   OutcomeFacts facts;
-  facts.file_error = ctx.write_failed;
+  facts.file_error = ctx.counters.write_failed;
   facts.stopped = stopped;
-  facts.site_unreachable = ctx.site_unreachable;
-  facts.failed_pages = static_cast<int>(ctx.failed_pages.size());  // each page once
+  facts.site_unreachable = ctx.counters.site_unreachable;
+  facts.failed_pages = static_cast<int>(ctx.counters.failed_pages.size());  // each page once
   facts.results = results;
   return facts;
 }

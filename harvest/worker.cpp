@@ -77,22 +77,8 @@ void HarvestWorker::Execute() {
 }
 
 void HarvestWorker::Report() {
-  report_.failed_pages = static_cast<int>(ctx_.failed_pages.size());  // each page once
-  report_.failed_page_list = ctx_.failed_pages;
-  report_.removed_page_list = ctx_.removed_pages;
-  report_.last_failure = ctx_.last_failure;
-  report_.unreachable_address = ctx_.unreachable_address;
-  report_.site_answered = ctx_.site_answered;
-  report_.unreachable_reason = ctx_.unreachable_reason;
-  report_.rows_written = ctx_.rows_written;
+  ReportCounters(ctx_.counters, report_);
   report_.rows_in_file = RowsInFile();
-  report_.skipped_known = ctx_.skipped_known;
-  report_.requests = ctx_.requests;
-  report_.damaged_values = ctx_.damaged_values;
-  report_.damaged_addresses = ctx_.damaged_addresses;
-  report_.repeated_links_skipped = ctx_.repeated_links_skipped;
-  report_.listing_loops_stopped = ctx_.listing_loops_stopped;
-  report_.seconds_waited_for_site = ctx_.seconds_waited_for_site;
   report_.stopped = terminated_;
   report_.file_changed_elsewhere = csv_file_.ChangedElsewhere();
   OutcomeFacts facts = FactsOf(ctx_, report_.stopped, report_.rows_written > 0 || report_.rows_in_file > 0);
@@ -221,27 +207,27 @@ void HarvestWorker::RunHarvest() {
     return;  // nothing is written to a file that did not open
   }
   ctx_ = RunContext{};
-  ctx_.result_file = &csv_file_;
-  ctx_.stop = &terminated_;
-  ctx_.site_root = inputs_.site_root;
-  ctx_.pause_ms = inputs_.pause_ms;
-  ctx_.retry_base_ms = inputs_.retry_base_ms;
-  ctx_.download_limits = inputs_.download_limits;
-  ctx_.proxy = inputs_.proxy;
-  ctx_.site_wait_base_ms = inputs_.site_wait_base_ms;
-  ctx_.options = inputs_.options;
-  ctx_.known = known.empty() ? nullptr : &known;
-  ctx_.show_listing_status = [this] {
-    host_.ShowListingStatus({ctx_.status_pair, ctx_.entries_done, ctx_.listing_count, ctx_.count_is_approximate,
-                             !ctx_.options.all_pages});
+  ctx_.config.result_file = &csv_file_;
+  ctx_.config.stop = &terminated_;
+  ctx_.config.site_root = inputs_.site_root;
+  ctx_.config.pause_ms = inputs_.pause_ms;
+  ctx_.config.retry_base_ms = inputs_.retry_base_ms;
+  ctx_.config.download_limits = inputs_.download_limits;
+  ctx_.config.proxy = inputs_.proxy;
+  ctx_.config.site_wait_base_ms = inputs_.site_wait_base_ms;
+  ctx_.config.options = inputs_.options;
+  ctx_.config.known = known.empty() ? nullptr : &known;
+  ctx_.hooks.show_listing_status = [this] {
+    host_.ShowListingStatus({ctx_.pair.status_pair, ctx_.pair.entries_done, ctx_.pair.listing_count, ctx_.pair.count_is_approximate,
+                             !ctx_.config.options.all_pages});
   };
-  ctx_.on_wait = [this](const WaitNotice& wait) { host_.ShowWait(wait); };
+  ctx_.hooks.on_wait = [this](const WaitNotice& wait) { host_.ShowWait(wait); };
 
   // The work list: from the journal when resumed, else from the host.
   if (resumed) {
     work_list_ = resumed->work_list;
     rows_before_ = static_cast<int>(resumed->all_rows.size());
-    if (ctx_.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
+    if (ctx_.config.options.no_duplicates) ctx_.written_addresses.insert(resumed->all_rows.begin(), resumed->all_rows.end());
     Journal(journal_.Reopen(inputs_.journal_path));
   } else {
     work_list_ = host_.BuildWorkList();
@@ -252,10 +238,10 @@ void HarvestWorker::RunHarvest() {
       Journal(journal_.WorkList(work_list_, csv_file_.Size()));
     }
   }
-  for (const WorkItem& item : work_list_) ctx_.run_city_ids.push_back(item.municipality_code);
+  for (const WorkItem& item : work_list_) ctx_.config.run_city_ids.push_back(item.municipality_code);
   work_left_.emplace(work_list_, inputs_.kinds, inputs_.options);
-  ctx_.on_request = [this] {
-    host_.ShowWorkLeft(work_left_->Estimate(ctx_.count_pages, ctx_.requests));
+  ctx_.hooks.on_request = [this] {
+    host_.ShowWorkLeft(work_left_->Estimate(ctx_.count_pages, ctx_.counters.requests));
   };
   if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) {
     gone_.emplace(work_list_, inputs_.kinds);
@@ -266,7 +252,7 @@ void HarvestWorker::RunHarvest() {
       for (int pair : resumed->pairs_read_to_end) gone_->ReadToEnd(pair);
     }
   }
-  ctx_.on_row_written = [this](const std::string& address) {
+  ctx_.hooks.on_row_written = [this](const std::string& address) {
     if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
     host_.ShowRowsWritten(RowsInFile());
   };
@@ -277,8 +263,8 @@ void HarvestWorker::RunHarvest() {
 
   // Close the file; a row that could not be written is the file's error. The
   // known businesses go out of scope with this function.
-  ctx_.known = nullptr;
-  if (ctx_.write_failed) report_.file_error = ctx_.write_error;
+  ctx_.config.known = nullptr;
+  if (ctx_.counters.write_failed) report_.file_error = ctx_.counters.write_error;
   CloseResultFile();
 }
 
@@ -323,19 +309,19 @@ void HarvestWorker::VisitPairs(const JournalState* resumed) {
         host_.StepProgress();  // done before the interruption
         continue;
       }
-      ctx_.status_pair = {item.label, kinds[c].level == 1 ? Trim(kinds[c].parent_text) : std::string(), Trim(kinds[c].text)};
-      ctx_.pair_label = item.label + " / " + CategoryLabel(kinds[c]);
+      ctx_.pair.status_pair = {item.label, kinds[c].level == 1 ? Trim(kinds[c].parent_text) : std::string(), Trim(kinds[c].text)};
+      ctx_.pair.pair_label = item.label + " / " + CategoryLabel(kinds[c]);
       host_.StepProgress();
       SkipRowsWrittenBefore(resumed ? RowsOfOpenPair(*resumed, pair) : std::vector<std::string>{});
       Journal(journal_.PairStarted(pair));
-      ctx_.known_listed.clear();
+      ctx_.pair.known_listed.clear();
       // A pair is done only when all of it was read; one with a failed page
       // stays open, and a resume fetches what it misses.
-      work_left_->PairBegins(pair, ctx_.requests);
+      work_left_->PairBegins(pair, ctx_.counters.requests);
       const bool read_whole = HarvestListing(ctx_, item.municipality_code, Trim(kinds[c].code));
-      work_left_->PairEnds(pair, ctx_.pair_tally.listed, ctx_.requests);
+      work_left_->PairEnds(pair, ctx_.pair.tally.listed, ctx_.counters.requests);
       NoteForGone(pair, read_whole);
-      report_.entries += ctx_.pair_tally;
+      report_.entries += ctx_.pair.tally;
       if (!read_whole) continue;
       Journal(journal_.PairDone(pair));
       --pairs_left;
@@ -351,14 +337,14 @@ std::vector<std::string> HarvestWorker::RowsOfOpenPair(const JournalState& resum
 
 void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
   if (addresses.empty()) {
-    ctx_.skip_entry = nullptr;
+    ctx_.pair.skip_entry = nullptr;
     return;
   }
   // Pass over the entries already written by their address, whatever order
   // the listing gives them now; each as often as it was written.
   std::map<std::string, int> left;
   for (const std::string& address : addresses) ++left[address];
-  ctx_.skip_entry = [left = std::move(left)](const std::string& address) mutable {
+  ctx_.pair.skip_entry = [left = std::move(left)](const std::string& address) mutable {
     const auto it = left.find(address);
     if (it == left.end() || it->second == 0) return false;
     --it->second;
@@ -372,17 +358,17 @@ void HarvestWorker::SkipRowsWrittenBefore(std::vector<std::string> addresses) {
 // knows it as well; a pair left open is read again and says it again.
 void HarvestWorker::NoteForGone(int pair, bool read_whole) {
   if (!gone_) return;
-  const bool read_to_end = read_whole && ctx_.listing_read_to_end;
-  for (const std::string& address : ctx_.known_listed) gone_->Listed(address);
+  const bool read_to_end = read_whole && ctx_.pair.listing_read_to_end;
+  for (const std::string& address : ctx_.pair.known_listed) gone_->Listed(address);
   if (read_to_end) gone_->ReadToEnd(pair);
-  Journal(journal_.KnownListed(ctx_.known_listed));
+  Journal(journal_.KnownListed(ctx_.pair.known_listed));
   if (read_to_end) Journal(journal_.PairReadToEnd(pair));
 }
 
 // Once every pair this session could read was read; a stopped run reports
 // what its pairs read to the end say.
 void HarvestWorker::WriteGone() {
-  if (!gone_ || ctx_.write_failed) return;
+  if (!gone_ || ctx_.counters.write_failed) return;
   report_.gone_asked = true;
   report_.pairs_not_judged = gone_->PairsNotJudged();
   GoneTally tally;
@@ -393,10 +379,10 @@ void HarvestWorker::WriteGone() {
 }
 
 void HarvestWorker::Journal(const std::optional<platform::FileFailure>& error) {
-  if (!error || ctx_.write_failed) return;
+  if (!error || ctx_.counters.write_failed) return;
   // Without its journal the run could not be continued: stop it like a write failure.
-  ctx_.write_failed = true;
-  ctx_.write_error = error;
+  ctx_.counters.write_failed = true;
+  ctx_.counters.write_error = error;
 }
 
 }  // namespace korvel

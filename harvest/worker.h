@@ -28,8 +28,8 @@ struct RunInputs {
   std::vector<CategoryNode> kinds;  // the chosen kinds of business, in tree order
   std::string site_root;
   int pause_ms = 500;
-  int retry_base_ms = RetryBaseMs();        // first wait before a failed page's next try
-  int site_wait_base_ms = SiteWaitBaseMs(); // first wait for a site that is away; scales the limit too
+  int retry_base_ms = 2000;        // first wait before a failed page's next try
+  int site_wait_base_ms = 10000;   // first wait for a site that is away; scales the limit too
   DownloadLimits download_limits;           // of each page
   ProxyChoice proxy;                        // how the run connects
   RunOptions options;
@@ -38,6 +38,14 @@ struct RunInputs {
   std::filesystem::path journal_path;
   std::string selection_key;
   bool resume = false;
+
+  // The pauses of the settings the front end read when it began.
+  void TakePauses(const SiteSettings& settings) {
+    pause_ms = settings.pause_ms;
+    retry_base_ms = settings.retry_base_ms;
+    site_wait_base_ms = settings.site_wait_base_ms;
+    download_limits.stall_timeout_s = settings.stall_timeout_s;
+  }
 };
 
 // Whoever creates a worker owns it: Start runs the run on a thread of its own,
@@ -67,7 +75,7 @@ class HarvestWorker {
   void Report();
   void EndJournal();
   void CloseResultFile();
-  int RowsInFile() const { return rows_before_ + ctx_.rows_written; }
+  int RowsInFile() const { return rows_before_ + ctx_.counters.rows_written; }
   void RemoveUnwrittenJournal();
   void RemoveUnreadResult();
 

@@ -216,8 +216,7 @@ class OptionsTest : public QObject {
     RecordingDesktop desktop;
     const QString may = QString::fromStdString((folder.Folder() / "5月.csv").string());
     const QString april = QString::fromStdString((folder.Folder() / "april.csv").string());
-    QList<QStringList> picks = {{}, {may, april}};
-    SetKnownFilesPicker([&picks](QWidget*) { return picks.takeFirst(); });
+    desktop.knownFilePicks = {{}, {may, april}};
     auto window = OpenWindow(desktop);
     AnswerOptionsDialog([&](QDialog& dialog) {
       QVERIFY(!In(dialog, "workbookBox")->isChecked());
@@ -234,7 +233,7 @@ class OptionsTest : public QObject {
       In<QPushButton>(dialog, "okButton")->click();
     });
     Ui(*window).optionsButton->click();
-    QVERIFY(picks.isEmpty());
+    QVERIFY(desktop.knownFilePicks.isEmpty());
     QVERIFY(window->runOptions().save_workbook);
     QCOMPARE(window->runOptions().skip_known.size(), 2u);
     QVERIFY(window->close());
@@ -258,7 +257,6 @@ class OptionsTest : public QObject {
     });
     Ui(*restarted).optionsButton->click();
     QVERIFY(restarted->runOptions().skip_known.empty());
-    SetKnownFilesPicker({});
   }
 
   // A run with the workbook option leaves NAME.xlsx beside NAME.csv; a second

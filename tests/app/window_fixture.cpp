@@ -131,6 +131,10 @@ std::optional<QString> RecordingDesktop::askSaveFileName(QWidget*, const SaveDia
   return chooseFile ? chooseFile(request) : std::nullopt;
 }
 
+QStringList RecordingDesktop::askKnownFiles(QWidget*) {
+  return knownFilePicks.isEmpty() ? QStringList() : knownFilePicks.takeFirst();
+}
+
 void RecordingDesktop::playQuestionSound() { events.push_back(QStringLiteral("beep")); }
 
 void RecordingDesktop::flashUntilForeground(QWidget* window) {

@@ -64,6 +64,7 @@ class RecordingDesktop : public Desktop {
  public:
   MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request) override;
   std::optional<QString> askSaveFileName(QWidget* parent, const SaveDialogRequest& request) override;
+  QStringList askKnownFiles(QWidget* parent) override;
   void playQuestionSound() override;
   void flashUntilForeground(QWidget* window) override;
   bool openWithAssociatedProgram(const QString& path) override;
@@ -76,6 +77,7 @@ class RecordingDesktop : public Desktop {
   std::deque<std::function<MsgResult(const MessageBoxRequest&)>> answers;
   std::vector<SaveDialogRequest> asked;  // every showing of the save dialog
   std::function<std::optional<QString>(const SaveDialogRequest&)> chooseFile;
+  QList<QStringList> knownFilePicks;  // the answers to the choices of earlier files; none cancels
   QWidget* flashed = nullptr;
   bool opens = true;  // a program is set for the file's type
 };

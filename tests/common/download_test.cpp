@@ -24,7 +24,6 @@ using korvel::testing::UnusedPort;
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetUserAgentSequence();
     server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html>\r\nok\r\n", "text/html");
     });

@@ -22,6 +22,8 @@ inline RunInputs DemoRunInputs(const std::string& site_root, const std::filesyst
   in.csv_path = dir / "out.csv";
   in.site_root = site_root;
   in.pause_ms = 0;
+  in.retry_base_ms = RetryBaseMs();  // the tests' short waits (test_environment.cpp)
+  in.site_wait_base_ms = SiteWaitBaseMs();
   const std::string genre = "飲食";
   in.kinds = {{1, genre, "ラーメン", "ramen"},
              {1, genre, "寿司", "sushi"}};

@@ -43,8 +43,9 @@ class FlakySite {
 class RetryTest : public ::testing::Test {
  protected:
   RetryTest() {
-    ctx_.pause_ms = 0;
-    ctx_.retry_base_ms = 1;
+    ctx_.config.pause_ms = 0;
+    ctx_.config.retry_base_ms = 1;
+    ctx_.config.site_wait_base_ms = 50;
   }
   // The site outlives the run context, whose connection so closes before the server stops.
   template <typename... Args>
@@ -73,23 +74,23 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   const RetryCase& c = GetParam();
   FlakySite& site = Site(c.status, c.failures);
   std::vector<int> retries;  // what the host is told before each new try
-  ctx_.on_wait = [&retries](const WaitNotice& wait) { retries.push_back(wait.try_number); };
+  ctx_.hooks.on_wait = [&retries](const WaitNotice& wait) { retries.push_back(wait.try_number); };
   const auto lines = FetchPage(ctx_, site.Address(), PageKind::Detail);
   EXPECT_EQ(site.requests(), c.expected_requests);
   std::vector<int> expected_retries;
   for (int try_number = 2; try_number <= c.expected_requests; ++try_number) expected_retries.push_back(try_number);
   EXPECT_EQ(retries, expected_retries);
-  EXPECT_EQ(ctx_.requests, c.expected_requests);
+  EXPECT_EQ(ctx_.counters.requests, c.expected_requests);
   if (c.page_read) {
     EXPECT_EQ(lines, (std::vector<std::string>{"<html>", "<h1>line one</h1>", "<th>住所</th>", "</html>"}));
-    EXPECT_EQ(ctx_.failed_downloads, 0);
-    EXPECT_TRUE(ctx_.failed_pages.empty());
+    EXPECT_EQ(ctx_.counters.failed_downloads, 0);
+    EXPECT_TRUE(ctx_.counters.failed_pages.empty());
   } else {
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(ctx_.failed_downloads, 1);
-    ASSERT_EQ(ctx_.failed_pages.size(), 1u);
-    EXPECT_EQ(ctx_.failed_pages[0].address, site.Address());
-    EXPECT_FALSE(ctx_.site_unreachable);  // the site answered
+    EXPECT_EQ(ctx_.counters.failed_downloads, 1);
+    ASSERT_EQ(ctx_.counters.failed_pages.size(), 1u);
+    EXPECT_EQ(ctx_.counters.failed_pages[0].address, site.Address());
+    EXPECT_FALSE(ctx_.counters.site_unreachable);  // the site answered
   }
 }
 
@@ -107,28 +108,28 @@ TEST_F(RetryTest, LaterListingPagesReadAFinalErrorPage) {
   EXPECT_EQ(FetchPage(ctx_, site.Address(), PageKind::Listing, ErrorStatus::ReadAsPage),
             (std::vector<std::string>{"<h1>error</h1>"}));
   EXPECT_EQ(site.requests(), 1);
-  EXPECT_EQ(ctx_.failed_downloads, 0);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 0);
 }
 
 TEST_F(RetryTest, ATransientStatusThatPersistsIsNoPageEvenForAListing) {
   FlakySite& site = Site(503, 99);
   EXPECT_TRUE(FetchPage(ctx_, site.Address(), PageKind::Listing, ErrorStatus::ReadAsPage).empty());
-  EXPECT_EQ(ctx_.failed_downloads, 1);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 1);
 }
 
 TEST_F(RetryTest, AnUnreachableSiteIsTriedThreeTimesAndMarked) {
   const auto lines = FetchPage(ctx_, "http://127.0.0.1:1/page", PageKind::Category);
   EXPECT_TRUE(lines.empty());
-  EXPECT_EQ(ctx_.requests, 3);
-  EXPECT_EQ(ctx_.failed_downloads, 0);  // not a failed page: the run ends and a resume fetches it
-  EXPECT_TRUE(ctx_.site_unreachable);
-  EXPECT_EQ(ctx_.unreachable_address, "http://127.0.0.1:1/page");
+  EXPECT_EQ(ctx_.counters.requests, 3);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 0);  // not a failed page: the run ends and a resume fetches it
+  EXPECT_TRUE(ctx_.counters.site_unreachable);
+  EXPECT_EQ(ctx_.counters.unreachable_address, "http://127.0.0.1:1/page");
 }
 
 TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {
   std::atomic<bool> stop{false};
-  ctx_.stop = &stop;
-  ctx_.retry_base_ms = 60'000;
+  ctx_.config.stop = &stop;
+  ctx_.config.retry_base_ms = 60'000;
   FlakySite& site = Site(503, 99);
   std::thread stopper([&] {
     while (site.requests() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -137,7 +138,7 @@ TEST_F(RetryTest, AStopDuringTheWaitEndsWithoutCountingAFailure) {
   EXPECT_TRUE(FetchPage(ctx_, site.Address(), PageKind::Detail).empty());
   stopper.join();
   EXPECT_EQ(site.requests(), 1);
-  EXPECT_EQ(ctx_.failed_downloads, 0);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 0);
 }
 
 TEST(RetryWait, TakesTheLongerOfBackoffRetryAfterAndPause) {
@@ -159,13 +160,13 @@ TEST_F(RetryTest, AFailedDetailPageWritesNoRow) {
   FlakySite& site = Site(500, 99);
   ResultFile file;
   ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
-  ctx_.result_file = &file;
-  ctx_.site_root = site.Address().substr(0, site.Address().size() - 4);
+  ctx_.config.result_file = &file;
+  ctx_.config.site_root = site.Address().substr(0, site.Address().size() - 4);
   HarvestDetail(ctx_, "page");
   ASSERT_EQ(file.Close(), std::nullopt);
   EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n");
-  EXPECT_EQ(ctx_.rows_written, 0);
-  EXPECT_EQ(ctx_.failed_downloads, 1);
+  EXPECT_EQ(ctx_.counters.rows_written, 0);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 1);
 }
 
 }  // namespace

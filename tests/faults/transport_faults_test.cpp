@@ -113,9 +113,10 @@ class TransportFaultTest : public ::testing::Test {
   TransportFaultTest() {
     limits_.stall_timeout_s = 1;
     limits_.max_bytes = 1u << 20;
-    ctx_.download_limits = limits_;
-    ctx_.pause_ms = 0;
-    ctx_.retry_base_ms = 1;
+    ctx_.config.download_limits = limits_;
+    ctx_.config.pause_ms = 0;
+    ctx_.config.retry_base_ms = 1;
+    ctx_.config.site_wait_base_ms = 50;
   }
 
   // Downloads over an earlier page, which must not survive a failure.
@@ -174,9 +175,9 @@ TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
   EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 6u);
   EXPECT_TRUE(FetchPage(ctx_, server.Address(), PageKind::Detail).empty());
   EXPECT_EQ(answers, 3);
-  ASSERT_EQ(ctx_.failed_pages.size(), 1u);
-  EXPECT_EQ(ctx_.failed_pages[0].address, server.Address());
-  EXPECT_FALSE(ctx_.site_unreachable);
+  ASSERT_EQ(ctx_.counters.failed_pages.size(), 1u);
+  EXPECT_EQ(ctx_.counters.failed_pages[0].address, server.Address());
+  EXPECT_FALSE(ctx_.counters.site_unreachable);
   EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 6u);  // the next page is read
 }
 
@@ -185,20 +186,20 @@ TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
 TEST_F(TransportFaultTest, AnswersThatAreNoPageAreFailedPagesWithoutARow) {
   ResultFile file;
   ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
-  ctx_.result_file = &file;
-  ctx_.site_root = site_.Root();
+  ctx_.config.result_file = &file;
+  ctx_.config.site_root = site_.Root();
   HarvestDetail(ctx_, "empty");
-  EXPECT_EQ(ctx_.requests, 3);
+  EXPECT_EQ(ctx_.counters.requests, 3);
   HarvestDetail(ctx_, "bad-utf8");
-  EXPECT_EQ(ctx_.requests, 4);
+  EXPECT_EQ(ctx_.counters.requests, 4);
   ASSERT_EQ(file.Close(), std::nullopt);
   EXPECT_EQ(CompleteRows(ReadBytes(dir_ / "out.csv")), 0);
-  ASSERT_EQ(ctx_.failed_pages.size(), 2u);
-  EXPECT_EQ(ctx_.failed_pages[0].failure.kind, PageFailureKind::NotAPage);
-  EXPECT_EQ(ctx_.failed_pages[0].failure.problem, PageProblem::Empty);
-  EXPECT_EQ(ctx_.failed_pages[1].failure.kind, PageFailureKind::NotAPage);
-  EXPECT_EQ(ctx_.failed_pages[1].failure.problem, PageProblem::OtherEncoding);
-  EXPECT_FALSE(ctx_.site_unreachable);
+  ASSERT_EQ(ctx_.counters.failed_pages.size(), 2u);
+  EXPECT_EQ(ctx_.counters.failed_pages[0].failure.kind, PageFailureKind::NotAPage);
+  EXPECT_EQ(ctx_.counters.failed_pages[0].failure.problem, PageProblem::Empty);
+  EXPECT_EQ(ctx_.counters.failed_pages[1].failure.kind, PageFailureKind::NotAPage);
+  EXPECT_EQ(ctx_.counters.failed_pages[1].failure.problem, PageProblem::OtherEncoding);
+  EXPECT_FALSE(ctx_.counters.site_unreachable);
 }
 
 // A damaged byte or a zero byte costs only itself: the value keeps the rest,
@@ -206,15 +207,15 @@ TEST_F(TransportFaultTest, AnswersThatAreNoPageAreFailedPagesWithoutARow) {
 TEST_F(TransportFaultTest, DamagedValuesKeepWhatCanBeRead) {
   ResultFile file;
   ASSERT_EQ(file.Open(dir_ / "out.csv"), std::nullopt);
-  ctx_.result_file = &file;
-  ctx_.site_root = site_.Root();
+  ctx_.config.result_file = &file;
+  ctx_.config.site_root = site_.Root();
   HarvestDetail(ctx_, "damaged-values");
   ASSERT_EQ(file.Close(), std::nullopt);
   const std::string bytes = ReadBytes(dir_ / "out.csv");
   EXPECT_EQ(CompleteRows(bytes), 1);
   EXPECT_NE(bytes.find("\"" + Utf8ToCp932("名店") + "\",\"" + Utf8ToCp932("かな") + "\","), std::string::npos);
-  EXPECT_EQ(ctx_.damaged_values, 2);
-  EXPECT_EQ(ctx_.damaged_addresses, (std::vector<std::string>{site_.Root() + "damaged-values"}));
+  EXPECT_EQ(ctx_.counters.damaged_values, 2);
+  EXPECT_EQ(ctx_.counters.damaged_addresses, (std::vector<std::string>{site_.Root() + "damaged-values"}));
 }
 
 // A certificate the client does not trust: refused, and the site counts as unreachable.
@@ -232,7 +233,7 @@ TEST_F(TransportFaultTest, AnUntrustedCertificateIsRefusedAsUnreachable) {
   const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/page";
   EXPECT_EQ(Download(address).error, DownloadError::Tls);
   EXPECT_TRUE(FetchPage(ctx_, address, PageKind::Category).empty());
-  EXPECT_TRUE(ctx_.site_unreachable);
+  EXPECT_TRUE(ctx_.counters.site_unreachable);
   while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ctx_.downloader.reset();  // the server need not wait out the kept-alive connection
   tls.stop();

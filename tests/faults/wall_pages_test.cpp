@@ -192,9 +192,11 @@ TEST_F(WallPagesTest, ADetailPageIsThePageOfTheBusinessAskedFor) {
   });
   slash.Start();
   RunContext ctx;
-  ctx.pause_ms = 0;
+  ctx.config.pause_ms = 0;
+  ctx.config.retry_base_ms = 20;  // the tests' short waits
+  ctx.config.site_wait_base_ms = 50;
   EXPECT_FALSE(FetchPage(ctx, slash.Root() + "spot/1", PageKind::Detail).empty());
-  EXPECT_EQ(ctx.failed_downloads, 0);
+  EXPECT_EQ(ctx.counters.failed_downloads, 0);
 }
 
 // The command line says why the run ended: the site's pages are not as Korvel

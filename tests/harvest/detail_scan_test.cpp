@@ -186,9 +186,11 @@ class HarvestDetailTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(file_.Open(dir_ / "out.csv"), std::nullopt);
-    ctx_.result_file = &file_;
-    ctx_.site_root = site_.Root();
-    ctx_.pause_ms = 0;
+    ctx_.config.result_file = &file_;
+    ctx_.config.site_root = site_.Root();
+    ctx_.config.pause_ms = 0;
+    ctx_.config.retry_base_ms = 20;  // the tests' short waits
+    ctx_.config.site_wait_base_ms = 50;
   }
   std::string Written() {
     EXPECT_EQ(file_.Close(), std::nullopt);
@@ -204,7 +206,7 @@ class HarvestDetailTest : public ::testing::Test {
 TEST_F(HarvestDetailTest, AppendsThePageRowAndCountsIt) {
   site_.SetPage("/spot/13101-0042/", Fixture());
   HarvestDetail(ctx_, "spot/13101-0042/");
-  EXPECT_EQ(ctx_.rows_written, 1);
+  EXPECT_EQ(ctx_.counters.rows_written, 1);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" +
                            ResultFile::FormatRow(ExpectedRow(site_.Root() + "spot/13101-0042/")));
 }
@@ -212,8 +214,8 @@ TEST_F(HarvestDetailTest, AppendsThePageRowAndCountsIt) {
 TEST_F(HarvestDetailTest, EmptyPageGivesNoRow) {
   site_.SetPage("/spot/empty/", "");
   HarvestDetail(ctx_, "spot/empty/");
-  EXPECT_EQ(ctx_.rows_written, 0);
-  EXPECT_EQ(ctx_.failed_downloads, 1);
+  EXPECT_EQ(ctx_.counters.rows_written, 0);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 1);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n");
 }
 
@@ -222,14 +224,14 @@ TEST_F(HarvestDetailTest, FailedDownloadDoesNotReuseTheOldPage) {
   site_.SetPage("/spot/13101-0042/", Fixture());
   HarvestDetail(ctx_, "spot/13101-0042/");
   const std::string first_row = ResultFile::FormatRow(ExpectedRow(site_.Root() + "spot/13101-0042/"));
-  ctx_.rows_written = 0;
-  ctx_.site_root = "http://127.0.0.1:1/";
+  ctx_.counters.rows_written = 0;
+  ctx_.config.site_root = "http://127.0.0.1:1/";
   HarvestDetail(ctx_, "spot/13101-0042/");
-  EXPECT_EQ(ctx_.rows_written, 0);
-  EXPECT_EQ(ctx_.failed_downloads, 1);
-  ASSERT_EQ(ctx_.failed_pages.size(), 1u);
-  EXPECT_EQ(ctx_.failed_pages[0].failure.kind, PageFailureKind::Download);
-  EXPECT_EQ(ctx_.failed_pages[0].failure.download.kind, DownloadError::Refused);
+  EXPECT_EQ(ctx_.counters.rows_written, 0);
+  EXPECT_EQ(ctx_.counters.failed_downloads, 1);
+  ASSERT_EQ(ctx_.counters.failed_pages.size(), 1u);
+  EXPECT_EQ(ctx_.counters.failed_pages[0].failure.kind, PageFailureKind::Download);
+  EXPECT_EQ(ctx_.counters.failed_pages[0].failure.download.kind, DownloadError::Refused);
   EXPECT_EQ(Written(), ResultFile::HeaderLine() + "\r\n" + first_row);
 }
 
@@ -237,10 +239,10 @@ TEST_F(HarvestDetailTest, WriteFailureStopsTheRun) {
   site_.SetPage("/spot/1/", Fixture());
   ASSERT_EQ(file_.Close(), std::nullopt);
   HarvestDetail(ctx_, "spot/1/");
-  EXPECT_EQ(ctx_.rows_written, 0);
-  EXPECT_TRUE(ctx_.write_failed);
-  ASSERT_TRUE(ctx_.write_error.has_value());
-  EXPECT_EQ(ctx_.write_error->kind, platform::FileFailureKind::NotOpen);
+  EXPECT_EQ(ctx_.counters.rows_written, 0);
+  EXPECT_TRUE(ctx_.counters.write_failed);
+  ASSERT_TRUE(ctx_.counters.write_error.has_value());
+  EXPECT_EQ(ctx_.counters.write_error->kind, platform::FileFailureKind::NotOpen);
   EXPECT_TRUE(ctx_.StopRequested());
 }
 

@@ -145,11 +145,13 @@ class HarvestListingFixture {
  protected:
   HarvestListingFixture() {
     EXPECT_EQ(file_.Open(dir_ / "out.csv"), std::nullopt);
-    ctx_.result_file = &file_;
-    ctx_.site_root = site_.Root();
-    ctx_.pause_ms = 0;
-    ctx_.stop = &stop_;
-    ctx_.show_listing_status = [this] { status_entries_.push_back(ctx_.entries_done); };
+    ctx_.config.result_file = &file_;
+    ctx_.config.site_root = site_.Root();
+    ctx_.config.pause_ms = 0;
+    ctx_.config.retry_base_ms = 20;  // the tests' short waits
+    ctx_.config.site_wait_base_ms = 50;
+    ctx_.config.stop = &stop_;
+    ctx_.hooks.show_listing_status = [this] { status_entries_.push_back(ctx_.pair.entries_done); };
     for (int n = 1; n <= 4; ++n) {
       const std::string id = "a" + std::to_string(n);
       site_.SetPage("/spot/" + id + "/", "<html>\n<h1>" + id + "</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n</html>\n");
@@ -177,16 +179,16 @@ TEST_P(HarvestListingTest, WalksThePairAsFarAsTheCountAndTable) {
 
   HarvestListing(ctx_, "13101", "ramen");
 
-  EXPECT_EQ(ctx_.listing_count, c.count);
-  EXPECT_EQ(ctx_.count_is_approximate, c.approximate);
-  EXPECT_EQ(ctx_.entries_done, static_cast<int>(c.details.size()));
+  EXPECT_EQ(ctx_.pair.listing_count, c.count);
+  EXPECT_EQ(ctx_.pair.count_is_approximate, c.approximate);
+  EXPECT_EQ(ctx_.pair.entries_done, static_cast<int>(c.details.size()));
   EXPECT_EQ(status_entries_, c.status_entries);
   std::vector<std::string> requests = {kCountPage};
   if (c.count > 0) requests.push_back(kListingPage);
   requests.insert(requests.end(), c.details.begin(), c.details.end());
   EXPECT_EQ(site_.Requests(), requests);
   EXPECT_EQ(RowsWritten().size(), 1 + c.details.size());
-  EXPECT_EQ(ctx_.rows_written > 0, !c.details.empty());
+  EXPECT_EQ(ctx_.counters.rows_written > 0, !c.details.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, HarvestListingTest, ::testing::ValuesIn(kWalkCases),
@@ -202,7 +204,7 @@ TEST_F(HarvestListingStopTest, StopDuringADetailEndsTheWalkAfterThatEntry) {
 
   HarvestListing(ctx_, "13101", "ramen");
 
-  EXPECT_EQ(ctx_.entries_done, 2);
+  EXPECT_EQ(ctx_.pair.entries_done, 2);
   EXPECT_EQ(status_entries_, (std::vector<int>{1, 2}));
   EXPECT_EQ(site_.Requests(), (std::vector<std::string>{kCountPage, kListingPage, "/spot/a1/", "/spot/a2/"}));
   const auto rows = RowsWritten();
@@ -227,8 +229,8 @@ TEST_F(HarvestListingStopTest, WriteFailureEndsTheWalk) {
 
   HarvestListing(ctx_, "13101", "ramen");
 
-  EXPECT_TRUE(ctx_.write_failed);
-  EXPECT_EQ(ctx_.entries_done, 1);
+  EXPECT_TRUE(ctx_.counters.write_failed);
+  EXPECT_EQ(ctx_.pair.entries_done, 1);
   EXPECT_EQ(site_.Requests().size(), 3u);
 }
 

@@ -14,8 +14,10 @@ TEST(CountReuseTest, KeptPagesGiveTheFullScansCountForEveryPair) {
   testing::DemoSite site;
   testing::ScratchDir scratch;
   RunContext ctx;
-  ctx.site_root = site.Root();
-  ctx.pause_ms = 0;
+  ctx.config.site_root = site.Root();
+  ctx.config.pause_ms = 0;
+  ctx.config.retry_base_ms = 20;  // the tests' short waits
+  ctx.config.site_wait_base_ms = 50;
   int pairs = 0, nonzero = 0;
   for (const char* pref : {"13", "01"}) {
     std::vector<std::string> cities;
@@ -26,20 +28,20 @@ TEST(CountReuseTest, KeptPagesGiveTheFullScansCountForEveryPair) {
       if (code.substr(0, 2) == pref && code[5] == '/') cities.push_back(code.substr(0, 5));
     }
     ASSERT_GT(cities.size(), 10u);
-    ctx.run_city_ids = cities;
-    const int requests_before = ctx.requests;
+    ctx.config.run_city_ids = cities;
+    const int requests_before = ctx.counters.requests;
     const char* kinds[] = {"ramen", "sushi", "izakaya", "cafe"};
     for (const std::string& city : cities) {
       for (const std::string kind : kinds) {
         const auto full = ScanListingCount(site.Lines("phonebook/" + kind + "/" + pref + "/"), city, kind);
         const int count = GetListingCount(ctx, city, kind);
         EXPECT_EQ(count, full.count) << city << " " << kind;
-        EXPECT_EQ(ctx.count_is_approximate, full.approximate) << city << " " << kind;
+        EXPECT_EQ(ctx.pair.count_is_approximate, full.approximate) << city << " " << kind;
         ++pairs;
         nonzero += count > 0;
       }
     }
-    EXPECT_EQ(ctx.requests - requests_before, 4) << "one category page per kind of prefecture " << pref;
+    EXPECT_EQ(ctx.counters.requests - requests_before, 4) << "one category page per kind of prefecture " << pref;
     EXPECT_LE(ctx.count_pages.size(), 4u);
   }
   EXPECT_GT(nonzero, 10) << pairs;

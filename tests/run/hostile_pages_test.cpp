@@ -168,6 +168,7 @@ TEST_P(HostilePageTest, GivesItsOutcome) {
   in.csv_path = scratch / "out.csv";
   in.site_root = site.Root();
   in.pause_ms = 0;
+  in.site_wait_base_ms = SiteWaitBaseMs();  // the tests' short waits (test_environment.cpp)
   in.options.encoding = c.encoding;
   in.options.all_pages = c.all_pages;
   in.retry_base_ms = 1;

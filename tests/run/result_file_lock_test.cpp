@@ -39,6 +39,8 @@ class ResultFileLockTest : public ::testing::Test {
     in.journal_path = scratch_ / journal_name;
     in.site_root = site_.Root();
     in.pause_ms = 0;
+    in.retry_base_ms = RetryBaseMs();  // the tests' short waits (test_environment.cpp)
+    in.site_wait_base_ms = SiteWaitBaseMs();
     in.kinds = {{1, "g", "k", "ramen"}};
     return in;
   }

@@ -118,6 +118,8 @@ class ResumeRefusalTest : public ::testing::TestWithParam<Tampering> {
     in.journal_path = JournalPathFor(in.csv_path);
     in.site_root = site_.Root();
     in.pause_ms = 0;
+    in.retry_base_ms = RetryBaseMs();  // the tests' short waits (test_environment.cpp)
+    in.site_wait_base_ms = SiteWaitBaseMs();
     in.resume = true;
     return in;
   }

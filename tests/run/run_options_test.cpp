@@ -32,6 +32,8 @@ class RunOptionsTest : public ::testing::Test {
     in.csv_path = scratch_ / "out.csv";
     in.site_root = site_.Root();
     in.pause_ms = 0;
+    in.retry_base_ms = RetryBaseMs();  // the tests' short waits (test_environment.cpp)
+    in.site_wait_base_ms = SiteWaitBaseMs();
     const std::vector<CategoryNode> tree = {{0, "", " 飲食", "gou"},
                                             {1, " 飲食", " ラーメン", "ramen"},
                                             {1, " 飲食", " カフェ", "cafe"}};

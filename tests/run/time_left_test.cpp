@@ -40,6 +40,8 @@ std::vector<Estimate> RunAndEstimate(const testing::DemoSite& site, const std::v
   in.csv_path = scratch / (all_pages ? "all.csv" : "first.csv");
   in.site_root = site.Root();
   in.pause_ms = 0;
+  in.retry_base_ms = RetryBaseMs();  // the tests' short waits (test_environment.cpp)
+  in.site_wait_base_ms = SiteWaitBaseMs();
   in.options.all_pages = all_pages;
   for (const char* kind : {"ramen", "sushi", "izakaya", "cafe", "konbini", "shika"})
     in.kinds.push_back({1, Utf8ToCp932(" 業種"), Utf8ToCp932(std::string(" ") + kind), kind});

@@ -26,6 +26,8 @@ class WorkerTest : public ::testing::Test {
     in.csv_path = scratch_ / "out.csv";
     in.site_root = site_.Root();
     in.pause_ms = 0;
+    in.retry_base_ms = RetryBaseMs();  // the tests' short waits (test_environment.cpp)
+    in.site_wait_base_ms = SiteWaitBaseMs();
     const std::pair<int, const char*> nodes[] = {{0, " 飲食"}, {1, " ラーメン"}, {1, " カフェ"},
                                                  {0, " 生活"}, {1, " 銀行"},     {1, " 病院"}};
     const char* codes[] = {"gou", "ramen", "cafe", "sei", "bank", "clinic"};
