@@ -39,7 +39,7 @@ korvel::PageFailure Transport(korvel::DownloadError kind) {
 }
 
 korvel::FailedPage Failed(const char* pair, korvel::PageKind kind, const korvel::PageFailure& failure) {
-  return {"http://127.0.0.1:1/phonebook/x/", kind, korvel::pair, failure};
+  return {"http://127.0.0.1:1/phonebook/x/", kind, pair, failure};
 }
 
 }  // namespace
