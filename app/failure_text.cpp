@@ -150,6 +150,53 @@ QString FileFailureText(const korvel::platform::FileFailure& failure) {
   return WithReason(line, failure.error);
 }
 
+namespace {
+
+QString RunOptionName(korvel::RunOption option) {
+  switch (option) {
+    case korvel::RunOption::AllPages: return QStringLiteral("すべての一覧ページを取得");
+    case korvel::RunOption::PageCap: return QStringLiteral("一覧ページ数の上限");
+    case korvel::RunOption::NoDuplicates: return QStringLiteral("重複を除く");
+    case korvel::RunOption::Encoding: return QStringLiteral("文字コード");
+    case korvel::RunOption::CsvGuard: return QStringLiteral("数式として扱われる値の保護");
+    case korvel::RunOption::SkipKnown: return QStringLiteral("取得済みの結果ファイル");
+    case korvel::RunOption::GoneFile: return QStringLiteral("掲載終了の施設の保存先");
+  }
+  return QStringLiteral("オプション");
+}
+
+}  // namespace
+
+QString ResumeRefusalText(const korvel::ResumeRefusal& refusal) {
+  const QString path = QString::fromStdString(korvel::platform::PathToUtf8(refusal.file));
+  switch (refusal.kind) {
+    case korvel::ResumeRefusalKind::NoStartedRun:
+      return QStringLiteral("途中経過のファイルに取得開始の記録がありません：%1").arg(path);
+    case korvel::ResumeRefusalKind::UnreadableJournal:
+      return QStringLiteral("途中経過のファイルを読み込めません：%1").arg(path);
+    case korvel::ResumeRefusalKind::OtherSelection:
+      return QStringLiteral("前回の取得とは地域・業種・オプションが異なります：%1").arg(path);
+    case korvel::ResumeRefusalKind::OtherSite:
+      return QStringLiteral("前回の取得とは接続先が異なります（前回：%1）")
+          .arg(QString::fromStdString(refusal.site_root));
+    case korvel::ResumeRefusalKind::OptionDiffers:
+      return QStringLiteral("前回の取得とオプション「%1」が異なります")
+          .arg(refusal.option ? RunOptionName(*refusal.option) : QStringLiteral("オプション"));
+    case korvel::ResumeRefusalKind::FileMissing:
+      return QStringLiteral("保存先のファイルがありません：%1").arg(path);
+    case korvel::ResumeRefusalKind::OtherFile:
+      return QStringLiteral("途中経過のファイルは別の保存先のものです：%1").arg(path);
+    case korvel::ResumeRefusalKind::FileShorter:
+      return QStringLiteral("保存先のファイルが記録より短くなっています（%1バイト、記録は%2バイト）：%3")
+          .arg(refusal.count)
+          .arg(refusal.expected)
+          .arg(path);
+    case korvel::ResumeRefusalKind::FileChanged:
+      return QStringLiteral("保存先のファイルが前回の中断後に変更されています：%1").arg(path);
+  }
+  return QStringLiteral("途中経過のファイルが保存先のファイルと合いません：%1").arg(path);
+}
+
 QString RunFailureText(const korvel::RunFailure& failure) {
   const QString path = QString::fromStdString(korvel::platform::PathToUtf8(failure.path));
   const QString detail = QString::fromStdString(failure.detail);
@@ -157,7 +204,8 @@ QString RunFailureText(const korvel::RunFailure& failure) {
     case korvel::RunFailureKind::NoRunToContinue:
       return QStringLiteral("続きから取得できる記録がありません：%1").arg(path);
     case korvel::RunFailureKind::ResumeRefused:
-      return QStringLiteral("途中経過のファイルが保存先のファイルと合わないため、続きから取得できません：%1\n（%2）").arg(path, detail);
+      return QStringLiteral("途中経過のファイルが保存先のファイルと合わないため、続きから取得できません：%1\n（%2）")
+          .arg(path, failure.refusal ? ResumeRefusalText(*failure.refusal) : detail);
     case korvel::RunFailureKind::EarlierFileUnreadable:
       return QStringLiteral("取得済みのファイルを読み込めませんでした。\n（%1）").arg(detail);
     case korvel::RunFailureKind::Internal: break;

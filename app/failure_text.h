@@ -20,6 +20,8 @@ QString FetchFailureText(const korvel::DownloadFailure& failure, long http_statu
 // What could not be done to which file, and why in the user's words (the
 // common errors) or the system's own text: "次のファイルに書き込めませんでした：PATH（ディスクの空き容量が足りません）".
 QString FileFailureText(const korvel::platform::FileFailure& failure);
+// Why an interrupted run cannot go on in its file: 保存先のファイルが前回の中断後に変更されています：PATH, ...
+QString ResumeRefusalText(const korvel::ResumeRefusal& refusal);
 // Why a run could not go on with its own work.
 QString RunFailureText(const korvel::RunFailure& failure);
 // A rebuild of a reference table that was rolled back: the page that could not be fetched and why.

@@ -95,7 +95,7 @@ QString ResumeHint(const korvel::RunReport& report, const QString& goes_on) {
   if (!report.resume_refusal) return goes_on;
   return QStringLiteral("保存先のファイルが取得中に他のプログラムによって変更されたため、続きから取得することはできません。"
                         "別の保存先を選ぶか、最初から取得し直してください。\n（%1）")
-      .arg(QString::fromStdString(*report.resume_refusal));
+      .arg(ResumeRefusalText(*report.resume_refusal));
 }
 
 // A finished run whose journal could not be removed says where it was left.

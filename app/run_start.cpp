@@ -26,6 +26,7 @@
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
 #include "harvest/gone_businesses.h"
+#include "harvest/resume_probe.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
 
@@ -47,22 +48,41 @@ std::vector<std::string> CodesOf(const std::vector<CategoryNode>& kinds) {
   return codes;
 }
 
-// True when the result file is there with the journal of an interrupted run of
-// this very selection; any other journal is not to be continued.
-bool InterruptedRunOf(const std::filesystem::path& csv_path, const std::string& selection_key) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(csv_path, error)) return false;
-  const std::optional<JournalState> journal = ReadJournal(JournalPathFor(csv_path));
-  return journal && journal->Resumable() && journal->selection_key == selection_key;
+// What the interrupted run of csv_path is to this selection, asked of the site
+// the next run would read: only the run of this very selection goes on.
+ResumeAnswer ProbeInterruptedRun(const std::filesystem::path& csv_path, const std::string& selection_key,
+                                 const std::string& site_root) {
+  ResumeRequest request;
+  request.result_file = csv_path;
+  request.journal = JournalPathFor(csv_path);
+  request.site_root = site_root;
+  request.selection_key = selection_key;
+  return ProbeResume(request);
 }
 
-// The file dialog's own question about an existing file, in Qt's words.
-bool ReplaceConfirmed(Desktop& desktop, QWidget* window, const std::filesystem::path& csv_path, const QString& title) {
+// Why this selection's interrupted run cannot go on in its file, when that is
+// worth saying before the file is replaced: not for another selection's run,
+// nor for a journal that holds nothing to go on with.
+QString RefusalWorthSaying(const ResumeAnswer& answer) {
+  if (answer.kind != ResumeAnswerKind::Refused) return QString();
+  switch (answer.refusal->kind) {
+    case ResumeRefusalKind::NoStartedRun:
+    case ResumeRefusalKind::UnreadableJournal:
+    case ResumeRefusalKind::OtherSelection: return QString();
+    default: break;
+  }
+  return QStringLiteral("前回中断した取得処理は続きから取得できません。\n（%1）").arg(ResumeRefusalText(*answer.refusal));
+}
+
+// The file dialog's own question about an existing file, in Qt's words; why
+// the interrupted run in it cannot go on, if it cannot, beneath.
+bool ReplaceConfirmed(Desktop& desktop, QWidget* window, const std::filesystem::path& csv_path, const QString& title,
+                      const QString& refusal) {
   const QString question =
       QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
           .arg(QString::fromStdString(platform::PathToUtf8(csv_path.filename())));
-  return desktop.showMessage(window, {question, title, MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, false}) ==
-         MsgResult::Yes;
+  return desktop.showMessage(window, {question, title, MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, false,
+                                      refusal}) == MsgResult::Yes;
 }
 
 // Nothing when nothing is left at path. A file or link there is deleted; a
@@ -156,9 +176,11 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
   SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), CsvFileFilter(),
                             DefaultResultFileName(prefectureBox->currentIndex(), prefectureBox->currentText()),
                             QStringLiteral("csv"), ProposedFolder(settings_.last_folder)};
+  const std::string site_root = ChooseConnection({}, settings_.connection).site_root;
   // The file of an interrupted run of this selection is proposed, so that accepting it offers to go on.
   if (!settings_.interrupted_run.empty() &&
-      InterruptedRunOf(platform::PathFromUtf8(settings_.interrupted_run), selection_key)) {
+      ProbeInterruptedRun(platform::PathFromUtf8(settings_.interrupted_run), selection_key, site_root).kind ==
+          ResumeAnswerKind::Resumable) {
     const QFileInfo interrupted(QString::fromStdString(settings_.interrupted_run));
     request.folder = interrupted.absolutePath();
     request.file_name = interrupted.fileName();
@@ -172,7 +194,8 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
     request.file_name = path;
     result_path_ = path.toStdString();
     const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
-    if (InterruptedRunOf(csv_path, selection_key)) {
+    const ResumeAnswer interrupted = ProbeInterruptedRun(csv_path, selection_key, site_root);
+    if (interrupted.kind == ResumeAnswerKind::Resumable) {
       const MsgResult answer = desktop_.showMessage(
           this, {QStringLiteral("前回中断した取得処理を途中から再開しますか？"), QStringLiteral("再開確認"),
                  MsgIcon::Question, MsgButtons::ResumeRestartCancel, MsgResult::Resume, true,
@@ -182,7 +205,7 @@ std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_ke
     }
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(csv_path, error)) ||
-        ReplaceConfirmed(desktop_, this, csv_path, request.title)) {
+        ReplaceConfirmed(desktop_, this, csv_path, request.title, RefusalWorthSaying(interrupted))) {
       return false;
     }
   }

@@ -141,27 +141,30 @@ ExitCode RunCounts(const CountsOptions& o) {
     counts = ReadMarketCounts(ctx, work_list, kinds);
   }
   ctx.downloader.reset();  // closes the connection to the site
-  const RunOutcome outcome = DecideOutcome(FactsOf(ctx, Interrupted(), AnyCounted(counts)));
-  ExitCode code = ExitCodeFor(outcome);
-  if (outcome == RunOutcome::Cancelled) return Fail("counts", code, "interrupted");
-  if (outcome == RunOutcome::Unreachable) std::cerr << "korvel-cli counts: " << UnreachableText(ctx) << "\n";
-  if (outcome == RunOutcome::FailedPages || outcome == RunOutcome::Incomplete)
+  OutcomeFacts facts = FactsOf(ctx, Interrupted(), AnyCounted(counts));
+  const RunOutcome read = DecideOutcome(facts);
+  if (read == RunOutcome::Cancelled) return Fail("counts", ExitCodeFor(read), "interrupted");
+  if (read == RunOutcome::Unreachable) std::cerr << "korvel-cli counts: " << UnreachableText(ctx) << "\n";
+  if (read == RunOutcome::FailedPages || read == RunOutcome::Incomplete)
     std::cerr << "korvel-cli counts: " << FailedPagesText(ctx.counters.failed_pages) << "; their counts show ?\n";
 
   const auto table = Table(counts);
   PrintTable(table);
+  // The table's and the chart's files are the command's result files: one
+  // that cannot be written ends it as a file error, like harvest's.
   if (!o.out.empty()) {
     if (auto err = WriteCsv(o.out, table)) {
       std::cerr << "korvel-cli counts: " << *err << "\n";
-      code = ExitCode::FileProblem;
+      facts.file_error = true;
     }
   }
   if (!o.chart.empty()) {
     if (auto err = WriteCountsChart(o.chart, counts)) {
       std::cerr << "korvel-cli counts: " << *err << "\n";
-      code = ExitCode::FileProblem;
+      facts.file_error = true;
     }
   }
+  const ExitCode code = ExitCodeFor(DecideOutcome(facts));
   std::cerr << "requests: " << ctx.counters.requests << "\nfailed pages: " << ctx.counters.failed_pages.size() << "\n";
   return code;
 }

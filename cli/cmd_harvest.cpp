@@ -16,6 +16,7 @@
 #include "cli/database_messages.h"
 #include "cli/exit_code.h"
 #include "cli/failure_text.h"
+#include "cli/harvest_options.h"
 #include "cli/interruption.h"
 #include "cli/selection_options.h"
 #include "cli/option_checks.h"
@@ -26,6 +27,7 @@
 #include "common/text.h"
 #include "harvest/known_businesses.h"
 #include "harvest/page_fetch.h"
+#include "harvest/resume_probe.h"
 #include "harvest/run_journal.h"
 #include "harvest/worker.h"
 #include "platform/command_line.h"
@@ -37,26 +39,6 @@
 
 namespace korvel::cli {
 namespace {
-
-struct HarvestOptions {
-  std::string out;
-  SelectionOptions selection;
-  SiteOptions site;
-  std::string db;
-  std::string failed;
-  bool all_pages = false;
-  int page_cap = 100;
-  bool no_duplicates = false;
-  std::string encoding = "cp932";
-  bool csv_guard = false;
-  bool resume = false;
-  bool force = false;
-  std::vector<std::string> skip_known;
-  std::string gone;
-  bool workbook = false;
-  std::string pace = "answer";
-  int wait_for_site_minutes = 60;
-};
 
 const char* PageKindName(PageKind kind) {
   switch (kind) {
@@ -320,91 +302,109 @@ std::string JournalNote(const RunReport& r) {
     return " is left over: the run has finished, but " + FileFailureText(*r.journal_removal_error) +
            "; remove it by hand";
   if (r.resume_refusal)
-    return " cannot go on with --resume: " + *r.resume_refusal +
+    return " cannot go on with --resume: " + ResumeRefusalText(*r.resume_refusal) +
            "; to start over, remove it (or give --force) or choose another --out";
   return " (go on with --resume)";
 }
 
-ExitCode RunHarvestCommand(const HarvestOptions& o) {
-  Connection connection_chosen;
-  if (auto err = ApplySiteOptions(o.site, connection_chosen)) return UsageError(*err);
-
-  RunInputs inputs;
-  inputs.options.all_pages = o.all_pages;
-  inputs.options.page_cap = o.page_cap;
-  inputs.options.no_duplicates = o.no_duplicates;
-  inputs.options.encoding = o.encoding == "utf8" ? CsvEncoding::Utf8 : CsvEncoding::Cp932;
-  inputs.options.csv_guard = o.csv_guard;
-  for (const auto& file : o.skip_known) inputs.options.skip_known.emplace_back(platform::PathFromUtf8(file));
-  if (!o.gone.empty()) inputs.options.gone_file = platform::PathFromUtf8(o.gone);
-  inputs.options.save_workbook = o.workbook;
-  inputs.options.pace = o.pace == "start" ? Pace::FromStart : Pace::AfterAnswer;
-  inputs.options.wait_for_site_minutes = o.wait_for_site_minutes;
-  inputs.journal_path = JournalPathFor(platform::PathFromUtf8(o.out));
-  const bool selection_given = o.selection.Given() || o.all_pages || o.no_duplicates || o.encoding != "cp932" ||
-                               !o.skip_known.empty() || !o.gone.empty() || o.csv_guard;
-
-  std::unique_ptr<Database> connection;
-  std::vector<WorkItem> work_list;
-  if (o.resume) {
-    // The interrupted run's own selection and options, from its journal.
-    if (selection_given) return UsageError("--resume takes the areas, kinds and options from the journal; give none");
-    const auto journal = ReadJournal(inputs.journal_path);
-    if (!journal || !journal->Resumable())
-      return UsageError("there is no interrupted run to resume for " + o.out + " (no readable " +
-                        platform::PathToUtf8(inputs.journal_path) + ")");
-    if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
-    if (auto mismatch = CheckResume(*journal, platform::PathFromUtf8(o.out), connection_chosen.site_root))
-      return UsageError("cannot resume: " + *mismatch + "; the file is left as it is");
-    inputs.resume = true;
-  } else {
-    if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
-    if (auto err = CheckKnownFiles(inputs.options.skip_known, o.out)) return UsageError(*err);
-    if (auto err = CheckGoneFile(inputs.options, o.out)) return UsageError(*err);
-    // The run that writes the file keeps its journal; the new run replaces
-    // an old one only once it holds the file.
-    if (platform::FileLock::HeldElsewhere(platform::PathFromUtf8(o.out))) return OutputError("another run is writing " + o.out);
-    std::error_code ec;  // a name too long for the file system is the run's file error, below
-    if (std::filesystem::exists(inputs.journal_path, ec)) {
-      // A journal killed before it held its work list has nothing to go on with.
-      const auto journal = ReadJournal(inputs.journal_path);
-      if (!o.force && journal && journal->Resumable())
-        return UsageError("an interrupted run of " + o.out + " can be resumed (" + platform::PathToUtf8(inputs.journal_path) +
-                          "); use --resume to go on with it or --force to start anew");
-    }
-    const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
-    connection = std::make_unique<Database>();
-    if (!connection->SetUp(db_path, Database::Access::ReadOnly))
-      return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
-    try {
-      Selection selection;
-      if (auto err = ReadSelection(o.selection, *connection, selection)) return UsageError(*err);
-      std::vector<std::string> codes;
-      for (const CategoryNode& kind : selection.kinds) codes.push_back(kind.code);
-      work_list = ReadWorkList(*connection, selection.areas);
-      inputs.selection_key = SelectionKey(work_list, codes, inputs.options);
-      inputs.kinds = std::move(selection.kinds);
-    } catch (const DbError& e) {
-      return UsageError(DatabaseProblem(e, db_path));
-    }
+// The interrupted run's own selection and options, from its journal: only
+// the run options given must be the journal's.
+std::optional<ExitCode> PrepareResume(const HarvestOptions& o, RunInputs& inputs) {
+  if (o.selection.Given()) return UsageError("--resume takes the areas and kinds from the journal; give none");
+  inputs.options_given = o.run_options_given;
+  ResumeRequest request = ResumeRequestFor(inputs);
+  request.check_lock = true;
+  const ResumeAnswer answer = ProbeResume(request);
+  const std::string no_run = "there is no interrupted run to resume for " + o.out + " (no readable " +
+                             platform::PathToUtf8(inputs.journal_path) + ")";
+  switch (answer.kind) {
+    case ResumeAnswerKind::None: return UsageError(no_run);
+    case ResumeAnswerKind::Held: return OutputError("another run is writing " + o.out);
+    case ResumeAnswerKind::Refused:
+      if (answer.refusal->kind == ResumeRefusalKind::NoStartedRun) return UsageError(no_run);
+      return UsageError("cannot resume: " + ResumeRefusalText(*answer.refusal) + "; the file is left as it is");
+    case ResumeAnswerKind::Resumable: break;
   }
+  inputs.resume = true;
+  return std::nullopt;
+}
 
+// The run that writes the file keeps its journal, and an interrupted run's
+// journal is replaced only when asked: the new run replaces an old one only
+// once it holds the file. A journal killed before it held its work list, or
+// that is no journal, has nothing to go on with.
+std::optional<ExitCode> CheckNoRunLeft(const HarvestOptions& o, const RunInputs& inputs) {
+  ResumeRequest request = ResumeRequestFor(inputs);
+  request.check_lock = true;
+  const ResumeAnswer answer = ProbeResume(request);
+  if (answer.kind == ResumeAnswerKind::Held) return OutputError("another run is writing " + o.out);
+  if (o.force || answer.kind == ResumeAnswerKind::None) return std::nullopt;
+  const std::string journal = platform::PathToUtf8(inputs.journal_path);
+  if (answer.kind == ResumeAnswerKind::Resumable)
+    return UsageError("an interrupted run of " + o.out + " can be resumed (" + journal +
+                      "); use --resume to go on with it or --force to start anew");
+  const ResumeRefusalKind why = answer.refusal->kind;
+  if (why == ResumeRefusalKind::NoStartedRun || why == ResumeRefusalKind::UnreadableJournal) return std::nullopt;
+  return UsageError("an interrupted run of " + o.out + " left its journal (" + journal +
+                    "), which cannot go on: " + ResumeRefusalText(*answer.refusal) + "; use --force to start anew");
+}
+
+// The areas, kinds and work list from the reference database.
+std::optional<ExitCode> ReadRunSelection(const HarvestOptions& o, RunInputs& inputs, std::vector<WorkItem>& work_list) {
+  const std::filesystem::path db_path = o.db.empty() ? DatabasePath() : platform::PathFromUtf8(o.db);
+  Database connection;
+  if (!connection.SetUp(db_path, Database::Access::ReadOnly))
+    return UsageError("the reference database " + platform::PathToUtf8(db_path) + " is missing");
+  try {
+    Selection selection;
+    if (auto err = ReadSelection(o.selection, connection, selection)) return UsageError(*err);
+    std::vector<std::string> codes;
+    for (const CategoryNode& kind : selection.kinds) codes.push_back(kind.code);
+    work_list = ReadWorkList(connection, selection.areas);
+    inputs.selection_key = SelectionKey(work_list, codes, inputs.options);
+    inputs.kinds = std::move(selection.kinds);
+  } catch (const DbError& e) {
+    return UsageError(DatabaseProblem(e, db_path));
+  }
+  return std::nullopt;
+}
+
+std::optional<ExitCode> PrepareNewRun(const HarvestOptions& o, RunInputs& inputs, std::vector<WorkItem>& work_list) {
+  if (auto err = CheckSelectionOptions(o.selection)) return UsageError(*err);
+  if (auto err = CheckKnownFiles(inputs.options.skip_known, o.out)) return UsageError(*err);
+  if (auto err = CheckGoneFile(inputs.options, o.out)) return UsageError(*err);
+  if (auto refused = CheckNoRunLeft(o, inputs)) return refused;
+  return ReadRunSelection(o, inputs, work_list);
+}
+
+// What the worker reads of the command line and the site options.
+RunInputs InputsOf(const HarvestOptions& o, const Connection& connection) {
+  RunInputs inputs;
+  inputs.options = RunOptionsOf(o);
   inputs.csv_path = platform::PathFromUtf8(o.out);
-  inputs.site_root = connection_chosen.site_root;
-  inputs.proxy = connection_chosen.proxy;
+  inputs.journal_path = JournalPathFor(inputs.csv_path);
+  inputs.site_root = connection.site_root;
+  inputs.proxy = connection.proxy;
   inputs.TakePauses(ReadSiteSettings());
+  return inputs;
+}
 
+// The run on the worker's thread until it ends or Ctrl-C stops it; the report it ended with.
+RunReport RunOnWorker(RunInputs inputs, std::vector<WorkItem> work_list) {
   CliHost host(std::move(work_list));
-  HarvestWorker worker(host, inputs);
-  const auto started = std::chrono::steady_clock::now();
+  HarvestWorker worker(host, std::move(inputs));
   {
     InterruptionScope stop_ends_the_run([&worker] { worker.Terminate(); });
     worker.Start();
     worker.WaitFor();
   }
+  return host.Report();
+}
 
-  const RunReport& r = host.Report();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+// The end of the run: what went wrong on standard error, the summary on
+// standard output, and the exit code.
+ExitCode SummarizeRun(const HarvestOptions& o, const RunInputs& inputs, const RunReport& r,
+                      const Connection& connection_chosen, double seconds) {
   const auto [outcome, exit_code] = Outcome(r);
   ExitCode code = exit_code;
   if (auto error = OutcomeError(r, connection_chosen)) std::cerr << "korvel-cli harvest: " << *error << "\n";
@@ -465,6 +465,18 @@ ExitCode RunHarvestCommand(const HarvestOptions& o) {
   return code;
 }
 
+ExitCode RunHarvestCommand(const HarvestOptions& o) {
+  Connection connection_chosen;
+  if (auto err = ApplySiteOptions(o.site, connection_chosen)) return UsageError(*err);
+  RunInputs inputs = InputsOf(o, connection_chosen);
+  std::vector<WorkItem> work_list;
+  if (auto refused = o.resume ? PrepareResume(o, inputs) : PrepareNewRun(o, inputs, work_list)) return *refused;
+  const auto started = std::chrono::steady_clock::now();
+  const RunReport report = RunOnWorker(inputs, std::move(work_list));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return SummarizeRun(o, inputs, report, connection_chosen, seconds);
+}
+
 RegisterCommand reg([](CLI::App& app) {
   auto o = std::make_shared<HarvestOptions>();
   CLI::App* cmd = app.add_subcommand(
@@ -487,47 +499,13 @@ RegisterCommand reg([](CLI::App& app) {
   cmd->add_option("--out", o->out, "Result file to create (cp932 CSV)")->required()->take_last()->check(FileName());
   AddSelectionOptions(*cmd, o->selection);
   AddSiteOptions(*cmd, o->site);
-  cmd->add_option("--failed", o->failed, "Write the addresses of the pages that failed for good (and of the businesses removed\n"
-                  "since they were listed) to this file")
-      ->take_last();
-  cmd->add_option("--db", o->db, "Reference database to read instead of the shipped one")->take_last();
-  cmd->add_flag("--resume", o->resume, "Go on with the interrupted run of --out, from its journal (FILE.krvjob)");
-  cmd->add_flag("--force", o->force, "Start anew even when --out has the journal of an interrupted run");
-  cmd->add_flag("--all-pages", o->all_pages, "Follow every listing page of a pair to the listing's end, not only the first");
-  cmd->add_option("--page-cap", o->page_cap,
-                  "With --all-pages: at most this many listing pages per pair (default " + std::to_string(o->page_cap) +
-                      ")")
-      ->type_name("N")
-      ->take_last()
-      ->check(WholeNumberFrom(1, "pages"));
-  cmd->add_option("--skip-known", o->skip_known,
-                  "Earlier result files: businesses they hold are neither downloaded nor written")
-      ->expected(1, -1);
-  cmd->add_option("--gone", o->gone,
-                  "With --skip-known: write the rows of the earlier files whose businesses the pairs read to their\n"
-                  "end no longer list (closed or moved) to this file, like the result file")
-      ->take_last()
-      ->check(FileName());
-  cmd->add_flag("--workbook", o->workbook, "Also write FILE.xlsx beside the result file when the run ends with rows");
-  cmd->add_flag("--no-duplicates", o->no_duplicates, "Write a business listed under several kinds only once");
-  cmd->add_option("--encoding", o->encoding, "Encoding of the result file: cp932 (default) or utf8 (with BOM)")
-      ->take_last()
-      ->check(CLI::IsMember({"cp932", "utf8"}));
-  cmd->add_option("--pace", o->pace,
-                  "When the pause is counted: answer (default: after each answer, slowing down with the site) or\n"
-                  "start (from the start of the previous request, one request at a time)")
-      ->take_last()
-      ->check(CLI::IsMember({"answer", "start"}));
-  cmd->add_option("--wait-for-site", o->wait_for_site_minutes,
-                  "When the site stops answering during a run, wait this many minutes for it to come back\n"
-                  "(default 60; 0 ends the run at once). One page's tries together end after " +
-                      std::to_string(kPageDeadlineS) + " s")
-      ->type_name("MINUTES")
-      ->take_last()
-      ->check(WholeNumberFrom(0, "minutes"));
-  cmd->add_flag("--csv-guard", o->csv_guard,
-                "Write a value beginning with =, +, -, @, tab or CR with a leading ' (against formula injection)");
-  cmd->callback([o] { SetExitCode(RunHarvestCommand(*o)); });
+  AddFileOptions(*cmd, *o);
+  AddRunOptions(*cmd, *o);
+  AddSessionOptions(*cmd, *o);
+  cmd->callback([o, cmd] {
+    NoteRunOptionsGiven(*cmd, *o);
+    SetExitCode(RunHarvestCommand(*o));
+  });
 });
 
 }  // namespace

@@ -106,11 +106,50 @@ std::string FileFailureText(const platform::FileFailure& failure) {
   return "cannot use " + path + reason;
 }
 
+const char* RunOptionFlag(RunOption option) {
+  switch (option) {
+    case RunOption::AllPages: return "--all-pages";
+    case RunOption::PageCap: return "--page-cap";
+    case RunOption::NoDuplicates: return "--no-duplicates";
+    case RunOption::Encoding: return "--encoding";
+    case RunOption::CsvGuard: return "--csv-guard";
+    case RunOption::SkipKnown: return "--skip-known";
+    case RunOption::GoneFile: return "--gone";
+  }
+  return "an option";
+}
+
+std::string ResumeRefusalText(const ResumeRefusal& refusal) {
+  const std::string name = platform::PathToUtf8(refusal.file);
+  switch (refusal.kind) {
+    case ResumeRefusalKind::NoStartedRun: return "the journal " + name + " records no started run";
+    case ResumeRefusalKind::UnreadableJournal: return name + " is not a journal Korvel can read";
+    case ResumeRefusalKind::OtherSelection:
+      return "the journal " + name + " belongs to a run of other areas, kinds or options";
+    case ResumeRefusalKind::OtherSite:
+      return "the interrupted run read the site " + Cp932ToUtf8(refusal.site_root) + ", this one would read " +
+             Cp932ToUtf8(refusal.asked_site_root);
+    case ResumeRefusalKind::OptionDiffers:
+      return std::string(refusal.option ? RunOptionFlag(*refusal.option) : "an option") +
+             " differs from the interrupted run's, which a resume keeps; give it as the run had it, or not at all";
+    case ResumeRefusalKind::FileMissing: return "the result file " + name + " is missing";
+    case ResumeRefusalKind::OtherFile:
+      return name + " does not begin as the file the journal's run wrote: the journal is another file's";
+    case ResumeRefusalKind::FileShorter:
+      return name + " is shorter (" + std::to_string(refusal.count) + " bytes) than the journal records (" +
+             std::to_string(refusal.expected) + " bytes)";
+    case ResumeRefusalKind::FileChanged:
+      return name + " holds rows the journal does not record: it was changed after the run stopped";
+  }
+  return "the journal of " + name + " does not fit it";
+}
+
 std::string RunFailureText(const RunFailure& failure) {
   switch (failure.kind) {
     case RunFailureKind::NoRunToContinue:
       return "there is no run to continue in " + platform::PathToUtf8(failure.path);
-    case RunFailureKind::ResumeRefused: return "cannot resume: " + failure.detail;
+    case RunFailureKind::ResumeRefused:
+      return "cannot resume: " + (failure.refusal ? ResumeRefusalText(*failure.refusal) : failure.detail);
     case RunFailureKind::EarlierFileUnreadable:
     case RunFailureKind::Internal: return failure.detail;
   }

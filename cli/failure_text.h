@@ -18,6 +18,10 @@ std::string PageFailureText(const PageFailure& failure);
 std::string FetchFailureText(const DownloadFailure& failure, long http_status);
 // "cannot write PATH: No space left on device", "another run is writing PATH", ...
 std::string FileFailureText(const platform::FileFailure& failure);
+// "--page-cap": the flag that asks for a run option.
+const char* RunOptionFlag(RunOption option);
+// Why the interrupted run cannot go on: "OUT.csv holds rows past the journal's last row: ...".
+std::string ResumeRefusalText(const ResumeRefusal& refusal);
 // "there is no run to continue in PATH", "cannot resume: ...", the exception's text.
 std::string RunFailureText(const RunFailure& failure);
 

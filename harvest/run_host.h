@@ -10,6 +10,7 @@
 
 #include "harvest/status_line.h"
 #include "harvest/page_failure.h"
+#include "harvest/resume_refusal.h"
 #include "platform/file_failure.h"
 #include "refdb/readers.h"
 
@@ -96,7 +97,7 @@ struct WorkLeftNotice {
 // Why a run ended on an error of its own, neither its files nor the site.
 enum class RunFailureKind {
   NoRunToContinue,  // --resume with a journal that records no started run (path: the journal)
-  ResumeRefused,    // the journal does not match the result file (path: the journal; detail says how)
+  ResumeRefused,    // the journal does not fit the result file or the command (path: the journal; refusal says how)
   EarlierFileUnreadable,  // an earlier result file to pass over could not be read (detail says why)
   Internal,         // anything else (detail: the exception's own text)
 };
@@ -105,6 +106,7 @@ struct RunFailure {
   RunFailureKind kind = RunFailureKind::Internal;
   std::filesystem::path path;
   std::string detail;  // an English diagnostic, UTF-8, shown under the front end's own words
+  std::optional<ResumeRefusal> refusal;  // ResumeRefused: why, worded by each front end
 };
 
 // What the worker tells its host at the end of a run.
@@ -151,11 +153,11 @@ struct RunReport {
   double seconds_taken = 0;
   bool stopped = false;  // ended by a stop request
   // What the run leaves beside its file: why --resume would refuse the
-  // journal it kept (another program changed the result file; UTF-8), or
+  // journal it kept (another program changed the result file), or
   // why a finished run's journal could not be removed. Another program
   // changed, replaced or deleted the result file: how many rows it holds is
   // not known.
-  std::optional<std::string> resume_refusal;
+  std::optional<ResumeRefusal> resume_refusal;
   std::optional<platform::FileFailure> journal_removal_error;
   bool file_changed_elsewhere = false;
 };

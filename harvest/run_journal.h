@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "harvest/journal_records.h"
-#include "harvest/resume_check.h"
 #include "platform/append_file.h"
 
 namespace korvel {

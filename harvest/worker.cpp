@@ -12,6 +12,7 @@
 #include "harvest/listing_scan.h"
 #include "harvest/map_export.h"
 #include "harvest/page_fetch.h"
+#include "harvest/resume_probe.h"
 #include "harvest/workbook.h"
 #include "harvest/run_journal.h"
 #include "harvest/status_line.h"
@@ -37,6 +38,18 @@ bool NamesSomething(const std::filesystem::path& path) {
 
 }  // namespace
 
+ResumeRequest ResumeRequestFor(const RunInputs& inputs) {
+  ResumeRequest request;
+  request.result_file = inputs.csv_path;
+  request.journal = inputs.journal_path;
+  request.site_root = inputs.site_root;
+  request.options = inputs.options;
+  request.options_given = inputs.options_given;
+  if (!inputs.selection_key.empty()) request.selection_key = inputs.selection_key;
+  request.check_lock = false;  // the worker holds the file itself
+  return request;
+}
+
 HarvestWorker::HarvestWorker(RunHost& host, RunInputs inputs) : host_(host), inputs_(std::move(inputs)) {}
 
 HarvestWorker::~HarvestWorker() { WaitFor(); }
@@ -55,9 +68,9 @@ void HarvestWorker::Execute() {
   try {
     RunHarvest();
   } catch (const std::exception& e) {
-    report_.run_error = RunFailure{RunFailureKind::Internal, {}, e.what()};
+    report_.run_error = RunFailure{RunFailureKind::Internal, {}, e.what(), {}};
   } catch (...) {
-    report_.run_error = RunFailure{RunFailureKind::Internal, {}, "unknown error"};
+    report_.run_error = RunFailure{RunFailureKind::Internal, {}, "unknown error", {}};
   }
   // The closing steps run whatever happened above.
   CloseResultFile();
@@ -108,12 +121,12 @@ void HarvestWorker::EndJournal() {
   }
   journal_.Close();
   if (!journal_lock_.Held()) return;  // not this run's journal: a run refused before it began
-  const std::optional<JournalState> state = ReadJournal(inputs_.journal_path);
-  if (!state || !state->Resumable()) {
-    report_.resume_refusal = "the journal " + platform::PathToUtf8(inputs_.journal_path) + " records no started run";
-  } else if (auto mismatch = CheckResume(*state, inputs_.csv_path, inputs_.site_root)) {
-    report_.resume_refusal = *mismatch;
-  }
+  ResumeRequest request = ResumeRequestFor(inputs_);
+  request.options_given.clear();  // the journal holds this run's own options now
+  const ResumeAnswer answer = ProbeResume(request);
+  if (answer.kind == ResumeAnswerKind::Refused) report_.resume_refusal = answer.refusal;
+  else if (answer.kind != ResumeAnswerKind::Resumable)
+    report_.resume_refusal = ResumeRefusal{ResumeRefusalKind::NoStartedRun, inputs_.journal_path};
 }
 
 // A file another program changed is checked once more before it is closed:
@@ -141,64 +154,19 @@ void HarvestWorker::RemoveUnwrittenJournal() {
 
 void HarvestWorker::RunHarvest() {
   work_list_.clear();
-
   // A file-size limit is a write error like a full disk.
   platform::IgnoreFileSizeLimitSignal();
-  // Nothing of the file or its journal is touched before the file is this run's.
-  const bool result_existed = NamesSomething(inputs_.csv_path);
-  if (auto err = result_lock_.Acquire(inputs_.csv_path, inputs_.resume ? platform::FileLock::Open::Existing
-                                                                        : platform::FileLock::Open::CreateIfMissing)) {
-    report_.file_error = err;
-    return;
-  }
-  // The journal is held before anything is written, so a journal that cannot
-  // be (a link, a name too long) stops the run before its first request.
-  if (!inputs_.journal_path.empty()) {
-    const bool existed = NamesSomething(inputs_.journal_path);
-    if (auto err = journal_lock_.Acquire(inputs_.journal_path, inputs_.resume ? platform::FileLock::Open::Existing
-                                                                              : platform::FileLock::Open::CreateIfMissing)) {
-      report_.file_error = err;
-      // The empty file the lock made is not left behind.
-      if (!result_existed) {
-        result_lock_.Release();
-        std::error_code ignored;
-        std::filesystem::remove(inputs_.csv_path, ignored);
-      }
-      return;
-    }
-    journal_never_written_ = !existed;
-  }
-
+  if (!HoldFiles()) return;
   // A resumed run takes its kinds, options and work list from the journal,
   // once the journal is known to belong to the file and to this command.
   std::optional<JournalState> resumed;
-  if (inputs_.resume) {
-    resumed = ReadJournal(inputs_.journal_path);
-    if (!resumed || !resumed->Resumable()) {
-      report_.run_error = RunFailure{RunFailureKind::NoRunToContinue, inputs_.journal_path, {}};
-      return;
-    }
-    if (auto mismatch = CheckResume(*resumed, inputs_.csv_path, inputs_.site_root)) {
-      report_.run_error = RunFailure{RunFailureKind::ResumeRefused, inputs_.journal_path, *mismatch};
-      return;
-    }
-    // How the result is delivered and paced is this session's choice.
-    const RunOptions session = inputs_.options;
-    inputs_.options = resumed->options;
-    inputs_.options.save_workbook = session.save_workbook;
-    inputs_.options.save_map = session.save_map;
-    inputs_.options.pace = session.pace;
-    inputs_.options.wait_for_site_minutes = session.wait_for_site_minutes;
-    inputs_.kinds = resumed->categories;
-  }
-
+  if (inputs_.resume && !(resumed = JournalToContinue())) return;
   // Read before the result file is opened, which empties it.
   KnownBusinesses known;
   if (auto error = known.Read(inputs_.options.skip_known)) {
-    report_.run_error = RunFailure{RunFailureKind::EarlierFileUnreadable, {}, *error};
+    report_.run_error = RunFailure{RunFailureKind::EarlierFileUnreadable, {}, *error, {}};
     return;
   }
-
   // The result file and its header (or, resumed, its recorded rows).
   const auto opened = resumed ? csv_file_.OpenToContinue(inputs_.csv_path, resumed->result_size, inputs_.options.encoding)
                               : csv_file_.Open(inputs_.csv_path, inputs_.options.encoding);
@@ -206,6 +174,59 @@ void HarvestWorker::RunHarvest() {
     report_.file_error = opened;
     return;  // nothing is written to a file that did not open
   }
+  SetUpContext(known.empty() ? nullptr : &known);
+  StartWorkList(resumed ? &*resumed : nullptr);
+
+  // Every pair: municipalities outside, kinds inside.
+  if (!inputs_.kinds.empty()) VisitPairs(resumed ? &*resumed : nullptr);
+  WriteGone();
+
+  // Close the file; a row that could not be written is the file's error. The
+  // known businesses go out of scope with this function.
+  ctx_.config.known = nullptr;
+  if (ctx_.counters.write_failed) report_.file_error = ctx_.counters.write_error;
+  CloseResultFile();
+}
+
+// Nothing of the file or its journal is touched before the file is this
+// run's. The journal is held before anything is written, so a journal that
+// cannot be (a link, a name too long) stops the run before its first request.
+bool HarvestWorker::HoldFiles() {
+  const auto open = inputs_.resume ? platform::FileLock::Open::Existing : platform::FileLock::Open::CreateIfMissing;
+  const bool result_existed = NamesSomething(inputs_.csv_path);
+  if (auto err = result_lock_.Acquire(inputs_.csv_path, open)) {
+    report_.file_error = err;
+    return false;
+  }
+  if (inputs_.journal_path.empty()) return true;
+  const bool existed = NamesSomething(inputs_.journal_path);
+  if (auto err = journal_lock_.Acquire(inputs_.journal_path, open)) {
+    report_.file_error = err;
+    // The empty file the lock made is not left behind.
+    if (!result_existed) RemoveUnreadResult();
+    return false;
+  }
+  journal_never_written_ = !existed;
+  return true;
+}
+
+// The front end asked before the run began; the files are asked again now
+// that they are this run's, and the run's own options replace the session's.
+std::optional<JournalState> HarvestWorker::JournalToContinue() {
+  ResumeAnswer answer = ProbeResume(ResumeRequestFor(inputs_));
+  if (answer.kind != ResumeAnswerKind::Resumable) {
+    if (answer.kind == ResumeAnswerKind::Refused && answer.refusal->kind != ResumeRefusalKind::NoStartedRun)
+      report_.run_error = RunFailure{RunFailureKind::ResumeRefused, inputs_.journal_path, {}, answer.refusal};
+    else
+      report_.run_error = RunFailure{RunFailureKind::NoRunToContinue, inputs_.journal_path, {}, {}};
+    return std::nullopt;
+  }
+  inputs_.options = ResumedOptions(answer.journal->options, inputs_.options);
+  inputs_.kinds = answer.journal->categories;
+  return std::move(answer.journal);
+}
+
+void HarvestWorker::SetUpContext(const KnownBusinesses* known) {
   ctx_ = RunContext{};
   ctx_.config.result_file = &csv_file_;
   ctx_.config.stop = &terminated_;
@@ -216,14 +237,21 @@ void HarvestWorker::RunHarvest() {
   ctx_.config.proxy = inputs_.proxy;
   ctx_.config.site_wait_base_ms = inputs_.site_wait_base_ms;
   ctx_.config.options = inputs_.options;
-  ctx_.config.known = known.empty() ? nullptr : &known;
+  ctx_.config.known = known;
   ctx_.hooks.show_listing_status = [this] {
     host_.ShowListingStatus({ctx_.pair.status_pair, ctx_.pair.entries_done, ctx_.pair.listing_count, ctx_.pair.count_is_approximate,
                              !ctx_.config.options.all_pages});
   };
   ctx_.hooks.on_wait = [this](const WaitNotice& wait) { host_.ShowWait(wait); };
+  ctx_.hooks.on_row_written = [this](const std::string& address) {
+    if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
+    host_.ShowRowsWritten(RowsInFile());
+  };
+}
 
-  // The work list: from the journal when resumed, else from the host.
+// The work list: from the journal when resumed, else from the host; with it
+// what the time left and the gone file are counted over.
+void HarvestWorker::StartWorkList(const JournalState* resumed) {
   if (resumed) {
     work_list_ = resumed->work_list;
     rows_before_ = static_cast<int>(resumed->all_rows.size());
@@ -240,32 +268,14 @@ void HarvestWorker::RunHarvest() {
   }
   for (const WorkItem& item : work_list_) ctx_.config.run_city_ids.push_back(item.municipality_code);
   work_left_.emplace(work_list_, inputs_.kinds, inputs_.options);
-  ctx_.hooks.on_request = [this] {
-    host_.ShowWorkLeft(work_left_->Estimate(ctx_.count_pages, ctx_.counters.requests));
-  };
-  if (!inputs_.options.gone_file.empty() && !inputs_.options.skip_known.empty()) {
-    gone_.emplace(work_list_, inputs_.kinds);
-    // The pairs the sessions before a resume finished are not read again:
-    // their journal says what they listed and which were read to their end.
-    if (resumed) {
-      for (const std::string& address : resumed->known_listed) gone_->Listed(address);
-      for (int pair : resumed->pairs_read_to_end) gone_->ReadToEnd(pair);
-    }
-  }
-  ctx_.hooks.on_row_written = [this](const std::string& address) {
-    if (journal_.IsOpen()) Journal(journal_.RowWritten(csv_file_.Size(), address));
-    host_.ShowRowsWritten(RowsInFile());
-  };
-
-  // Every pair: municipalities outside, kinds inside.
-  if (!inputs_.kinds.empty()) VisitPairs(resumed ? &*resumed : nullptr);
-  WriteGone();
-
-  // Close the file; a row that could not be written is the file's error. The
-  // known businesses go out of scope with this function.
-  ctx_.config.known = nullptr;
-  if (ctx_.counters.write_failed) report_.file_error = ctx_.counters.write_error;
-  CloseResultFile();
+  ctx_.hooks.on_request = [this] { host_.ShowWorkLeft(work_left_->Estimate(ctx_.count_pages, ctx_.counters.requests)); };
+  if (inputs_.options.gone_file.empty() || inputs_.options.skip_known.empty()) return;
+  gone_.emplace(work_list_, inputs_.kinds);
+  // The pairs the sessions before a resume finished are not read again:
+  // their journal says what they listed and which were read to their end.
+  if (!resumed) return;
+  for (const std::string& address : resumed->known_listed) gone_->Listed(address);
+  for (int pair : resumed->pairs_read_to_end) gone_->ReadToEnd(pair);
 }
 
 // The CSV stays the run's own file; the workbook is made from it once it is

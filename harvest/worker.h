@@ -16,6 +16,8 @@
 #include "harvest/run_journal.h"
 #include "harvest/run_options.h"
 #include "harvest/run_outcome.h"
+#include "harvest/resume_probe.h"
+#include "harvest/known_businesses.h"
 #include "harvest/work_left.h"
 #include "platform/file_lock.h"
 
@@ -38,6 +40,8 @@ struct RunInputs {
   std::filesystem::path journal_path;
   std::string selection_key;
   bool resume = false;
+  // With resume: the run options the command asked for, which must be the journal's.
+  std::vector<RunOption> options_given;
 
   // The pauses of the settings the front end read when it began.
   void TakePauses(const SiteSettings& settings) {
@@ -47,6 +51,9 @@ struct RunInputs {
     download_limits.stall_timeout_s = settings.stall_timeout_s;
   }
 };
+
+// The resume question a worker asks of its inputs (the file held by itself).
+ResumeRequest ResumeRequestFor(const RunInputs& inputs);
 
 // Whoever creates a worker owns it: Start runs the run on a thread of its own,
 // WaitFor (or the destructor) joins that thread.
@@ -64,6 +71,10 @@ class HarvestWorker {
  private:
   void Execute();
   void RunHarvest();
+  bool HoldFiles();
+  std::optional<JournalState> JournalToContinue();
+  void SetUpContext(const KnownBusinesses* known);
+  void StartWorkList(const JournalState* resumed);
   void SaveWorkbook();
   void SaveMap();
   void VisitPairs(const JournalState* resumed);

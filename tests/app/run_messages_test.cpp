@@ -172,10 +172,14 @@ class RunMessagesTest : public QObject {
                                              korvel::RunOutcome::FileError}) {
       korvel::RunReport report = Report(outcome);
       report.file_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Shortened, "r.csv", {}};
-      report.resume_refusal = "r.csv is shorter (0 bytes) than the journal records (38625 bytes)";
+      korvel::ResumeRefusal shorter{korvel::ResumeRefusalKind::FileShorter, "r.csv"};
+      shorter.expected = 38625;
+      report.resume_refusal = shorter;
       const MessageBoxRequest message = EndOfRunMessage(report);
       QVERIFY2(!message.details.contains(goes_on), qPrintable(message.details));
       QVERIFY2(message.details.contains(refused), qPrintable(message.details));
+      // Why, in the window's words: no English reaches the box.
+      QVERIFY2(message.details.contains(QStringLiteral("記録より短く")), qPrintable(message.details));
     }
     korvel::RunReport done = Report(korvel::RunOutcome::Completed);
     done.journal_removal_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Remove,

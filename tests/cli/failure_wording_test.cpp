@@ -124,6 +124,16 @@ TEST(FailureWordingTest, PagesAndFilesKeepTheirEnglishWording) {
   EXPECT_EQ(cli::FileFailureText(denied), "cannot write /ro/out.csv: " + platform::SystemErrorText(denied.error));
   EXPECT_EQ(cli::FileFailureText({platform::FileFailureKind::HeldByAnotherRun, "out.csv", {}}),
             "another run is writing out.csv");
+  // A refused resume: the option by its flag, the file's figures as before.
+  ResumeRefusal option{ResumeRefusalKind::OptionDiffers, "out.csv.krvjob"};
+  option.option = RunOption::PageCap;
+  EXPECT_EQ(cli::ResumeRefusalText(option).rfind("--page-cap differs from the interrupted run's", 0), 0u)
+      << cli::ResumeRefusalText(option);
+  ResumeRefusal shorter{ResumeRefusalKind::FileShorter, "out.csv"};
+  shorter.count = 0;
+  shorter.expected = 38625;
+  EXPECT_EQ(cli::RunFailureText({RunFailureKind::ResumeRefused, "out.csv.krvjob", {}, shorter}),
+            "cannot resume: out.csv is shorter (0 bytes) than the journal records (38625 bytes)");
 }
 
 }  // namespace

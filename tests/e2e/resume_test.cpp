@@ -49,7 +49,7 @@ class ResumeTest : public ::testing::Test {
   int Harvest(std::vector<std::string> args, std::chrono::milliseconds kill_after,
               const std::function<bool()>* kill_when, int signal = SIGKILL) {
     args.insert(args.begin(), {program_.string(), "harvest", "--pause", pause_ms_, "--site", site_.Root()});
-    testing::ChildProcess child(std::move(args), testing::ChildOutput::Discard(), testing::ChildOutput::Discard());
+    testing::ChildProcess child(std::move(args), testing::ChildOutput::Discard(), testing::ChildOutput::ToFile(errors_));
     if (kill_after.count() > 0) {
       std::this_thread::sleep_for(kill_after);
       child.Signal(SIGKILL);
@@ -126,6 +126,7 @@ class ResumeTest : public ::testing::Test {
   DemoSite site_{SlowSite()};
   std::string pause_ms_ = "0";
   std::filesystem::path program_ = dir_ / "prog" / "korvel-cli";
+  std::filesystem::path errors_ = dir_ / "prog" / "stderr.txt";  // the last run's standard error
   const std::vector<std::string> selection_ = {"--pref", "13", "--city", "千代田区", "--city", "中央区",
                                                "--city", "港区", "--city", "新宿区", "--kind", "ramen",
                                                "--kind", "sushi", "--kind", "izakaya"};
@@ -209,6 +210,37 @@ TEST_F(ResumeTest, AJournalIsNeverUsedUnasked) {
   EXPECT_EQ(Harvest({"--resume", "--out", Out("other.csv")}), 2);                    // nothing to resume
   args.push_back("--force");
   EXPECT_EQ(Harvest(args), 0);
+}
+
+// A resume keeps the interrupted run's options: one given that differs is
+// refused by name and leaves both files as they were; given as the run had
+// them, or the session's own, they are taken.
+TEST_F(ResumeTest, ARunOptionGivenWithResumeMustBeTheJournals) {
+  const std::string out = Out("part.csv"), journal = out + ".krvjob";
+  const auto resumable = [&] {
+    const auto state = ReadJournal(journal);
+    return state && state->Resumable();
+  };
+  ASSERT_EQ(HarvestKilledWhen(SelectionWith({"--out", out, "--all-pages"}), resumable), -SIGKILL);
+  const std::string csv_before = ReadBytes(out), journal_before = ReadBytes(journal);
+  struct Case {
+    std::vector<std::string> more;
+    const char* named;
+  };
+  const Case cases[] = {{{"--page-cap", "1"}, "--page-cap"},
+                        {{"--encoding", "utf8"}, "--encoding"},
+                        {{"--no-duplicates"}, "--no-duplicates"},
+                        {{"--all-pages", "--csv-guard"}, "--csv-guard"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--resume", "--out", out};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    EXPECT_EQ(Harvest(args), 2) << c.named;
+    EXPECT_NE(ReadBytes(errors_.string()).find(c.named), std::string::npos) << ReadBytes(errors_.string());
+    EXPECT_EQ(ReadBytes(out), csv_before) << c.named;
+    EXPECT_EQ(ReadBytes(journal), journal_before) << c.named;
+  }
+  EXPECT_EQ(Harvest({"--resume", "--out", out, "--all-pages", "--page-cap", "100", "--pace", "start"}), 0)
+      << ReadBytes(errors_.string());
 }
 
 TEST_F(ResumeTest, CtrlCStopsTheRunWithCompleteRowsAndTheJournalKept) {
