@@ -53,7 +53,7 @@ void MainWindow::finishRun(const RunReport& report) {
   last_report_ = report;
   if (busy_cursor_) QApplication::restoreOverrideCursor();
   busy_cursor_ = false;
-  end_facts_ = {CanGoOn(result_path_), settings_.options.all_pages, settings_.options.page_cap};
+  end_facts_ = {CanGoOn(result_path_)};
   if (!end_facts_.can_go_on) settings_.interrupted_run.clear();
   // A close confirmed during the run: the settings are kept and the program ends.
   if (close_after_run_) return endProgram();

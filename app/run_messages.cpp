@@ -97,26 +97,26 @@ bool GoesOn(const korvel::RunReport& report, const RunEndFacts& facts) {
 }
 
 // The listed businesses on listing pages the run did not read, and how to get them.
-QString UnreadLine(const korvel::RunReport& report, const RunEndFacts& facts) {
+QString UnreadLine(const korvel::RunReport& report) {
   const korvel::EntryTally& t = report.entries;
   if (t.unread <= 0) return {};
-  if (facts.all_pages)
+  if (report.all_pages)
     return QStringLiteral("掲載%1件のうち%2件は、一覧ページの上限（1つの組み合わせにつき%3ページ）より後にあり、取得していません。")
-        .arg(t.listed).arg(t.unread).arg(facts.page_cap);
+        .arg(t.listed).arg(t.unread).arg(report.page_cap);
   return QStringLiteral("掲載%1件のうち%2件は2ページ目以降にあり、取得していません。オプションの「%3」で取得できます。")
       .arg(t.listed).arg(t.unread).arg(AllPagesOption());
 }
 
 // What the listings named and the file lacks, a line for each reason; the
 // unread listing pages only when the message does not say them already.
-QStringList MissingLines(const korvel::RunReport& report, const RunEndFacts& facts, bool with_unread) {
+QStringList MissingLines(const korvel::RunReport& report, bool with_unread) {
   const korvel::EntryTally& t = report.entries;
   QStringList lines;
   if (t.listed > 0)
     lines << (report.open_pairs > 0 ? QStringLiteral("取得した範囲で掲載されていた施設：%1件")
                                     : QStringLiteral("サイトに掲載されていた施設：%1件"))
                  .arg(t.listed);
-  if (with_unread) lines << UnreadLine(report, facts);
+  if (with_unread) lines << UnreadLine(report);
   if (t.failed > 0) lines << QStringLiteral("詳細ページを取得できなかった施設：%1件").arg(t.failed);
   if (t.left_out > 0) lines << QStringLiteral("除いた施設（取得済み・重複など）：%1件").arg(t.left_out);
   if (t.NotReached() > 0)
@@ -163,7 +163,7 @@ QString UnreachableText(const korvel::RunReport& report, const RunEndFacts& fact
 }
 
 MessageBoxRequest UnreachableMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
-  const QString details = Joined(QStringList{RowsLine(report)} << MissingLines(report, facts, true)
+  const QString details = Joined(QStringList{RowsLine(report)} << MissingLines(report, true)
                                                                << WayOn(report, facts, {}) << UnreachableDetails(report));
   if (report.unreachable_reason == korvel::UnreachableReason::ProxyFailed)
     return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\n"
@@ -177,13 +177,13 @@ MessageBoxRequest UnreachableMessage(const korvel::RunReport& report, const RunE
   return Warning(UnreachableText(report, facts, QStringLiteral("サイトへのアクセスができませんでした。")), details);
 }
 
-MessageBoxRequest CompletedMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
+MessageBoxRequest CompletedMessage(const korvel::RunReport& report) {
   QString text = QStringLiteral("情報の取得が完了しました。\n");
   // A list read only in part is said in the message itself, not only in its details.
-  if (const QString unread = UnreadLine(report, facts); !unread.isEmpty()) text += unread + QLatin1Char('\n');
+  if (const QString unread = UnreadLine(report); !unread.isEmpty()) text += unread + QLatin1Char('\n');
   QStringList details{RowsLine(report)};
   if (ReportsKnown(report)) details << KnownLine(report);
-  details << MissingLines(report, facts, false) << DeliveryProblems(report) << JournalLeftOver(report)
+  details << MissingLines(report, false) << DeliveryProblems(report) << JournalLeftOver(report)
           << TimeLine(report);
   return {text + QStringLiteral("保存したファイルを開きますか？"), QStringLiteral("処理確認"), MsgIcon::Question,
           MsgButtons::YesNo, MsgResult::No, true, Joined(details)};
@@ -192,7 +192,7 @@ MessageBoxRequest CompletedMessage(const korvel::RunReport& report, const RunEnd
 MessageBoxRequest IncompleteMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
   QStringList details{RowsLine(report)};
   if (ReportsKnown(report)) details << KnownLine(report);
-  details << MissingLines(report, facts, true);
+  details << MissingLines(report, true);
   if (report.failed_pages > 0) details << FailedPagesText(report);
   details << WayOn(report, facts,
                    QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。"))
@@ -207,26 +207,26 @@ int RowsInFile(const korvel::RunReport& report) { return std::max(report.rows_in
 
 MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
   switch (report.outcome) {
-    case korvel::RunOutcome::Completed: return CompletedMessage(report, facts);
+    case korvel::RunOutcome::Completed: return CompletedMessage(report);
     case korvel::RunOutcome::Incomplete: return IncompleteMessage(report, facts);
     case korvel::RunOutcome::NothingFound: {
       QStringList details;
       if (ReportsKnown(report)) details << KnownLine(report);
-      details << MissingLines(report, facts, true) << DeliveryProblems(report) << TimeLine(report);
+      details << MissingLines(report, true) << DeliveryProblems(report) << TimeLine(report);
       return {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"), MsgIcon::Information,
               MsgButtons::Ok, MsgResult::Ok, true, Joined(details)};
     }
     case korvel::RunOutcome::Cancelled:
       return {QStringLiteral("取得を中断しました。\n保存済みの%1件はファイルに残っています。").arg(RowsInFile(report)),
               QStringLiteral("中断"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true,
-              Joined(MissingLines(report, facts, true) << WayOn(report, facts, GoesOnText()))};
+              Joined(MissingLines(report, true) << WayOn(report, facts, GoesOnText()))};
     case korvel::RunOutcome::FailedPages:
       // Not "nothing found": the site answered with errors, so the area may well have businesses.
       return Warning(QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n"
                                     "取得できなかったページ：%1件\n"
                                     "しばらく時間を置いてから再度実行してください。")
                          .arg(report.failed_pages),
-                     Joined(QStringList{FailedPagesText(report)} << MissingLines(report, facts, true)
+                     Joined(QStringList{FailedPagesText(report)} << MissingLines(report, true)
                                                                  << WayOn(report, facts, GoesOnText())));
     case korvel::RunOutcome::Unreachable: return UnreachableMessage(report, facts);
     case korvel::RunOutcome::FileError:
@@ -263,7 +263,7 @@ RunSummary SummaryOf(const korvel::RunReport& report, const RunEndFacts& facts) 
       else if (report.skipped_known > 0)
         text = QStringLiteral("完了：新しい施設 %1件を保存（取得済み %2件を除外、%3）").arg(report.rows_written).arg(report.skipped_known).arg(took);
       if (report.entries.unread > 0)
-        text += (facts.all_pages ? QStringLiteral("。上限より後の一覧ページの%1件は取得していません")
+        text += (report.all_pages ? QStringLiteral("。上限より後の一覧ページの%1件は取得していません")
                                  : QStringLiteral("。2ページ目以降の%1件は取得していません"))
                     .arg(report.entries.unread);
       return {text};

@@ -10,11 +10,9 @@
 namespace korvel::app {
 
 // What the end of a run is told beside its report: what the window knows of
-// the file and the options the run was made with.
+// the file the run leaves.
 struct RunEndFacts {
   bool can_go_on = false;  // the file has a journal that 取得開始 with the same file goes on from
-  bool all_pages = false;  // every listing page was asked for (then only the page cap leaves some unread)
-  int page_cap = 100;
 };
 
 // The one message at the end of a run that nobody stopped by closing the

@@ -69,6 +69,16 @@ std::string EntryAccounting(const EntryTally& t, bool pairs_open) {
   return text + ")";
 }
 
+// The listed entries on listing pages the run did not read, and the option
+// that reads them; the window says the same count.
+std::string UnreadNote(const RunReport& r) {
+  const std::string counts = std::to_string(r.entries.unread) + " of " + std::to_string(r.entries.listed) + " listed";
+  if (r.all_pages)
+    return "\nnot fetched, past --page-cap " + std::to_string(r.page_cap) + " listing pages of a pair: " + counts +
+           " (a higher --page-cap fetches them)";
+  return "\nnot fetched, on later listing pages: " + counts + " (--all-pages fetches them)";
+}
+
 // The summary's word for how the run ended, and the exit code that says it.
 std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
   const ExitCode code = ExitCodeFor(r.outcome);
@@ -181,6 +191,7 @@ void PrintSummary(const RunReport& r, const HarvestEnd& end) {
   char time_text[32];
   std::snprintf(time_text, sizeof time_text, "%.1f", end.seconds);
   std::cout << EntryAccounting(r.entries, r.open_pairs > 0);
+  if (r.entries.unread > 0) std::cout << UnreadNote(r);
   std::cout << "\nrows: " << r.rows_written;
   // A resumed run's file holds the rows of the sessions before it too.
   if (r.file_changed_elsewhere)
@@ -206,6 +217,8 @@ void PrintSummary(const RunReport& r, const HarvestEnd& end) {
   const bool journal_kept = std::filesystem::exists(end.journal_path, ec);
   if (r.open_pairs > 0 && journal_kept && !r.resume_refusal)
     std::cout << "\npairs left for --resume: " << r.open_pairs;
+  else if (r.open_pairs > 0)
+    std::cout << "\npairs not read to their end: " << r.open_pairs;
   // A run that never reached the site leaves no file to name.
   const bool nothing_left = r.outcome == RunOutcome::Unreachable && !r.site_answered && !end.resume &&
                             !std::filesystem::exists(platform::PathFromUtf8(end.out), ec);

@@ -86,6 +86,8 @@ void HarvestWorker::Report() {
   report_.unreachable_reason = ctx_.unreachable_reason;
   report_.rows_written = ctx_.rows_written;
   report_.rows_in_file = RowsInFile();
+  report_.all_pages = inputs_.options.all_pages;  // a resumed run's own, from its journal
+  report_.page_cap = inputs_.options.page_cap;
   report_.skipped_known = ctx_.skipped_known;
   report_.requests = ctx_.requests;
   report_.damaged_values = ctx_.damaged_values;

@@ -207,7 +207,9 @@ class RunMessagesTest : public QObject {
         report.file_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Write, "/tmp/結果.csv",
                                                                    korvel::platform::SystemError(EACCES)};
       if (c.refused) report.resume_refusal = "r.csv is shorter (0 bytes) than the journal records (38625 bytes)";
-      RunEndFacts facts{c.can_go_on, c.all_pages, 100};
+      report.all_pages = c.all_pages;
+      report.page_cap = 100;
+      const RunEndFacts facts{c.can_go_on};
       const MessageBoxRequest message = EndOfRunMessage(report, facts);
       const QString all = message.text + QLatin1Char('\n') + message.details;
       const RunSummary summary = SummaryOf(report, facts);
