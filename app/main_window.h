@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run_controller.h"
+#include "app/run_messages.h"
 #include "app/window_settings.h"
 #include "harvest/run_host.h"
 #include "harvest/run_options.h"
@@ -179,6 +180,7 @@ class MainWindow : public QWidget {
   std::string result_path_;  // UTF-8
   std::optional<korvel::RunOutcome> last_outcome_;
   korvel::RunReport last_report_;
+  RunEndFacts end_facts_;  // what the end of the last run was told beside its report
   bool cancel_requested_ = false;
   bool close_after_run_ = false;
   bool taskbar_progress_ = false;

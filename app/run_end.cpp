@@ -53,7 +53,8 @@ void MainWindow::finishRun(const RunReport& report) {
   last_report_ = report;
   if (busy_cursor_) QApplication::restoreOverrideCursor();
   busy_cursor_ = false;
-  if (!CanGoOn(result_path_)) settings_.interrupted_run.clear();
+  end_facts_ = {CanGoOn(result_path_)};
+  if (!end_facts_.can_go_on) settings_.interrupted_run.clear();
   // A close confirmed during the run: the settings are kept and the program ends.
   if (close_after_run_) return endProgram();
   last_outcome_ = report.outcome;
@@ -70,7 +71,7 @@ void MainWindow::finishRun(const RunReport& report) {
     backToIdle(report);
     return;
   }
-  const MessageBoxRequest message = EndOfRunMessage(report);
+  const MessageBoxRequest message = EndOfRunMessage(report, end_facts_);
   const bool asks_to_open = message.buttons == MsgButtons::YesNo;
   if (asks_to_open) {
     desktop_.playQuestionSound();
@@ -85,7 +86,7 @@ void MainWindow::backToIdle(const RunReport& report) {
   if (taskbar_progress_) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
   progressBar->setValue(0);
   setLocked(false);
-  const RunSummary summary = SummaryOf(report);
+  const RunSummary summary = SummaryOf(report, end_facts_);
   setStatusText(summary.text, summary.alert);
 }
 

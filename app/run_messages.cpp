@@ -89,14 +89,54 @@ MessageBoxRequest Warning(const QString& text, const QString& details) {
   return {text, QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true, details};
 }
 
-// Whether 取得開始 with the same file goes on: not when another program changed
-// the file under the run, for then its journal no longer fits it.
-QString ResumeHint(const korvel::RunReport& report, const QString& goes_on) {
-  if (!report.resume_refusal) return goes_on;
-  return QStringLiteral("保存先のファイルが取得中に他のプログラムによって変更されたため、続きから取得することはできません。"
-                        "別の保存先を選ぶか、最初から取得し直してください。\n（%1）")
-      .arg(ResumeRefusalText(*report.resume_refusal));
+// The options dialog's label of the choice that reads every listing page.
+QString AllPagesOption() { return QStringLiteral("すべての一覧ページを取得する"); }
+
+bool GoesOn(const korvel::RunReport& report, const RunEndFacts& facts) {
+  return facts.can_go_on && !report.resume_refusal;
 }
+
+// The listed businesses on listing pages the run did not read, and how to get them.
+QString UnreadLine(const korvel::RunReport& report) {
+  const korvel::EntryTally& t = report.entries;
+  if (t.unread <= 0) return {};
+  if (report.all_pages)
+    return QStringLiteral("掲載%1件のうち%2件は、一覧ページの上限（1つの組み合わせにつき%3ページ）より後にあり、取得していません。")
+        .arg(t.listed).arg(t.unread).arg(report.page_cap);
+  return QStringLiteral("掲載%1件のうち%2件は2ページ目以降にあり、取得していません。オプションの「%3」で取得できます。")
+      .arg(t.listed).arg(t.unread).arg(AllPagesOption());
+}
+
+// What the listings named and the file lacks, a line for each reason; the
+// unread listing pages only when the message does not say them already.
+QStringList MissingLines(const korvel::RunReport& report, bool with_unread) {
+  const korvel::EntryTally& t = report.entries;
+  QStringList lines;
+  if (t.listed > 0)
+    lines << (report.open_pairs > 0 ? QStringLiteral("取得した範囲で掲載されていた施設：%1件")
+                                    : QStringLiteral("サイトに掲載されていた施設：%1件"))
+                 .arg(t.listed);
+  if (with_unread) lines << UnreadLine(report);
+  if (t.failed > 0) lines << QStringLiteral("詳細ページを取得できなかった施設：%1件").arg(t.failed);
+  if (t.left_out > 0) lines << QStringLiteral("除いた施設（取得済み・重複など）：%1件").arg(t.left_out);
+  if (t.NotReached() > 0)
+    lines << QStringLiteral("一覧ページを取得できなかったため、取得していない施設：%1件").arg(t.NotReached());
+  if (report.open_pairs > 0)
+    lines << QStringLiteral("最後まで取得していない組み合わせ（市区町村と業種）：%1件").arg(report.open_pairs);
+  lines.removeAll(QString());
+  return lines;
+}
+
+// Whether and how 取得開始 with the same file goes on: never when the journal
+// no longer fits the file (another program changed it, or it records no run).
+QString WayOn(const korvel::RunReport& report, const RunEndFacts& facts, const QString& goes_on) {
+  if (report.resume_refusal)
+    return QStringLiteral("保存先のファイルが途中経過の記録と合わないため（取得中に他のプログラムが変更した場合など）、"
+                          "続きから取得することはできません。別の保存先を選ぶか、最初から取得し直してください。");
+  return facts.can_go_on ? goes_on : QString();
+}
+
+QString GoesOnText() { return QStringLiteral("同じ保存先で「取得開始」を押すと、続きから取得できます。"); }
 
 // A finished run whose journal could not be removed says where it was left.
 QString JournalLeftOver(const korvel::RunReport& report) {
@@ -105,65 +145,95 @@ QString JournalLeftOver(const korvel::RunReport& report) {
       .arg(FileFailureText(*report.journal_removal_error));
 }
 
+QString Joined(QStringList lines) {
+  lines.removeAll(QString());
+  return lines.join(QLatin1Char('\n'));
+}
+
+// "サイトへのアクセスができませんでした。" and what the file kept, then the way on.
+QString UnreachableText(const korvel::RunReport& report, const RunEndFacts& facts, const QString& what_happened) {
+  const int rows = RowsInFile(report);
+  QString text = what_happened + QLatin1Char('\n');
+  text += rows > 0 ? QStringLiteral("それまでに取得した%1件はファイルに保存されています。\n").arg(rows)
+                   : QStringLiteral("ファイルに保存した施設はありません。\n");
+  text += GoesOn(report, facts)
+              ? QStringLiteral("しばらく時間を置いてから、同じ保存先で「取得開始」を押すと続きから取得できます。")
+              : QStringLiteral("しばらく時間を置いてから再度実行してください。");
+  return text;
+}
+
+MessageBoxRequest UnreachableMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
+  const QString details = Joined(QStringList{RowsLine(report)} << MissingLines(report, true)
+                                                               << WayOn(report, facts, {}) << UnreachableDetails(report));
+  if (report.unreachable_reason == korvel::UnreachableReason::ProxyFailed)
+    return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\n"
+                                  "オプションの「プロキシ」の設定を確認してください。"),
+                   details);
+  if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
+    return Warning(UnreachableText(report, facts,
+                                   QStringLiteral("サイトが想定と異なるページを返したため、取得を続けられませんでした。\n"
+                                                  "メンテナンス中、アクセス制限、またはページの構成が変わった可能性があります。")),
+                   details);
+  return Warning(UnreachableText(report, facts, QStringLiteral("サイトへのアクセスができませんでした。")), details);
+}
+
+MessageBoxRequest CompletedMessage(const korvel::RunReport& report) {
+  QString text = QStringLiteral("情報の取得が完了しました。\n");
+  // A list read only in part is said in the message itself, not only in its details.
+  if (const QString unread = UnreadLine(report); !unread.isEmpty()) text += unread + QLatin1Char('\n');
+  QStringList details{RowsLine(report)};
+  if (ReportsKnown(report)) details << KnownLine(report);
+  details << MissingLines(report, false) << DeliveryProblems(report) << JournalLeftOver(report)
+          << TimeLine(report);
+  return {text + QStringLiteral("保存したファイルを開きますか？"), QStringLiteral("処理確認"), MsgIcon::Question,
+          MsgButtons::YesNo, MsgResult::No, true, Joined(details)};
+}
+
+MessageBoxRequest IncompleteMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
+  QStringList details{RowsLine(report)};
+  if (ReportsKnown(report)) details << KnownLine(report);
+  details << MissingLines(report, true);
+  if (report.failed_pages > 0) details << FailedPagesText(report);
+  details << WayOn(report, facts,
+                   QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。"))
+          << DeliveryProblems(report) << TimeLine(report);
+  return {QStringLiteral("取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"),
+          QStringLiteral("処理確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, true, Joined(details)};
+}
+
 }  // namespace
 
 int RowsInFile(const korvel::RunReport& report) { return std::max(report.rows_in_file, report.rows_written); }
 
-MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report) {
-  const QString resume_hint = QStringLiteral("同じ保存先で「取得開始」を押すと、続きから取得できます。");
+MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report, const RunEndFacts& facts) {
   switch (report.outcome) {
-    case korvel::RunOutcome::Completed: {
-      QStringList details{RowsLine(report)};
-      if (ReportsKnown(report)) details << KnownLine(report);
-      details << DeliveryProblems(report) << JournalLeftOver(report) << TimeLine(report);
-      details.removeAll(QString());
-      return {QStringLiteral("情報の取得が完了しました。\n保存したファイルを開きますか？"), QStringLiteral("処理確認"),
-              MsgIcon::Question, MsgButtons::YesNo, MsgResult::No, true, details.join(QLatin1Char('\n'))};
-    }
-    case korvel::RunOutcome::Incomplete: {
-      QStringList details{RowsLine(report)};
-      if (ReportsKnown(report)) details << KnownLine(report);
-      details << FailedPagesText(report)
-              << ResumeHint(report, QStringLiteral("同じ保存先で「取得開始」を押すと、取得できなかったページだけを取得し直します。"))
-              << DeliveryProblems(report) << TimeLine(report);
-      return {QStringLiteral("取得は終わりましたが、取得できなかったページがあります。\n保存したファイルを開きますか？"),
-              QStringLiteral("処理確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, true,
-              details.join(QLatin1Char('\n'))};
-    }
+    case korvel::RunOutcome::Completed: return CompletedMessage(report);
+    case korvel::RunOutcome::Incomplete: return IncompleteMessage(report, facts);
     case korvel::RunOutcome::NothingFound: {
       QStringList details;
       if (ReportsKnown(report)) details << KnownLine(report);
-      details << DeliveryProblems(report) << TimeLine(report);
+      details << MissingLines(report, true) << DeliveryProblems(report) << TimeLine(report);
       return {QStringLiteral("該当する情報は見つかりませんでした。"), QStringLiteral("検索終了"), MsgIcon::Information,
-              MsgButtons::Ok, MsgResult::Ok, true, details.join(QLatin1Char('\n'))};
+              MsgButtons::Ok, MsgResult::Ok, true, Joined(details)};
     }
     case korvel::RunOutcome::Cancelled:
       return {QStringLiteral("取得を中断しました。\n保存済みの%1件はファイルに残っています。").arg(RowsInFile(report)),
-              QStringLiteral("中断"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true, ResumeHint(report, resume_hint)};
+              QStringLiteral("中断"), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok, true,
+              Joined(MissingLines(report, true) << WayOn(report, facts, GoesOnText()))};
     case korvel::RunOutcome::FailedPages:
       // Not "nothing found": the site answered with errors, so the area may well have businesses.
       return Warning(QStringLiteral("サイトがエラーを返したため、情報を取得できませんでした。\n"
                                     "取得できなかったページ：%1件\n"
                                     "しばらく時間を置いてから再度実行してください。")
                          .arg(report.failed_pages),
-                     FailedPagesText(report));
-    case korvel::RunOutcome::Unreachable:
-      if (report.unreachable_reason == korvel::UnreachableReason::ProxyFailed)
-        return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\r\n"
-                                      "オプションの「プロキシ」の設定を確認してください。"),
-                       UnreachableDetails(report));
-      if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
-        return Warning(QStringLiteral("サイトが想定と異なるページを返したため、取得を続けられませんでした。\n"
-                                      "メンテナンス中、アクセス制限、またはページの構成が変わった可能性があります。\n"
-                                      "しばらく時間を置いてから、同じ保存先で「取得開始」を押すと続きから取得できます。"),
-                       UnreachableDetails(report));
-      return Warning(QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
-                     UnreachableDetails(report));
+                     Joined(QStringList{FailedPagesText(report)} << MissingLines(report, true)
+                                                                 << WayOn(report, facts, GoesOnText())));
+    case korvel::RunOutcome::Unreachable: return UnreachableMessage(report, facts);
     case korvel::RunOutcome::FileError:
       return Warning(
           QStringLiteral("取得情報をファイルに保存できませんでした。\n保存先の空き容量と書き込み権限を確認してください。"),
-          (report.file_error ? FileFailureText(*report.file_error) : QString()) +
-              (report.resume_refusal ? QStringLiteral("\n") + ResumeHint(report, {}) : QString()));
+          Joined({report.file_error ? FileFailureText(*report.file_error) : QString(), RowsLine(report),
+                  WayOn(report, facts, GoesOnText())}));
     case korvel::RunOutcome::Failed:
       break;
   }
@@ -179,29 +249,43 @@ MessageBoxRequest NoSiteMessage(const QString& demo_root) {
           QStringLiteral("このプログラムに組み込まれたアドレス %1 は、動作確認用のローカルのサイトです。").arg(demo_root)};
 }
 
-RunSummary SummaryOf(const korvel::RunReport& report) {
+RunSummary SummaryOf(const korvel::RunReport& report, const RunEndFacts& facts) {
   const int rows = RowsInFile(report);
   const QString took = DurationText(report.seconds_taken);
+  const bool goes_on = GoesOn(report, facts);
+  const QString go_on = goes_on ? QStringLiteral("（取得開始で続きから取得できます）") : QString();
   switch (report.outcome) {
-    case korvel::RunOutcome::Completed:
+    case korvel::RunOutcome::Completed: {
+      QString text = QStringLiteral("完了：%1件を保存しました（%2）").arg(rows).arg(took);
       if (report.gone_asked && !report.gone_error)
-        return {QStringLiteral("完了：新しい施設 %1件、掲載終了 %2件（取得済み %3件を除外、%4）")
-                    .arg(report.rows_written).arg(report.gone_rows).arg(report.skipped_known).arg(took)};
-      if (report.skipped_known > 0)
-        return {QStringLiteral("完了：新しい施設 %1件を保存（取得済み %2件を除外、%3）").arg(report.rows_written).arg(report.skipped_known).arg(took)};
-      return {QStringLiteral("完了：%1件を保存しました（%2）").arg(rows).arg(took)};
+        text = QStringLiteral("完了：新しい施設 %1件、掲載終了 %2件（取得済み %3件を除外、%4）")
+                   .arg(report.rows_written).arg(report.gone_rows).arg(report.skipped_known).arg(took);
+      else if (report.skipped_known > 0)
+        text = QStringLiteral("完了：新しい施設 %1件を保存（取得済み %2件を除外、%3）").arg(report.rows_written).arg(report.skipped_known).arg(took);
+      if (report.entries.unread > 0)
+        text += (report.all_pages ? QStringLiteral("。上限より後の一覧ページの%1件は取得していません")
+                                 : QStringLiteral("。2ページ目以降の%1件は取得していません"))
+                    .arg(report.entries.unread);
+      return {text};
+    }
     case korvel::RunOutcome::Incomplete:
-      return {QStringLiteral("%1件を保存、取得できなかったページ：%2件（取得開始で取得し直せます）").arg(rows).arg(report.failed_pages), true};
+      return {QStringLiteral("%1件を保存、取得できなかったページ：%2件").arg(rows).arg(report.failed_pages) +
+                  (goes_on ? QStringLiteral("（取得開始で取得し直せます）") : QString()),
+              true};
     case korvel::RunOutcome::NothingFound:
       return {QStringLiteral("該当なし（%1）").arg(took)};
     case korvel::RunOutcome::Cancelled:
-      return {QStringLiteral("中断：%1件を保存済み（取得開始で続きから取得できます）").arg(rows)};
+      return {QStringLiteral("中断：%1件を保存済み").arg(rows) + go_on};
     case korvel::RunOutcome::Unreachable:
+      // Not a count of failed pages: the site was away, and what was kept is what matters.
       if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
-        return {QStringLiteral("サイトのページが想定と異なるため中断：%1件を保存済み（取得開始で続きから取得できます）").arg(rows), true};
-      [[fallthrough]];
+        return {QStringLiteral("サイトのページが想定と異なるため中断：%1件を保存済み").arg(rows) + go_on, true};
+      if (rows == 0 && !goes_on) return {QStringLiteral("サイトにアクセスできませんでした"), true};
+      return {QStringLiteral("サイトにアクセスできないため中断：%1件を保存済み").arg(rows) + go_on, true};
     case korvel::RunOutcome::FailedPages:
-      return {QStringLiteral("取得できなかったページ：%1件").arg(report.failed_pages), true};
+      return {QStringLiteral("取得できなかったページ：%1件").arg(report.failed_pages) +
+                  (goes_on ? QStringLiteral("（取得開始で取得し直せます）") : QString()),
+              true};
     case korvel::RunOutcome::FileError:
       return {QStringLiteral("ファイルに保存できませんでした"), true};
     case korvel::RunOutcome::Failed:

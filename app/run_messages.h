@@ -9,8 +9,15 @@
 
 namespace korvel::app {
 
-// The one message at the end of a run that nobody stopped by closing the window.
-MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report);
+// What the end of a run is told beside its report: what the window knows of
+// the file the run leaves.
+struct RunEndFacts {
+  bool can_go_on = false;  // the file has a journal that 取得開始 with the same file goes on from
+};
+
+// The one message at the end of a run that nobody stopped by closing the
+// window: how it ended, what the file holds and lacks, and the way on.
+MessageBoxRequest EndOfRunMessage(const korvel::RunReport& report, const RunEndFacts& facts);
 // A run that found nothing at the build's local demo address: no site is set.
 // Yes opens the options.
 MessageBoxRequest NoSiteMessage(const QString& demo_root);
@@ -20,7 +27,7 @@ struct RunSummary {
   QString text;
   bool alert = false;
 };
-RunSummary SummaryOf(const korvel::RunReport& report);
+RunSummary SummaryOf(const korvel::RunReport& report, const RunEndFacts& facts);
 
 // A wait longer than the pause, with the time left.
 QString WaitText(const korvel::WaitNotice& wait);

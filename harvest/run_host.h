@@ -138,6 +138,10 @@ struct RunReport {
   std::string unreachable_address;   // Unreachable: the page that could not be fetched (not a failed page)
   // What became of the entries the listings of this session's pairs named.
   EntryTally entries;
+  // The listing pages the run asked for: every one up to page_cap per pair,
+  // or only the first; what it left unread is entries.unread.
+  bool all_pages = false;
+  int page_cap = 0;
   bool site_answered = false;        // a page of the site came during the run
   UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   std::vector<FailedPage> failed_page_list;  // each failed page once, first failure first

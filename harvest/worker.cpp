@@ -92,6 +92,8 @@ void HarvestWorker::Execute() {
 void HarvestWorker::Report() {
   ReportCounters(ctx_.counters, report_);
   report_.rows_in_file = RowsInFile();
+  report_.all_pages = inputs_.options.all_pages;  // a resumed run's own, from its journal
+  report_.page_cap = inputs_.options.page_cap;
   report_.stopped = terminated_;
   report_.file_changed_elsewhere = csv_file_.ChangedElsewhere();
   OutcomeFacts facts = FactsOf(ctx_, report_.stopped, report_.rows_written > 0 || report_.rows_in_file > 0);

@@ -154,7 +154,8 @@ const std::vector<NoticeCase>& NoticeCases() {
        QStringLiteral("検索終了"), MsgIcon::Information, {"nothing.csv"}},
       {"unreachable site", [](int count) { return count >= 1; }, false, true, "unreachable.csv",
        korvel::RunOutcome::Unreachable,
-       QStringLiteral("サイトへのアクセスができませんでした。\r\nしばらく時間を置いてから再度実行してください。"),
+       QStringLiteral("サイトへのアクセスができませんでした。\nファイルに保存した施設はありません。\n"
+                      "しばらく時間を置いてから再度実行してください。"),
        QStringLiteral("エラー"), MsgIcon::Warning, {}},  // no page was read: nothing is left
       {"site answering errors", [](int count) { return count >= 1; }, true, false, "errors.csv",
        korvel::RunOutcome::FailedPages,

@@ -11,6 +11,8 @@
 
 #include "demo/demo_test_support.h"
 #include "harvest/harvest_test_support.h"
+#include "harvest/worker.h"
+#include "recording_host.h"
 
 namespace korvel {
 namespace {
@@ -178,6 +180,49 @@ TEST_F(ListingAccountingTest, ADetailPageGoneSinceListedIsRemovedNotFailed) {
     EXPECT_NE(failed.find("\tremoved\t"), std::string::npos) << failed;
     EXPECT_NE(failed.find("\tHTTP " + std::to_string(code) + "\n"), std::string::npos) << failed;
   }
+}
+
+}  // namespace
+}  // namespace korvel
+
+namespace korvel {
+namespace {
+
+// The number after "label" in the summary, or -1.
+long long CountAfter(const std::string& summary, const std::string& label) {
+  const size_t at = summary.find(label);
+  if (at == std::string::npos) return -1;
+  return std::stoll(summary.substr(at + label.size()));
+}
+
+// Without --all-pages the pair's later listing pages are unread: the summary
+// gives the run's own counts (those the window shows) and names the option.
+TEST_F(ListingAccountingTest, TheSummaryCountsWhatTheRunReportsWithLaterPagesUnread) {
+  RunInputs in;
+  in.csv_path = dir_ / "window.csv";
+  in.journal_path = JournalPathFor(in.csv_path);
+  in.site_root = site_->Root();
+  in.pause_ms = 0;
+  in.kinds = {{1, " genre", " " + pair_.kind, pair_.kind}};
+  testing::RecordingHost host({WorkItem{pair_.city_code, "東京都" + pair_.city_name}});
+  HarvestWorker worker(host, std::move(in));
+  worker.Start();
+  worker.WaitFor();
+  const RunReport& report = host.report;
+  ASSERT_EQ(report.outcome, RunOutcome::Completed);
+  ASSERT_GT(report.entries.unread, 0);
+
+  const auto r = Harvest(false, "cli.csv");
+  ASSERT_EQ(r.exit_code, 0) << Errors();
+  const std::string& out = r.out;
+  EXPECT_EQ(CountAfter(out, "listed: "), report.entries.listed) << out;
+  EXPECT_EQ(CountAfter(out, "(rows "), report.entries.rows) << out;
+  EXPECT_EQ(CountAfter(out, "on listing pages not read "), report.entries.unread) << out;
+  EXPECT_EQ(CountAfter(out, "\nrows: "), report.rows_written) << out;
+  EXPECT_EQ(CountAfter(out, "failed pages: "), report.failed_pages) << out;
+  const std::string unread = "not fetched, on later listing pages: " + std::to_string(report.entries.unread) + " of " +
+                             std::to_string(report.entries.listed) + " listed (--all-pages fetches them)";
+  EXPECT_NE(out.find(unread), std::string::npos) << out;
 }
 
 }  // namespace
