@@ -247,5 +247,24 @@ TEST_F(HarvestCliTest, AHarvestWhoseFileIsCutShortSaysThatItCannotGoOn) {
   EXPECT_NE(result.out.find("to start over"), std::string::npos) << result.out;
 }
 
+// Municipalities of two prefectures by code, in any order and either spelling
+// of the option, make one work list by prefecture then code.
+TEST_F(HarvestCliTest, CityCodesOfTwoPrefecturesMakeOneWorkList) {
+  site_.SetPage("/phonebook/ramen/13/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+  site_.SetPage("/phonebook/ramen/14/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/14101/\">鶴見区（5）</a></li>\n</ul>\n"));
+
+  const auto result = Run("counts --city-code 14101,13102 --city-code 13101 --kind ramen" + Site());
+
+  ASSERT_EQ(result.exit_code, 0) << Errors();
+  const std::size_t chiyoda = result.out.find("13101  東京都千代田区"), chuo = result.out.find("13102  東京都中央区"),
+                    tsurumi = result.out.find("14101  神奈川県横浜市鶴見区");
+  ASSERT_NE(tsurumi, std::string::npos) << result.out;
+  EXPECT_LT(chiyoda, chuo) << result.out;
+  EXPECT_LT(chuo, tsurumi) << result.out;
+  EXPECT_NE(result.out.find("横浜市鶴見区  5"), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace korvel
