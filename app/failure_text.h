@@ -7,7 +7,7 @@
 #include "harvest/page_failure.h"
 #include "harvest/run_host.h"
 #include "platform/file_failure.h"
-#include "refdb/refresh_run.h"
+#include "refresh/refresh_run.h"
 
 namespace korvel::app {
 
