@@ -258,12 +258,14 @@ TEST_F(HarvestCliTest, CityCodesOfTwoPrefecturesMakeOneWorkList) {
   const auto result = Run("counts --city-code 14101,13102 --city-code 13101 --kind ramen" + Site());
 
   ASSERT_EQ(result.exit_code, 0) << Errors();
-  const std::size_t chiyoda = result.out.find("13101  東京都千代田区"), chuo = result.out.find("13102  東京都中央区"),
-                    tsurumi = result.out.find("14101  神奈川県横浜市鶴見区");
+  const std::size_t chiyoda = result.out.find("\n13101 "), chuo = result.out.find("\n13102 "),
+                    tsurumi = result.out.find("\n14101 ");
   ASSERT_NE(tsurumi, std::string::npos) << result.out;
   EXPECT_LT(chiyoda, chuo) << result.out;
   EXPECT_LT(chuo, tsurumi) << result.out;
-  EXPECT_NE(result.out.find("横浜市鶴見区  5"), std::string::npos) << result.out;
+  const std::string tsurumi_row = result.out.substr(tsurumi + 1, result.out.find('\n', tsurumi + 1) - tsurumi - 1);
+  EXPECT_NE(tsurumi_row.find("神奈川県横浜市鶴見区"), std::string::npos) << tsurumi_row;
+  EXPECT_EQ(tsurumi_row.substr(tsurumi_row.size() - 8), " 5     5") << tsurumi_row;
 }
 
 }  // namespace
