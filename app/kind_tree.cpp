@@ -39,8 +39,10 @@ void MainWindow::loadKindTree() {
   // A kind before any genre comes at level 0 and stands on its own at the top;
   // every kind after a genre comes at level 1, under the genre before it.
   for (const CategoryNode& category : ReadCategoryTree(database_)) {
-    auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(category.text)});
+    // The tree sets each name off its check box by a blank of its own.
+    auto* node = new QTreeWidgetItem(QStringList{QLatin1Char(' ') + QString::fromStdString(category.text)});
     node->setData(0, kCodeRole, QByteArray::fromStdString(category.code));
+    node->setData(0, kNameRole, QString::fromStdString(category.text));
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     node->setCheckState(0, Qt::Unchecked);
     if (category.level == 1 && genre != nullptr) {
@@ -64,8 +66,8 @@ std::vector<CategoryNode> MainWindow::categoryNodes() const {
   for (QTreeWidgetItem* item : nodesInTreeOrder()) {
     CategoryNode node;
     node.level = IsKind(item) ? 1 : 0;
-    if (IsKind(item)) node.parent_text = item->parent()->text(0).toStdString();
-    node.text = item->text(0).toStdString();
+    if (IsKind(item)) node.parent_text = item->parent()->data(0, kNameRole).toString().toStdString();
+    node.text = item->data(0, kNameRole).toString().toStdString();
     node.code = item->data(0, kCodeRole).toByteArray().toStdString();
     nodes.push_back(std::move(node));
   }

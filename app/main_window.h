@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <map>
 #include <optional>
@@ -60,9 +61,11 @@ class MainWindow : public QWidget {
   void setRunOptions(const korvel::RunOptions& options) { settings_.options = options; }
   RunController& controller() { return *controller_; }
 
-  // The selection as the engine reads it (cp932 texts), in tree order.
+  // The selection as the engine reads it: the kinds in tree order, the areas
+  // by codes (the ticks of every prefecture).
   std::vector<korvel::CategoryNode> checkedKinds() const;
   std::vector<korvel::CategoryNode> categoryNodes() const;
+  korvel::AreaSelection currentAreaSelection() const;
 
  public slots:
   // Brings the window to the front (a second launch asks for this).
@@ -120,7 +123,11 @@ class MainWindow : public QWidget {
   void keepAreaChecks();
   void highlightAreaRow(int row);
   std::vector<std::string> checkedAreaCodes() const;
-  korvel::AreaSelection currentAreaSelection() const;
+  // The ticked municipalities of each prefecture (number) that has any.
+  std::map<int, std::vector<std::string>> tickedMunicipalities() const;
+  // The prefectures the selection names, for the result file's name; none for whole prefectures.
+  QStringList selectedPrefectureNames() const;
+  void showAreaCounts();
 
   // Kinds tree (kind_tree.cpp).
   void loadKindTree();
@@ -157,6 +164,7 @@ class MainWindow : public QWidget {
   QPushButton* refreshKindsButton = nullptr;
   QPushButton* refreshAreasButton = nullptr;
   QComboBox* prefectureBox = nullptr;
+  QLabel* areaCountLabel = nullptr;
   QCheckBox* allKindsBox = nullptr;
   QCheckBox* allAreasBox = nullptr;
   QListWidget* areaList = nullptr;
@@ -175,6 +183,8 @@ class MainWindow : public QWidget {
   // Each prefecture's checked rows, by code, while the window lives (0: all prefectures).
   std::map<int, std::set<std::string>> kept_area_checks_;
   int shown_prefecture_ = 0;
+  // The prefectures (0: all prefectures) whose select-all box is ticked.
+  std::set<int> all_areas_ticked_;
   bool propagating_checks_ = false;  // the tree is being set by the program
 
   std::string result_path_;  // UTF-8
@@ -190,9 +200,11 @@ class MainWindow : public QWidget {
 // The product title: application title and window caption.
 QString ProductTitle();
 
-// Node data role holding the node's category code (cp932 bytes); area rows keep
+// Node data role holding the node's category code; area rows keep
 // their prefecture number or municipality code under the same role.
 inline constexpr int kCodeRole = Qt::UserRole;
+// Node data role holding the category's name as the database has it (the tree shows it indented).
+inline constexpr int kNameRole = Qt::UserRole + 1;
 
 template <class Handler>
 void MainWindow::guarded(Handler&& handler) {

@@ -123,7 +123,8 @@ const std::vector<ControlPlace>& WindowLayout() {
   static const std::vector<ControlPlace> places = {
       {QStringLiteral("allAreasBox"), {11, 13, 102, 14}},
       {QStringLiteral("prefectureBox"), {138, 10, 125, 20}},
-      {QStringLiteral("areaList"), {8, 32, 255, 292}},
+      {QStringLiteral("areaCountLabel"), {9, 31, 253, 14}},
+      {QStringLiteral("areaList"), {8, 46, 255, 278}},
       {QStringLiteral("allKindsBox"), {272, 13, 145, 14}},
       {QStringLiteral("kindTree"), {269, 32, 315, 356}},
       {QStringLiteral("expandButton"), {553, 15, 15, 15}},
@@ -213,6 +214,8 @@ void MainWindow::createAreaControls() {
   prefectureBox->addItems(PrefectureNames());
   prefectureBox->setCurrentIndex(0);
 
+  areaCountLabel = Place<QLabel>(this, QStringLiteral("areaCountLabel"));
+
   areaList = Place<QListWidget>(this, QStringLiteral("areaList"));
   areaList->setFont(WindowFont(13));
   areaList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -292,6 +295,7 @@ void MainWindow::connectSignals() {
   connect(allKindsBox, &QCheckBox::toggled, this, &MainWindow::onAllKindsToggled);
   connect(prefectureBox, &QComboBox::activated, this, &MainWindow::onPrefectureActivated);
   connect(kindTree, &QTreeWidget::itemChanged, this, &MainWindow::onKindChanged);
+  connect(areaList, &QListWidget::itemChanged, this, &MainWindow::showAreaCounts);
   connect(expandButton, &QToolButton::clicked, this, &MainWindow::onExpandClicked);
   connect(collapseButton, &QToolButton::clicked, this, &MainWindow::onCollapseClicked);
   connect(optionsButton, &QPushButton::clicked, this, &MainWindow::onOptionsClicked);

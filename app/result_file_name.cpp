@@ -4,9 +4,10 @@
 
 namespace korvel::app {
 
-QString DefaultResultFileName(int prefecture_index, const QString& prefecture_text) {
+QString DefaultResultFileName(const QStringList& prefectures) {
   QString name = QStringLiteral("コルベル一覧");
-  if (prefecture_index > 0) name += QLatin1Char('_') + prefecture_text;
+  if (!prefectures.isEmpty()) name += QLatin1Char('_') + prefectures.front();
+  if (prefectures.size() > 1) name += QStringLiteral("ほか");
   return name + QStringLiteral(".csv");
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace korvel::app {
 
-// "コルベル一覧.csv" for all prefectures (index 0), else "コルベル一覧_<prefecture>.csv".
-QString DefaultResultFileName(int prefecture_index, const QString& prefecture_text);
+// "コルベル一覧.csv" for whole prefectures (no names), "コルベル一覧_<prefecture>.csv"
+// for municipalities of one prefecture, "コルベル一覧_<first prefecture>ほか.csv" for several.
+QString DefaultResultFileName(const QStringList& prefectures);
 
 // The path with ".csv" appended unless its extension already is ".csv" in any
 // letter case; another extension stays in front of the added one.

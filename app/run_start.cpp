@@ -115,7 +115,8 @@ bool NamesAnEarlierFile(const std::vector<std::filesystem::path>& earlier, const
 void MainWindow::onStartClicked() {
   guarded([this] {
     if (controller_->busy()) return;
-    if (checkedAreaCodes().empty()) {
+    const AreaSelection areas = currentAreaSelection();
+    if (areas.Empty()) {
       desktop_.showMessage(this, Notice(QStringLiteral("取得する地域を１つ以上選択してください。")));
       return;
     }
@@ -131,7 +132,7 @@ void MainWindow::onStartClicked() {
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.
-    std::vector<WorkItem> work_list = ReadWorkList(database_, currentAreaSelection());
+    std::vector<WorkItem> work_list = ReadWorkList(database_, areas);
     const std::string selection_key = SelectionKey(work_list, CodesOf(kinds), settings_.options);
     const std::optional<bool> resume = chooseResultFile(selection_key);
     if (!resume) return;
@@ -174,7 +175,7 @@ void MainWindow::onStartClicked() {
 // to the dialog. True to resume, false for a new run, nothing when cancelled.
 std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_key) {
   SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), CsvFileFilter(),
-                            DefaultResultFileName(prefectureBox->currentIndex(), prefectureBox->currentText()),
+                            DefaultResultFileName(selectedPrefectureNames()),
                             QStringLiteral("csv"), ProposedFolder(settings_.last_folder)};
   const std::string site_root = ChooseConnection({}, settings_.connection).site_root;
   // The file of an interrupted run of this selection is proposed, so that accepting it offers to go on.
@@ -290,6 +291,7 @@ void MainWindow::onClearClicked() {
     allKindsBox->setChecked(false);
     allAreasBox->setChecked(false);
     kept_area_checks_.clear();
+    all_areas_ticked_.clear();
     if (prefectureBox->currentIndex() != 0) {
       prefectureBox->setCurrentIndex(0);
       loadAreaList();

@@ -116,6 +116,7 @@ std::optional<WindowSettings> WindowSettings::Load(const std::filesystem::path& 
   settings.kind_marks = ini.ReadString(kConfig, "Category", "");
   settings.area_codes = ReadCodes(ini, "SelAreaCodes");
   settings.kind_codes = ReadCodes(ini, "CategoryCodes");
+  settings.city_codes = ReadCodes(ini, "SelCityCodes");
   settings.options = ReadRunOptions(ini);
   settings.connection = ReadSavedConnection(ini);
   settings.last_folder = ReadPath(ini, kConfig, "LastFolder");
@@ -129,6 +130,7 @@ bool WindowSettings::Save(const std::filesystem::path& path) const {
   ini.WriteString(kConfig, "SelArea", area_marks);
   ini.WriteString(kConfig, "Category", kind_marks);
   ini.WriteString(kConfig, "SelAreaCodes", JoinCodes(area_codes.value_or(std::vector<std::string>{})));
+  ini.WriteString(kConfig, "SelCityCodes", JoinCodes(city_codes.value_or(std::vector<std::string>{})));
   ini.WriteString(kConfig, "CategoryCodes", JoinCodes(kind_codes.value_or(std::vector<std::string>{})));
   WritePath(ini, kConfig, "LastFolder", last_folder);
   WritePath(ini, kConfig, "InterruptedRun", interrupted_run);

@@ -24,6 +24,9 @@ struct WindowSettings {
   // preference to the marks, so a rebuilt table does not shift them.
   std::optional<std::vector<std::string>> area_codes;  // prefecture numbers or municipality codes
   std::optional<std::vector<std::string>> kind_codes;  // category codes of checked nodes
+  // SelCityCodes: the ticked municipalities of every prefecture, which a run
+  // from a prefecture's list covers (SelAreaCodes holds the list shown only).
+  std::optional<std::vector<std::string>> city_codes;
   RunOptions options;
   SavedConnection connection;     // SiteRoot and Proxy, which the command line reads too
   std::string last_folder;        // LastFolder (UTF-8): where the file dialogs open

@@ -61,6 +61,12 @@ void MainWindow::restoreSession() {
 }
 
 void MainWindow::restoreAreas(const WindowSettings& settings) {
+  // The ticks of every prefecture, by code; the list shown takes its own below.
+  if (settings.city_codes) {
+    const std::set<std::string> codes(settings.city_codes->begin(), settings.city_codes->end());
+    for (const ReferenceTables::City& city : ReadReferenceTables(database_).cities)
+      if (codes.count(city.code) > 0) kept_area_checks_[city.area_id].insert(city.code);
+  }
   // Only a prefecture's number selects it; anything else keeps prefecture mode.
   if (settings.prefecture >= 1 && settings.prefecture <= kPrefectureCount) {
     prefectureBox->setCurrentIndex(settings.prefecture);
@@ -170,6 +176,9 @@ void MainWindow::saveSession() {
   for (int row = 0; row < areaList->count(); ++row)
     settings_.area_marks += areaList->item(row)->checkState() == Qt::Checked ? '1' : '0';
   settings_.area_codes = checkedAreaCodes();
+  std::vector<std::string> city_codes;
+  for (const auto& [prefecture, codes] : tickedMunicipalities()) city_codes.insert(city_codes.end(), codes.begin(), codes.end());
+  settings_.city_codes = std::move(city_codes);
   settings_.kind_marks.clear();
   std::vector<std::string> kind_codes;
   for (QTreeWidgetItem* node : nodesInTreeOrder()) {

@@ -45,7 +45,7 @@ std::optional<std::string> ListCities(Database& connection, const std::string& p
 // Kinds are indented under the genre before them.
 void ListCategories(Database& connection) {
   for (const CategoryNode& node : ReadCategoryTree(connection))
-    PrintLine((node.level == 1 ? "  " : "") + node.code + "\t" + node.text.substr(1));
+    PrintLine((node.level == 1 ? "  " : "") + node.code + "\t" + node.text);
 }
 
 // A database that is missing or cannot be read is a usage error, as for every command.

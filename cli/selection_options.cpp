@@ -16,6 +16,11 @@ void AddSelectionOptions(CLI::App& cmd, SelectionOptions& o) {
       ->type_name("P...");
   cmd.add_option("--pref", o.pref, "One prefecture by number (1-47) or name, with --city")->type_name("P")->take_last();
   cmd.add_option("--city", o.cities, "Municipality of --pref by name (repeatable)");
+  cmd.add_option("--city-code", o.city_codes,
+                 "Municipality of any prefecture by code, e.g. 13101 (repeatable or comma-separated; see: korvel-cli "
+                 "list cities N)")
+      ->delimiter(',')
+      ->type_name("CODE");
   cmd.add_option("--kind", o.kinds, "Kind of business by category code (repeatable; see: korvel-cli list categories)");
   cmd.add_option("--genre", o.genres, "Every kind of a genre, by genre code (repeatable)");
 }
@@ -62,11 +67,11 @@ std::optional<std::string> FindPrefecture(const std::string& given, const std::v
   const std::string wanted = Trim(given);
   std::vector<int> fitting;
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (Trim(names[i]) == wanted) fitting = {static_cast<int>(i) + 1};
+    if (names[i] == wanted) fitting = {static_cast<int>(i) + 1};
   if (fitting.empty()) {
     for (const char* suffix : {"都", "道", "府", "県"}) {
       for (std::size_t i = 0; i < names.size(); ++i)
-        if (Trim(names[i]) == wanted + suffix) fitting.push_back(static_cast<int>(i) + 1);
+        if (names[i] == wanted + suffix) fitting.push_back(static_cast<int>(i) + 1);
     }
   }
   if (fitting.size() == 1) {
@@ -84,38 +89,53 @@ std::optional<std::string> CheckSelectionOptions(const SelectionOptions& o) {
     if (auto err = CheckPrefectureNumber(*o.pref)) return err;
   if (!o.prefs.empty() && !o.cities.empty())
     return "--city goes with --pref N (one prefecture), not with --prefs (whole prefectures)";
-  if (o.prefs.empty() == !o.pref) return "give either --prefs P... or --pref P --city NAME...";
+  if (!o.prefs.empty() && o.pref) return "give either --prefs P... or --pref P --city NAME...";
+  if (o.prefs.empty() && !o.pref && o.city_codes.empty())
+    return "give --prefs P..., --pref P --city NAME... or --city-code CODE...";
   if (o.pref && o.cities.empty()) return "--pref needs at least one --city NAME";
   if (o.kinds.empty() && o.genres.empty()) return "give at least one --kind CODE or --genre CODE";
   return std::nullopt;
 }
 
-std::optional<std::string> ReadSelection(const SelectionOptions& o, Database& connection, Selection& selection) {
-  // Areas, as the window's prefecture box and area list would hold them.
-  AreaSelection& areas = selection.areas;
-  const auto prefectures = ReadPrefectureNames(connection);
-  if (!o.pref) {
-    for (const auto& name : prefectures) areas.items.push_back({false, " " + name});
-    for (const std::string& given : o.prefs) {
-      int n = 0;
-      if (auto err = FindPrefecture(given, prefectures, n)) return err;
-      areas.items[n - 1].checked = true;
-    }
-  } else {
+namespace {
+
+// The municipalities of the area options, by code: --pref's --city names and
+// every --city-code, each checked against the table.
+std::optional<std::string> ReadMunicipalityCodes(const SelectionOptions& o, Database& connection,
+                                                 const std::vector<std::string>& prefectures,
+                                                 std::vector<std::string>& codes) {
+  if (o.pref) {
     int pref = 0;
     if (auto err = FindPrefecture(*o.pref, prefectures, pref)) return err;
-    areas.prefecture_index = pref;
-    areas.prefecture_text = prefectures[pref - 1];
-    for (const auto& name : ReadMunicipalityNames(connection, pref))
-      areas.items.push_back({false, " " + name});
-    for (const auto& city : o.cities) {
-      const std::string wanted = city;
-      bool found = false;
-      for (auto& item : areas.items)
-        if (Trim(item.text) == wanted) item.checked = found = true;
-      if (!found) return "no municipality \"" + city + "\" in " + areas.prefecture_text;
+    const std::vector<Municipality> towns = ReadMunicipalities(connection, pref);
+    for (const std::string& city : o.cities) {
+      const auto town = std::find_if(towns.begin(), towns.end(), [&](const Municipality& m) { return m.name == city; });
+      if (town == towns.end()) return "no municipality \"" + city + "\" in " + prefectures[pref - 1];
+      codes.push_back(town->code);
     }
   }
+  if (o.city_codes.empty()) return std::nullopt;
+  AreaSelection by_code;
+  by_code.municipalities = o.city_codes;
+  std::set<std::string> known;
+  for (const WorkItem& item : ReadWorkList(connection, by_code)) known.insert(item.municipality_code);
+  for (const std::string& code : o.city_codes) {
+    if (!known.count(code)) return "no municipality with code \"" + code + "\" (korvel-cli list cities N)";
+    codes.push_back(code);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSelection(const SelectionOptions& o, Database& connection, Selection& selection) {
+  const std::vector<std::string> prefectures = ReadPrefectureNames(connection);
+  for (const std::string& given : o.prefs) {
+    int n = 0;
+    if (auto err = FindPrefecture(given, prefectures, n)) return err;
+    selection.areas.prefectures.push_back(n);
+  }
+  if (auto err = ReadMunicipalityCodes(o, connection, prefectures, selection.areas.municipalities)) return err;
 
   // Kinds of business, in tree order.
   const std::vector<CategoryNode> tree = ReadCategoryTree(connection);

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "common/text.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
 
@@ -66,7 +65,7 @@ std::vector<CategoryNode> ReadCategoryTree(Database& connection) {
     while (query.executeStep()) {
       CategoryNode node;
       node.code = Text(query, code);
-      node.text = ' ' + Text(query, name);
+      node.text = Text(query, name);
       if (node.code.size() < kKindCodeLength) {
         genre_index = nodes.size();
       } else if (genre_index) {
@@ -79,15 +78,9 @@ std::vector<CategoryNode> ReadCategoryTree(Database& connection) {
   });
 }
 
-namespace {
-
-// With all prefectures, row k of the list is prefecture k + 1.
-std::vector<WorkItem> ReadPrefecturesWork(Database& connection, const AreaSelection& selection) {
-  std::vector<int> area_ids;
-  for (std::size_t k = 0; k < selection.items.size(); ++k)
-    if (selection.items[k].checked) area_ids.push_back(static_cast<int>(k) + 1);
-  if (area_ids.empty()) return {};
-  const SqlStatement statement = sql::SelectCitiesOfAreas(area_ids);
+std::vector<WorkItem> ReadWorkList(Database& connection, const AreaSelection& selection) {
+  if (selection.Empty()) return {};
+  const SqlStatement statement = sql::SelectCitiesOfSelection(selection.prefectures, selection.municipalities);
   return Guarded(connection, statement, [&] {
     SQLite::Statement query = Prepare(connection, statement);
     const int code = query.getColumnIndex("CityID"), city = query.getColumnIndex("CityName"),
@@ -96,30 +89,6 @@ std::vector<WorkItem> ReadPrefecturesWork(Database& connection, const AreaSelect
     while (query.executeStep()) work_list.push_back({Text(query, code), Text(query, prefecture) + Text(query, city)});
     return work_list;
   });
-}
-
-// With one prefecture, the checked rows are municipality names of it.
-std::vector<WorkItem> ReadMunicipalitiesWork(Database& connection, const AreaSelection& selection) {
-  const std::string prefecture = Trim(selection.prefecture_text);
-  std::vector<std::string> names;
-  for (const auto& item : selection.items)
-    if (item.checked) names.push_back(Trim(item.text));
-  if (names.empty()) return {};
-  const SqlStatement statement = sql::SelectCitiesByName(selection.prefecture_index, names);
-  return Guarded(connection, statement, [&] {
-    SQLite::Statement query = Prepare(connection, statement);
-    const int code = query.getColumnIndex("CityID"), city = query.getColumnIndex("CityName");
-    std::vector<WorkItem> work_list;
-    while (query.executeStep()) work_list.push_back({Text(query, code), prefecture + Text(query, city)});
-    return work_list;
-  });
-}
-
-}  // namespace
-
-std::vector<WorkItem> ReadWorkList(Database& connection, const AreaSelection& selection) {
-  if (selection.prefecture_index < 1) return ReadPrefecturesWork(connection, selection);
-  return ReadMunicipalitiesWork(connection, selection);
 }
 
 ReferenceTables ReadReferenceTables(Database& connection) {

@@ -10,11 +10,11 @@ namespace korvel {
 
 class Database;
 
-// One node of the category tree, in tree order (cp932 texts).
+// One node of the category tree, in tree order.
 struct CategoryNode {
   int level = 0;            // 0 genre (or a kind before any genre), 1 kind of business
-  std::string parent_text;  // the genre's text for a kind; empty at level 0
-  std::string text;         // " " + CatName, as the window shows it
+  std::string parent_text;  // the genre's name for a kind; empty at level 0
+  std::string text;         // CatName
   std::string code;         // CatCode
 };
 
@@ -31,15 +31,14 @@ struct Municipality {
   std::string name;  // CityName
 };
 
-// The area selection as the window shows it (cp932 texts).
+// Where a run looks, by codes: whole prefectures and single municipalities,
+// of any number of prefectures. The window and the command line build it alike.
 struct AreaSelection {
-  int prefecture_index = 0;     // selected index of the prefecture box; 0 = all prefectures
-  std::string prefecture_text;  // text of the selected item of the prefecture box
-  struct Item {
-    bool checked = false;
-    std::string text;
-  };
-  std::vector<Item> items;      // rows of the area list, in list order
+  std::vector<int> prefectures;             // whole prefectures by number (AreaID, 1-47)
+  std::vector<std::string> municipalities;  // single municipalities by CityID, of any prefecture
+
+  bool Empty() const { return prefectures.empty() && municipalities.empty(); }
+  bool operator==(const AreaSelection&) const = default;
 };
 
 // Prefecture names; prefecture n (1-47) is entry n - 1.
@@ -56,9 +55,9 @@ std::vector<Municipality> ReadMunicipalities(Database& connection, int area_id);
 // genre came before it.
 std::vector<CategoryNode> ReadCategoryTree(Database& connection);
 
-// The work list of a selection, in the order the statements give it. With all
-// prefectures, row k of the list is prefecture k + 1; with one prefecture, the
-// checked rows are municipality names of it.
+// The work list of a selection: every municipality of its prefectures and each
+// of its municipalities once, by prefecture number, then municipality code. A
+// code the table does not hold adds nothing.
 std::vector<WorkItem> ReadWorkList(Database& connection, const AreaSelection& selection);
 
 // The three tables whole, in their keys' order (cp932 texts): what a stand-in

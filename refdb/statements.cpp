@@ -42,11 +42,15 @@ SqlStatement SelectCitiesOfAreas(const std::vector<int>& area_ids) {
           std::move(values)};
 }
 
-SqlStatement SelectCitiesByName(int area_id, const std::vector<std::string>& names) {
+SqlStatement SelectCitiesOfSelection(const std::vector<int>& area_ids, const std::vector<std::string>& city_codes) {
   std::vector<SqlValue> values;
-  const std::string conditions = ConditionsWithOr(names, "CityName = ?", values);
-  values.emplace_back(area_id);
-  return {"SELECT CityID, CityName FROM T02_CITY WHERE ((" + conditions + ") AND (AreaID = ?)) ORDER BY CityID",
+  std::string conditions = ConditionsWithOr(area_ids, "T02_CITY.AreaID = ?", values);
+  const std::string by_code = ConditionsWithOr(city_codes, "T02_CITY.CityID = ?", values);
+  if (!conditions.empty() && !by_code.empty()) conditions += " OR ";
+  conditions += by_code;
+  return {"SELECT T02_CITY.AreaID, T02_CITY.CityID, T02_CITY.CityName, T01_AREA.AreaName "
+          "FROM T02_CITY INNER JOIN T01_AREA ON T02_CITY.AreaID = T01_AREA.AreaID WHERE (" +
+              conditions + ") ORDER BY T02_CITY.AreaID, T02_CITY.CityID",
           std::move(values)};
 }
 

@@ -44,7 +44,7 @@ SqlStatement SelectCategories();
 SqlStatement SelectAreas();
 SqlStatement SelectAllCities();
 SqlStatement SelectCitiesOfAreas(const std::vector<int>& area_ids);
-SqlStatement SelectCitiesByName(int area_id, const std::vector<std::string>& names);
+SqlStatement SelectCitiesOfSelection(const std::vector<int>& area_ids, const std::vector<std::string>& city_codes);
 SqlStatement DeleteCategories();
 SqlStatement InsertCategory(const std::string& code, const std::string& name);
 SqlStatement DeleteCities();

@@ -1,11 +1,15 @@
-// The area selection: picking a prefecture and back, the select-all box, Space.
+// The area selection: picking a prefecture and back, the select-all box, Space,
+// a selection across prefectures and its count label.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
 #include "app/prefectures.h"
+#include "refdb/readers.h"
+#include "refdb/refdb.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -103,14 +107,65 @@ class AreaSelectionTest : public QObject {
     Ui(*window).areaList->item(3)->setCheckState(Qt::Unchecked);
     QVERIFY(Ui(*window).allAreasBox->isChecked());
 
-    // After a prefecture change the box may be checked with no row checked.
+    // Each prefecture has a box of its own: Tokyo's starts unticked.
     PickWithKeyboard(*window, 13);
-    QVERIFY(Ui(*window).allAreasBox->isChecked());
-    QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
-    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
+    QVERIFY(!Ui(*window).allAreasBox->isChecked());
     QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
     QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
     QCOMPARE(AreaMarks(*window), QStringLiteral("1111"));
+    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
+    QCOMPARE(AreaMarks(*window), QStringLiteral("0000"));
+  }
+
+  // The select-all box ticks and unticks the prefecture shown only.
+  void selectAllBoxActsOnThePrefectureShown() {
+    ProgramFolder folder;
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    PickWithKeyboard(*window, 13);
+    Ui(*window).areaList->item(1)->setCheckState(Qt::Checked);
+    PickWithKeyboard(*window, 27);
+    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
+    QCOMPARE(AreaMarks(*window), QStringLiteral("1"));
+    PickWithKeyboard(*window, 13);
+    QVERIFY(!Ui(*window).allAreasBox->isChecked());
+    QCOMPARE(AreaMarks(*window), QStringLiteral("0100"));
+    PickWithKeyboard(*window, 27);
+    QVERIFY(Ui(*window).allAreasBox->isChecked());
+    QTest::mouseClick(Ui(*window).allAreasBox, Qt::LeftButton, {}, QPoint(5, 7));
+    QCOMPARE(AreaMarks(*window), QStringLiteral("0"));
+    PickWithKeyboard(*window, 13);
+    QCOMPARE(AreaMarks(*window), QStringLiteral("0100"));
+  }
+
+  // Ticks in two prefectures make one selection by codes; its work list holds
+  // both, by prefecture then code, and the label counts the ticks per prefecture.
+  void selectionSpansPrefectures() {
+    ProgramFolder folder;
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    QLabel* counts = window->findChild<QLabel*>(QStringLiteral("areaCountLabel"));
+    PickWithKeyboard(*window, 27);
+    Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(counts->text(), QStringLiteral("大阪府 1"));
+    PickWithKeyboard(*window, 13);
+    Ui(*window).areaList->item(3)->setCheckState(Qt::Checked);
+    Ui(*window).areaList->item(1)->setCheckState(Qt::Checked);
+    QCOMPARE(counts->text(), QStringLiteral("東京都 2・大阪府 1"));
+
+    korvel::Database database;
+    QVERIFY(database.SetUp(folder.Folder() / "db" / "krv_data.db"));
+    std::vector<std::string> work_list;
+    for (const korvel::WorkItem& item : korvel::ReadWorkList(database, window->currentAreaSelection()))
+      work_list.push_back(item.municipality_code + " " + item.label);
+    QCOMPARE(work_list, (std::vector<std::string>{"13102 東京都中央区", "13104 東京都新宿区", "27102 大阪府大阪市都島区"}));
+
+    // The prefecture list selects whole prefectures; the label is then empty.
+    PickWithKeyboard(*window, 0);
+    QCOMPARE(counts->text(), QString());
+    QVERIFY(window->currentAreaSelection().Empty());
+    Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
+    QCOMPARE(window->currentAreaSelection().prefectures, std::vector<int>{13});
   }
 
   void spaceTogglesTheHighlightedRow() {

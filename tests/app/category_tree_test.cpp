@@ -44,13 +44,13 @@ class CategoryTreeTest : public QObject {
     QCOMPARE(NodeMarks(*window), QStringLiteral("0000"));
     QVERIFY(desktop.shown.empty());
 
-    // What a run reads of the tree: level, genre text, own text and code, in cp932.
+    // What a run reads of the tree: level, genre name, own name and code, without the display blank.
     const std::vector<korvel::CategoryNode> nodes = window->categoryNodes();
     QCOMPARE(nodes.size(), std::size_t{4});
     QCOMPARE(nodes[0].level, 0);
     QCOMPARE(nodes[2].level, 1);
-    QCOMPARE(nodes[2].parent_text, " グルメ");
-    QCOMPARE(nodes[2].text, " ラーメン");
+    QCOMPARE(nodes[2].parent_text, "グルメ");
+    QCOMPARE(nodes[2].text, "ラーメン");
     QCOMPARE(nodes[2].code, std::string("0011"));
     QVERIFY(nodes[3].parent_text.empty());
   }

@@ -76,20 +76,23 @@ class RunStartTest : public QObject {
   }
 
   void proposedFileName_data() {
-    QTest::addColumn<int>("prefecture");
+    QTest::addColumn<QList<int>>("prefectures");  // the first row of each is ticked; the last is shown
     QTest::addColumn<QString>("proposed");
-    QTest::newRow("all prefectures") << 0 << "コルベル一覧.csv";
-    QTest::newRow("東京都") << 13 << "コルベル一覧_東京都.csv";
+    QTest::newRow("all prefectures") << QList<int>{0} << "コルベル一覧.csv";
+    QTest::newRow("東京都") << QList<int>{13} << "コルベル一覧_東京都.csv";
+    QTest::newRow("大阪府 and 東京都") << QList<int>{27, 13} << "コルベル一覧_東京都ほか.csv";
   }
   void proposedFileName() {
-    QFETCH(int, prefecture);
+    QFETCH(QList<int>, prefectures);
     QFETCH(QString, proposed);
     ProgramFolder folder;
     RecordingDesktop desktop;
     ChosenFile cancelled(desktop, std::nullopt);
     auto window = OpenWindow(desktop);
-    PickPrefecture(*window, prefecture);
-    Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+    for (int prefecture : prefectures) {
+      PickPrefecture(*window, prefecture);
+      Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+    }
     Toggle(Node(*window, 2), true);
 
     Ui(*window).startButton->click();

@@ -2,6 +2,7 @@
 // them when the idle window closes.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -26,8 +27,9 @@ const std::string kDefaultOptions =
     "Proxy=system\r\n";
 // The keys that follow the marks in [Config]: the same selections by code, the
 // folder last used and the run to offer at the next start.
-std::string CodeKeys(const std::string& areas, const std::string& kinds) {
-  return "SelAreaCodes=" + areas + "\r\nCategoryCodes=" + kinds + "\r\nLastFolder=\r\nInterruptedRun=\r\n";
+std::string CodeKeys(const std::string& areas, const std::string& kinds, const std::string& cities = "") {
+  return "SelAreaCodes=" + areas + "\r\nSelCityCodes=" + cities + "\r\nCategoryCodes=" + kinds +
+         "\r\nLastFolder=\r\nInterruptedRun=\r\n";
 }
 
 QString ExpandedGenres(const MainWindow& window) {
@@ -145,7 +147,33 @@ class SettingsTest : public QObject {
     QCOMPARE(folder.ReadSettings(),
              std::string("; kept\r\n[Other]\r\nArea=5\r\n\r\n[Config]\r\nArea=13\r\nSelArea=0110\r\nExtra=x\r\n"
                          "Category=00011110\r\n") +
-                 CodeKeys("13102,13103", "002,0021,0022,0023") + kDefaultOptions);
+                 CodeKeys("13102,13103", "002,0021,0022,0023", "13102,13103") + kDefaultOptions);
+  }
+
+  // The ticks of two prefectures come back by code, whichever prefecture is shown.
+  void selectionOfTwoPrefecturesRoundTrips() {
+    ProgramFolder folder;
+    {
+      RecordingDesktop desktop;
+      auto window = OpenWindow(desktop);
+      PickPrefecture(*window, 13);
+      Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+      Ui(*window).areaList->item(2)->setCheckState(Qt::Checked);
+      PickPrefecture(*window, 27);
+      Ui(*window).areaList->item(0)->setCheckState(Qt::Checked);
+      QVERIFY(window->close());
+    }
+    QVERIFY(folder.ReadSettings().find("\r\nArea=27\r\nSelArea=1\r\n") != std::string::npos);
+    QVERIFY(folder.ReadSettings().find("\r\nSelAreaCodes=27102\r\nSelCityCodes=13101,13103,27102\r\n") !=
+            std::string::npos);
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    QCOMPARE(Ui(*window).prefectureBox->currentIndex(), 27);
+    QCOMPARE(AreaMarks(*window), QStringLiteral("1"));
+    QCOMPARE(window->currentAreaSelection().municipalities, (std::vector<std::string>{"13101", "13103", "27102"}));
+    QCOMPARE(window->findChild<QLabel*>(QStringLiteral("areaCountLabel"))->text(), QStringLiteral("東京都 2・大阪府 1"));
+    PickPrefecture(*window, 13);
+    QCOMPARE(AreaMarks(*window), QStringLiteral("1010"));
   }
 
   // krv.ini is cp932; a path cp932 cannot hold comes back whole through its

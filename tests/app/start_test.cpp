@@ -183,6 +183,7 @@ class StartTest : public QObject {
     } controls[] = {
         {"allAreasBox", " エリアの選択 : ", true, true},
         {"prefectureBox", "（全都道府県）", true, true},
+        {"areaCountLabel", "", true, true},
         {"areaList", "", true, true},
         {"allKindsBox", " ジャンル・業種の選択 :", true, true},
         {"kindTree", "", true, true},

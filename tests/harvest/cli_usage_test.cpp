@@ -48,6 +48,8 @@ TEST_F(CliUsageTest, EveryUsageErrorExitsWith2AndSaysWhatIsWrong) {
       {"", harvest + " --pref 0 --city 千代田区 --kind ramen", "there is no prefecture 0"},
       {"", harvest + " --prefs 13 48 --kind ramen", "there is no prefecture 48"},
       {"", harvest + " --pref 13 --kind ramen", "--pref needs at least one --city"},
+      {"", harvest + " --kind ramen", "give --prefs P..., --pref P --city NAME... or --city-code CODE..."},
+      {"", harvest + " --city-code 13101,99999 --kind ramen", "no municipality with code \"99999\""},
       {"", harvest + " --prefs 13", "--kind"},
       {"", "harvest --out '' --prefs 13 --kind ramen" + site, "--out: give a file name"},
       {"", "harvest --prefs 13 --kind ramen" + site, "--out"},

@@ -247,5 +247,26 @@ TEST_F(HarvestCliTest, AHarvestWhoseFileIsCutShortSaysThatItCannotGoOn) {
   EXPECT_NE(result.out.find("to start over"), std::string::npos) << result.out;
 }
 
+// Municipalities of two prefectures by code, in any order and either spelling
+// of the option, make one work list by prefecture then code.
+TEST_F(HarvestCliTest, CityCodesOfTwoPrefecturesMakeOneWorkList) {
+  site_.SetPage("/phonebook/ramen/13/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+  site_.SetPage("/phonebook/ramen/14/",
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/14101/\">鶴見区（5）</a></li>\n</ul>\n"));
+
+  const auto result = Run("counts --city-code 14101,13102 --city-code 13101 --kind ramen" + Site());
+
+  ASSERT_EQ(result.exit_code, 0) << Errors();
+  const std::size_t chiyoda = result.out.find("\n13101 "), chuo = result.out.find("\n13102 "),
+                    tsurumi = result.out.find("\n14101 ");
+  ASSERT_NE(tsurumi, std::string::npos) << result.out;
+  EXPECT_LT(chiyoda, chuo) << result.out;
+  EXPECT_LT(chuo, tsurumi) << result.out;
+  const std::string tsurumi_row = result.out.substr(tsurumi + 1, result.out.find('\n', tsurumi + 1) - tsurumi - 1);
+  EXPECT_NE(tsurumi_row.find("神奈川県横浜市鶴見区"), std::string::npos) << tsurumi_row;
+  EXPECT_EQ(tsurumi_row.substr(tsurumi_row.size() - 8), " 5     5") << tsurumi_row;
+}
+
 }  // namespace
 }  // namespace korvel

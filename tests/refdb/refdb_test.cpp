@@ -18,7 +18,7 @@ using testing::RefDbTest;
 using Rows = std::vector<std::string>;
 
 // Names that a careless splice would break or turn into other statements.
-TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByName) {
+TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByCode) {
   const std::string names[] = {
       "O'Reilly",
       "'",
@@ -27,6 +27,7 @@ TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByName) {
       std::string("市'町村"),
       std::string("西ノ'島町"),
   };
+  Exec("INSERT INTO T01_AREA (AreaID, AreaName) VALUES (7, 'P')");
   int code = 10000;
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -36,7 +37,7 @@ TEST_F(RefDbTest, QuotedNamesAreStoredReadBackAndFoundByName) {
 
     EXPECT_EQ(Read(sql::SelectCityNames(7), {"AREANAME"}).back(), name);
     EXPECT_EQ(Read(sql::SelectCategories(), {"CatCode", "CatName"}).back(), name + "|" + name);
-    EXPECT_EQ(Read(sql::SelectCitiesByName(7, {"nothing", name}), {"CityID", "CityName"}),
+    EXPECT_EQ(Read(sql::SelectCitiesOfSelection({}, {name, city_id}), {"CityID", "CityName"}),
               Rows{city_id + "|" + name});
   }
   EXPECT_EQ(Read(sql::SelectCityNames(7), {"AREANAME"}).size(), std::size(names));
@@ -55,13 +56,13 @@ TEST_F(RefDbTest, CityIdSortsAsText) {
   const Rows text_order{"c10", "c100", "c2", "c9"};
   EXPECT_EQ(Read(sql::SelectCityNames(1), {"AREANAME"}), text_order);
   EXPECT_EQ(Read(sql::SelectCitiesOfAreas({1}), {"CityName"}), text_order);
-  EXPECT_EQ(Read(sql::SelectCitiesByName(1, {"c9", "c10", "c2"}), {"CityName"}), (Rows{"c10", "c2", "c9"}));
+  EXPECT_EQ(Read(sql::SelectCitiesOfSelection({}, {"9", "10", "2"}), {"CityName"}), (Rows{"c10", "c2", "c9"}));
 }
 
 TEST_F(RefDbTest, EmptyTablesGiveNoRows) {
   for (const SqlStatement& statement :
        {sql::SelectAreaNames(), sql::SelectCityNames(13), sql::SelectCategories(),
-        sql::SelectCitiesOfAreas({13}), sql::SelectCitiesByName(13, {"a"})}) {
+        sql::SelectCitiesOfAreas({13}), sql::SelectCitiesOfSelection({13}, {"13101"})}) {
     EXPECT_FALSE(Prepare(connection_, statement).executeStep()) << statement.text;
   }
 }

@@ -59,9 +59,7 @@ TEST_F(ShippedDbTest, TokyoStartsWithChiyodaAndSapporoIsListedByWard) {
   EXPECT_EQ(tokyo.front().name, "千代田区");
 
   AreaSelection hokkaido;
-  hokkaido.prefecture_index = 1;
-  hokkaido.prefecture_text = "北海道";
-  hokkaido.items = {{true, "札幌市中央区"}, {true, "札幌市"}};
+  hokkaido.municipalities = {"01101", "01100"};
   const std::vector<WorkItem> sapporo = ReadWorkList(connection_, hokkaido);
   ASSERT_EQ(sapporo.size(), 1u);  // the designated city itself is not a row
   EXPECT_EQ(sapporo.front().municipality_code, "01101");

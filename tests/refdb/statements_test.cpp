@@ -71,8 +71,8 @@ TEST_F(StatementsTest, AReadShownInAMessageFindsWhatTheBoundOneFinds) {
       {sql::SelectCategories(), {"CatCode", "CatName"}, 2},
       {sql::SelectCitiesOfAreas({27}), {"AreaID", "CityID", "CityName", "AreaName"}, 2},
       {sql::SelectCitiesOfAreas({1, 13, 27}), {"AreaID", "CityID", "CityName", "AreaName"}, 5},
-      {sql::SelectCitiesByName(27, {"A", "B'C"}), {"CityID", "CityName"}, 2},
-      {sql::SelectCitiesByName(13, {"Chuo"}), {"CityID", "CityName"}, 1},
+      {sql::SelectCitiesOfSelection({}, {"27101", "27102'"}), {"CityID", "CityName"}, 1},
+      {sql::SelectCitiesOfSelection({27}, {"13102", "01101"}), {"AreaID", "CityID", "CityName", "AreaName"}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement.Display());
@@ -103,8 +103,8 @@ TEST_F(StatementsTest, AChangeShownInAMessageDoesWhatTheBoundOneDoes) {
 TEST_F(StatementsTest, ValuesAreBoundNeverSpliced) {
   Seed();
   const std::string hostile = "x'); DELETE FROM T02_CITY; --";
-  const SqlStatement statements[] = {sql::InsertCity(27, "27103", hostile), sql::InsertCategory(hostile, hostile),
-                                     sql::SelectCitiesByName(27, {hostile}), sql::SelectCityNames(27)};
+  const SqlStatement statements[] = {sql::InsertCity(27, hostile, hostile), sql::InsertCategory(hostile, hostile),
+                                     sql::SelectCitiesOfSelection({}, {hostile}), sql::SelectCityNames(27)};
   for (const SqlStatement& statement : statements) {
     EXPECT_EQ(std::count(statement.text.begin(), statement.text.end(), '?'), std::ssize(statement.values))
         << statement.text;
@@ -112,7 +112,7 @@ TEST_F(StatementsTest, ValuesAreBoundNeverSpliced) {
   }
   Exec(statements[0]);
   Exec(statements[1]);
-  EXPECT_EQ(Read(statements[2], {"CityID", "CityName"}), Rows{"27103|" + hostile});
+  EXPECT_EQ(Read(statements[2], {"CityID", "CityName"}), Rows{hostile + "|" + hostile});
   EXPECT_EQ(Read(statements[3], {"AREANAME"}), (Rows{"A", "B'C", hostile}));
   EXPECT_EQ(Read(sql::SelectCategories(), {"CatCode", "CatName"}).back(), hostile + "|" + hostile);
 }

@@ -25,7 +25,6 @@ class WorkListTest : public ::testing::Test {
             "(2,'02201','青森市'),(1,'01101','札幌市中央区'),(3,'03203','O''Brien町')");
     ASSERT_TRUE(connection_.SetUp(scratch_ / "ref.db"));
   }
-  static AreaSelection::Item Row(bool checked, const std::string& utf8) { return {checked, utf8}; }
   // Each item as "code,label" in UTF-8.
   static std::vector<std::string> Utf8(const std::vector<WorkItem>& list) {
     std::vector<std::string> out;
@@ -37,21 +36,36 @@ class WorkListTest : public ::testing::Test {
   Database connection_;
 };
 
-TEST_F(WorkListTest, AllPrefecturesModeListsEachCheckedPrefectureInCodeOrder) {
+TEST_F(WorkListTest, WholePrefecturesListEveryMunicipalityInCodeOrder) {
   AreaSelection sel;
-  sel.items = {Row(true, " 北海道"), Row(false, " 青森県"), Row(true, " 岩手県")};
+  sel.prefectures = {3, 1};
   EXPECT_EQ(Utf8(ReadWorkList(connection_, sel)),
             (std::vector<std::string>{"01101,北海道札幌市中央区", "01202,北海道函館市", "03201,岩手県盛岡市",
                                       "03202,岩手県宮古市", "03203,岩手県O'Brien町"}));
 }
 
-TEST_F(WorkListTest, OnePrefectureModeListsTheCheckedNamesInCodeOrder) {
-  AreaSelection sel;
-  sel.prefecture_index = 3;
-  sel.prefecture_text = " 岩手県 ";
-  sel.items = {Row(true, " O'Brien町"), Row(false, " 宮古市"), Row(true, " 盛岡市")};
-  EXPECT_EQ(Utf8(ReadWorkList(connection_, sel)),
-            (std::vector<std::string>{"03201,岩手県盛岡市", "03203,岩手県O'Brien町"}));
+// By code, of one prefecture or several, in prefecture then code order; a code
+// named twice, or also covered by its whole prefecture, is one item; an unknown
+// code adds nothing.
+TEST_F(WorkListTest, MunicipalitiesByCode) {
+  const struct {
+    std::vector<int> prefectures;
+    std::vector<std::string> codes;
+    std::vector<std::string> work_list;
+  } cases[] = {
+      {{}, {"03203", "03201"}, {"03201,岩手県盛岡市", "03203,岩手県O'Brien町"}},
+      {{}, {"03202", "01202", "02201"}, {"01202,北海道函館市", "02201,青森県青森市", "03202,岩手県宮古市"}},
+      {{}, {"03202", "03202", "99999"}, {"03202,岩手県宮古市"}},
+      {{2}, {"02201", "01101"}, {"01101,北海道札幌市中央区", "02201,青森県青森市"}},
+      {{}, {"03201'", "' OR 1=1 --"}, {}},
+      {{}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    AreaSelection sel;
+    sel.prefectures = c.prefectures;
+    sel.municipalities = c.codes;
+    EXPECT_EQ(Utf8(ReadWorkList(connection_, sel)), c.work_list) << ::testing::PrintToString(c.codes);
+  }
 }
 
 }  // namespace
