@@ -132,7 +132,8 @@ QStringList MissingLines(const korvel::RunReport& report, bool with_unread) {
 QString WayOn(const korvel::RunReport& report, const RunEndFacts& facts, const QString& goes_on) {
   if (report.resume_refusal)
     return QStringLiteral("保存先のファイルが途中経過の記録と合わないため（取得中に他のプログラムが変更した場合など）、"
-                          "続きから取得することはできません。別の保存先を選ぶか、最初から取得し直してください。");
+                          "続きから取得することはできません。別の保存先を選ぶか、最初から取得し直してください。\n（%1）")
+        .arg(ResumeRefusalText(*report.resume_refusal));
   return facts.can_go_on ? goes_on : QString();
 }
 

@@ -26,6 +26,14 @@ korvel::RunReport Report(korvel::RunOutcome outcome) {
   return report;
 }
 
+// The refusal of a journal whose result file was cut short under it.
+korvel::ResumeRefusal Shorter() {
+  korvel::ResumeRefusal refusal(korvel::ResumeRefusalKind::FileShorter, "r.csv");
+  refusal.count = 0;
+  refusal.expected = 38625;
+  return refusal;
+}
+
 korvel::PageFailure Status(long status) {
   korvel::PageFailure failure;
   failure.kind = korvel::PageFailureKind::HttpStatus;
@@ -206,7 +214,7 @@ class RunMessagesTest : public QObject {
       if (c.outcome == RunOutcome::FileError)
         report.file_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Write, "/tmp/結果.csv",
                                                                    korvel::platform::SystemError(EACCES)};
-      if (c.refused) report.resume_refusal = "r.csv is shorter (0 bytes) than the journal records (38625 bytes)";
+      if (c.refused) report.resume_refusal = Shorter();
       report.all_pages = c.all_pages;
       report.page_cap = 100;
       const RunEndFacts facts{c.can_go_on};
@@ -276,7 +284,7 @@ class RunMessagesTest : public QObject {
                                              korvel::RunOutcome::FileError}) {
       korvel::RunReport report = Report(outcome);
       report.file_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Shortened, "r.csv", {}};
-      report.resume_refusal = "r.csv is shorter (0 bytes) than the journal records (38625 bytes)";
+      report.resume_refusal = Shorter();
       const MessageBoxRequest message = EndOfRunMessage(report, {true});
       QVERIFY2(!message.details.contains(goes_on), qPrintable(message.details));
       QVERIFY2(message.details.contains(refused), qPrintable(message.details));

@@ -57,7 +57,8 @@ TEST(AppendFileTest, MissingFolderGivesAMessageNamingThePath) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, FileFailureKind::Create);
   EXPECT_EQ(error->path, path);
-  EXPECT_EQ(error->error, SystemError(ENOENT));
+  // ENOENT here; Windows says the path, not the file, is missing.
+  EXPECT_EQ(CommonErrorOf(error->error), CommonError::NotFound) << error->error;
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(file.OpenExisting(path));
 }
