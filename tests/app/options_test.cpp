@@ -193,7 +193,7 @@ class OptionsTest : public QObject {
     // The selections' section is as it always was; the options have their own.
     QCOMPARE(folder.ReadSettings(), "[Config]\r\nArea=0\r\nSelArea=" + std::string(12, '0') + "1" +
                                         std::string(34, '0') +
-                                        "\r\nCategory=00000000\r\nSelAreaCodes=13\r\nCategoryCodes=\r\nLastFolder=\r\n"
+                                        "\r\nCategory=00000000\r\nSelAreaCodes=13\r\nSelCityCodes=\r\nCategoryCodes=\r\nLastFolder=\r\n"
                                         "InterruptedRun=\r\n\r\n[Options]\r\nAllPages=0\r\nNoDuplicates=1\r\n"
                                         "Encoding=utf8\r\nPageCap=100\r\nSaveWorkbook=0\r\nKnownFiles=0\r\nCsvGuard=1\r\n"
                                         "PaceFromStart=0\r\nWaitForSiteMinutes=60\r\nSaveMap=0\r\nSaveGone=0\r\n"
