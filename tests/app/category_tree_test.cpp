@@ -55,27 +55,27 @@ class CategoryTreeTest : public QObject {
     QVERIFY(nodes[3].parent_text.empty());
   }
 
-  // Steps: a node index clicks that node's check box; "all" clicks chkAllKinds.
+  // Steps: a node index clicks that node's check box; "all" clicks allKindsBox.
   void userTogglesPropagate_data() {
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("marks");
-    QTest::addColumn<bool>("chkAllKinds");
+    QTest::addColumn<bool>("allKindsBox");
     QTest::newRow("genre checks all its kinds") << "3" << "00011110" << false;
     QTest::newRow("unchecking one kind unchecks the genre") << "3 5" << "00001010" << false;
     QTest::newRow("checking that kind again checks the genre") << "3 5 5" << "00011110" << false;
     QTest::newRow("last kind checked checks the genre") << "4 5 6" << "00011110" << false;
     QTest::newRow("unchecking a genre unchecks its kinds") << "4 5 3 3" << "00000000" << false;
     QTest::newRow("genre without kinds changes nothing else") << "7" << "00000001" << false;
-    QTest::newRow("every kind by hand turns chkAllKinds on, not its handler") << "1 2 4 5 6" << "11111110" << true;
-    QTest::newRow("unchecking a kind turns chkAllKinds off") << "1 2 4 5 6 1" << "00111110" << false;
-    QTest::newRow("chkAllKinds checks every node") << "all" << "11111111" << true;
-    QTest::newRow("unchecked empty genre turns chkAllKinds off") << "all 7" << "11111110" << false;
-    QTest::newRow("checking the empty genre again turns chkAllKinds on") << "all 7 7" << "11111111" << true;
+    QTest::newRow("every kind by hand turns allKindsBox on, not its handler") << "1 2 4 5 6" << "11111110" << true;
+    QTest::newRow("unchecking a kind turns allKindsBox off") << "1 2 4 5 6 1" << "00111110" << false;
+    QTest::newRow("allKindsBox checks every node") << "all" << "11111111" << true;
+    QTest::newRow("unchecked empty genre turns allKindsBox off") << "all 7" << "11111110" << false;
+    QTest::newRow("checking the empty genre again turns allKindsBox on") << "all 7 7" << "11111111" << true;
   }
   void userTogglesPropagate() {
     QFETCH(QString, steps);
     QFETCH(QString, marks);
-    QFETCH(bool, chkAllKinds);
+    QFETCH(bool, allKindsBox);
     ProgramFolder folder;
     RecordingDesktop desktop;
     auto window = OpenWindow(desktop);
@@ -88,7 +88,7 @@ class CategoryTreeTest : public QObject {
       }
     }
     QCOMPARE(NodeMarks(*window), marks);
-    QCOMPARE(Ui(*window).allKindsBox->isChecked(), chkAllKinds);
+    QCOMPARE(Ui(*window).allKindsBox->isChecked(), allKindsBox);
   }
 
   void pressOnLabelChangesNothing() {
