@@ -1,5 +1,6 @@
 #include "app/about_dialog.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -47,6 +48,20 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   resize(640, 480);
+}
+
+void AddAboutAction(QWidget* window) {
+  auto* action = new QAction(QStringLiteral("バージョン情報とライセンス (&A)..."), window);
+  action->setObjectName(QStringLiteral("aboutAction"));
+  action->setShortcut(QKeySequence::HelpContents);
+  action->setShortcutContext(Qt::WindowShortcut);
+  window->addAction(action);
+  window->setContextMenuPolicy(Qt::ActionsContextMenu);
+  QObject::connect(action, &QAction::triggered, window, [window] {
+    auto* dialog = new AboutDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  });
 }
 
 }  // namespace korvel::app

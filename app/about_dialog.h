@@ -18,4 +18,8 @@ class AboutDialog : public QDialog {
   QPlainTextEdit* noticesText = nullptr;
 };
 
+// バージョン情報 with the licences: F1, or the context menu of the window's free space, since the
+// window's fixed layout has no room for a button.
+void AddAboutAction(QWidget* window);
+
 }  // namespace korvel::app

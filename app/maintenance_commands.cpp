@@ -1,18 +1,16 @@
 // The two maintenance buttons: each rebuilds one table of the reference
-// database on the controller's worker thread, while the window stays
-// responsive and the cancel button can end the rebuild.
+// database on the refresh job's thread, while the window stays responsive and
+// the cancel button can end the rebuild.
 #include "app/maintenance_commands.h"
 
-#include <QPushButton>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/desktop.h"
 #include "app/failure_text.h"
 #include "app/main_window.h"
-#include "app/run_controller.h"
+#include "app/window_connection.h"
 #include "common/build_settings.h"
-#include "common/program_paths.h"
 
 namespace korvel::app {
 
@@ -21,25 +19,17 @@ bool MaintenanceModeRequested() {
   return value && std::strcmp(value, "1") == 0;
 }
 
-void MainWindow::onRefreshKindsClicked() {
-  if (controller_->busy()) return;
+void MainWindow::startRefresh(RefreshTable table) {
+  if (harvest_->running() || refresh_->running()) return;
   setLocked(true);
-  controller_->startRefresh(RefreshTable::Categories, database_.Path(), ChooseConnection({}, settings_.connection), 0);
+  refresh_->start(table, database_.Path(), WindowConnection(settings_.connection, built_in_site_root_),
+                  table == RefreshTable::Areas ? AreaRefreshPauseMs() : 0);
 }
-
-void MainWindow::onRefreshAreasClicked() {
-  if (controller_->busy()) return;
-  setLocked(true);
-  controller_->startRefresh(RefreshTable::Areas, database_.Path(), ChooseConnection({}, settings_.connection),
-                            AreaRefreshPauseMs());
-}
-
-void MainWindow::onRefreshStatus(const QString& text) { setStatusText(text); }
 
 void MainWindow::onRefreshEnded(const RefreshOutcome& outcome) {
   setLocked(false);
   if (outcome.cancelled) {
-    setStatusText(QStringLiteral("更新を取り消しました。表は元のままです。"));
+    status_->showText(QStringLiteral("更新を取り消しました。表は元のままです。"));
     return;
   }
   if (!outcome.committed) {

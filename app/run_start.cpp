@@ -1,32 +1,26 @@
 // Starting a run: the checks, the result file and the one question its name
 // calls for, locking the window, and the buttons beside the start button.
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
-#include <QTreeWidget>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "app/desktop.h"
 #include "app/failure_text.h"
+#include "app/guarded.h"
+#include "app/interrupted_run.h"
 #include "app/main_window.h"
 #include "app/maintenance_commands.h"
 #include "app/options_dialog.h"
 #include "app/result_file_name.h"
-#include "app/run_controller.h"
 #include "app/save_dialog.h"
+#include "app/window_connection.h"
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
 #include "harvest/gone_businesses.h"
-#include "harvest/resume_probe.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
 
@@ -48,32 +42,6 @@ std::vector<std::string> CodesOf(const std::vector<CategoryNode>& kinds) {
   return codes;
 }
 
-// What the interrupted run of csv_path is to this selection, asked of the site
-// the next run would read: only the run of this very selection goes on.
-ResumeAnswer ProbeInterruptedRun(const std::filesystem::path& csv_path, const std::string& selection_key,
-                                 const std::string& site_root) {
-  ResumeRequest request;
-  request.result_file = csv_path;
-  request.journal = JournalPathFor(csv_path);
-  request.site_root = site_root;
-  request.selection_key = selection_key;
-  return ProbeResume(request);
-}
-
-// Why this selection's interrupted run cannot go on in its file, when that is
-// worth saying before the file is replaced: not for another selection's run,
-// nor for a journal that holds nothing to go on with.
-QString RefusalWorthSaying(const ResumeAnswer& answer) {
-  if (answer.kind != ResumeAnswerKind::Refused) return QString();
-  switch (answer.refusal->kind) {
-    case ResumeRefusalKind::NoStartedRun:
-    case ResumeRefusalKind::UnreadableJournal:
-    case ResumeRefusalKind::OtherSelection: return QString();
-    default: break;
-  }
-  return QStringLiteral("前回中断した取得処理は続きから取得できません。\n（%1）").arg(ResumeRefusalText(*answer.refusal));
-}
-
 // The file dialog's own question about an existing file, in Qt's words; why
 // the interrupted run in it cannot go on, if it cannot, beneath.
 bool ReplaceConfirmed(Desktop& desktop, QWidget* window, const std::filesystem::path& csv_path, const QString& title,
@@ -83,6 +51,54 @@ bool ReplaceConfirmed(Desktop& desktop, QWidget* window, const std::filesystem::
           .arg(QString::fromStdString(platform::PathToUtf8(csv_path.filename())));
   return desktop.showMessage(window, {question, title, MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No, false,
                                       refusal}) == MsgResult::Yes;
+}
+
+// The result file a run writes, and whether it goes on with the interrupted run in it.
+struct ResultFileChoice {
+  std::string path;  // UTF-8
+  bool resume = false;
+};
+
+// An interrupted run of this selection into the file chosen offers three ways
+// on; any other existing file is replaced only after a question, whose No goes
+// back to the dialog. Nothing when cancelled. The dialog's folder is kept in settings.
+std::optional<ResultFileChoice> ChooseResultFile(Desktop& desktop, QWidget* window, WindowSettings& settings,
+                                                 const QStringList& prefectures, const std::string& selection_key,
+                                                 const std::string& site_root) {
+  SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), CsvFileFilter(),
+                            DefaultResultFileName(prefectures), QStringLiteral("csv"),
+                            ProposedFolder(settings.last_folder)};
+  // The file of an interrupted run of this selection is proposed, so that accepting it offers to go on.
+  if (!settings.interrupted_run.empty() &&
+      ProbeInterruptedRun(platform::PathFromUtf8(settings.interrupted_run), selection_key, site_root).kind ==
+          ResumeAnswerKind::Resumable) {
+    const QFileInfo interrupted(QString::fromStdString(settings.interrupted_run));
+    request.folder = interrupted.absolutePath();
+    request.file_name = interrupted.fileName();
+  }
+  for (;;) {
+    const std::optional<QString> chosen = desktop.askSaveFileName(window, request);
+    if (!chosen) return std::nullopt;
+    const QString path = WithCsvExtension(*chosen);
+    settings.last_folder = QFileInfo(path).absolutePath().toStdString();
+    request.folder = QString::fromStdString(settings.last_folder);
+    request.file_name = path;
+    const std::filesystem::path csv_path = platform::PathFromUtf8(path.toStdString());
+    const ResumeAnswer interrupted = ProbeInterruptedRun(csv_path, selection_key, site_root);
+    if (interrupted.kind == ResumeAnswerKind::Resumable) {
+      const MsgResult answer = desktop.showMessage(
+          window, {QStringLiteral("前回中断した取得処理を途中から再開しますか？"), QStringLiteral("再開確認"),
+                   MsgIcon::Question, MsgButtons::ResumeRestartCancel, MsgResult::Resume, true,
+                   QStringLiteral("「最初から取得」を選ぶと、保存済みの行は新しい取得で置き換えられます。")});
+      if (answer == MsgResult::Cancel) return std::nullopt;
+      if (answer == MsgResult::Resume) return ResultFileChoice{path.toStdString(), true};
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(csv_path, error)) ||
+        ReplaceConfirmed(desktop, window, csv_path, request.title, RefusalWorthSaying(interrupted))) {
+      return ResultFileChoice{path.toStdString(), false};
+    }
+  }
 }
 
 // Nothing when nothing is left at path. A file or link there is deleted; a
@@ -110,23 +126,46 @@ bool NamesAnEarlierFile(const std::vector<std::filesystem::path>& earlier, const
   return false;
 }
 
+// Whether the run may write its files: not over an earlier result file, and,
+// for a new run, an old file of that name and its journal gone. Says why not.
+bool ReadyToWrite(Desktop& desktop, QWidget* window, const std::vector<std::filesystem::path>& earlier,
+                  const std::filesystem::path& csv_path, const std::filesystem::path& gone_path, bool resume) {
+  if (NamesAnEarlierFile(earlier, csv_path, gone_path)) {
+    desktop.showMessage(window, ErrorNotice(QStringLiteral(
+                                    "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
+    return false;
+  }
+  if (resume) return true;
+  if (const auto failure = RemoveOldResultFile(csv_path)) {
+    MessageBoxRequest notice = ErrorNotice(QStringLiteral(
+        "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
+    notice.details = FileFailureText(*failure);
+    desktop.showMessage(window, notice);
+    return false;
+  }
+  std::error_code ignored;  // one that stays is replaced when the run starts its own
+  std::filesystem::remove(JournalPathFor(csv_path), ignored);
+  return true;
+}
+
 }  // namespace
 
 void MainWindow::onStartClicked() {
-  guarded([this] {
-    if (controller_->busy()) return;
-    const AreaSelection areas = currentAreaSelection();
+  Guarded(desktop_, this, [this] {
+    if (harvest_->running() || refresh_->running()) return;
+    const AreaSelection areas = areas_->selection();
     if (areas.Empty()) {
       desktop_.showMessage(this, Notice(QStringLiteral("取得する地域を１つ以上選択してください。")));
       return;
     }
-    std::vector<CategoryNode> kinds = checkedKinds();
+    std::vector<CategoryNode> kinds = kinds_->checkedKinds();
     if (kinds.empty()) {
       desktop_.showMessage(this, Notice(QStringLiteral("取得する業種を１つ以上選択してください。")));
       return;
     }
     // A hand-edited SiteRoot or Proxy in krv.ini that cannot be used (the dialog refuses them).
-    if (CheckConnection(ChooseConnection({}, settings_.connection))) {
+    const std::string site_root = WindowConnection(settings_.connection, built_in_site_root_).site_root;
+    if (CheckConnection(WindowConnection(settings_.connection, built_in_site_root_))) {
       desktop_.showMessage(this, ErrorNotice(QStringLiteral(
                                      "接続先の設定が正しくありません。\n「オプション」の「接続先」と「プロキシ」を確認してください。")));
       return;
@@ -134,86 +173,29 @@ void MainWindow::onStartClicked() {
     // The work list is read here, on the window's thread, so the worker never waits for it.
     std::vector<WorkItem> work_list = ReadWorkList(database_, areas);
     const std::string selection_key = SelectionKey(work_list, CodesOf(kinds), settings_.options);
-    const std::optional<bool> resume = chooseResultFile(selection_key);
-    if (!resume) return;
-    const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
-    const std::filesystem::path gone_path = GoneFilePathFor(csv_path);
-    const bool write_gone = settings_.options.gone_beside_result && !settings_.options.skip_known.empty();
-    if (NamesAnEarlierFile(settings_.options.skip_known, csv_path, write_gone ? gone_path : std::filesystem::path())) {
-      desktop_.showMessage(this, ErrorNotice(QStringLiteral(
-                                     "保存先のファイルは取得済みの結果ファイルに指定されています。\n別のファイル名を指定してください。")));
-      return;
-    }
-    const std::filesystem::path journal_path = JournalPathFor(csv_path);
-    // A new run replaces an old file of that name, and its journal with it.
-    if (!*resume) {
-      if (const auto failure = RemoveOldResultFile(csv_path)) {
-        MessageBoxRequest notice = ErrorNotice(QStringLiteral(
-            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。"));
-        notice.details = FileFailureText(*failure);
-        desktop_.showMessage(this, notice);
-        return;
-      }
-      std::error_code ignored;  // one that stays is replaced when the run starts its own
-      std::filesystem::remove(journal_path, ignored);
-    }
+    const std::optional<ResultFileChoice> choice =
+        ChooseResultFile(desktop_, this, settings_, areas_->prefectureNames(), selection_key, site_root);
+    if (!choice) return;
+    result_path_ = choice->path;
     RunInputs inputs;
-    inputs.csv_path = csv_path;
-    inputs.kinds = std::move(kinds);
+    inputs.csv_path = platform::PathFromUtf8(result_path_);
     inputs.options = settings_.options;
-    if (write_gone) inputs.options.gone_file = gone_path;
-    inputs.journal_path = journal_path;
+    if (settings_.options.gone_beside_result && !settings_.options.skip_known.empty())
+      inputs.options.gone_file = GoneFilePathFor(inputs.csv_path);
+    if (!ReadyToWrite(desktop_, this, settings_.options.skip_known, inputs.csv_path, inputs.options.gone_file,
+                      choice->resume))
+      return;
+    inputs.kinds = std::move(kinds);
+    inputs.journal_path = JournalPathFor(inputs.csv_path);
     inputs.selection_key = selection_key;
-    inputs.resume = *resume;
+    inputs.resume = choice->resume;
     if (inputs.resume) work_list.clear();  // the journal's own list goes on
     startRun(std::move(inputs), std::move(work_list));
   });
 }
 
-// The file: an interrupted run of this selection into it offers three ways on;
-// any other existing file is replaced only after a question, whose No goes back
-// to the dialog. True to resume, false for a new run, nothing when cancelled.
-std::optional<bool> MainWindow::chooseResultFile(const std::string& selection_key) {
-  SaveDialogRequest request{QStringLiteral("取得情報の保存先を指定してください"), CsvFileFilter(),
-                            DefaultResultFileName(selectedPrefectureNames()),
-                            QStringLiteral("csv"), ProposedFolder(settings_.last_folder)};
-  const std::string site_root = ChooseConnection({}, settings_.connection).site_root;
-  // The file of an interrupted run of this selection is proposed, so that accepting it offers to go on.
-  if (!settings_.interrupted_run.empty() &&
-      ProbeInterruptedRun(platform::PathFromUtf8(settings_.interrupted_run), selection_key, site_root).kind ==
-          ResumeAnswerKind::Resumable) {
-    const QFileInfo interrupted(QString::fromStdString(settings_.interrupted_run));
-    request.folder = interrupted.absolutePath();
-    request.file_name = interrupted.fileName();
-  }
-  for (;;) {
-    const std::optional<QString> chosen = desktop_.askSaveFileName(this, request);
-    if (!chosen) return std::nullopt;
-    const QString path = WithCsvExtension(*chosen);
-    settings_.last_folder = QFileInfo(path).absolutePath().toStdString();
-    request.folder = QString::fromStdString(settings_.last_folder);
-    request.file_name = path;
-    result_path_ = path.toStdString();
-    const std::filesystem::path csv_path = platform::PathFromUtf8(result_path_);
-    const ResumeAnswer interrupted = ProbeInterruptedRun(csv_path, selection_key, site_root);
-    if (interrupted.kind == ResumeAnswerKind::Resumable) {
-      const MsgResult answer = desktop_.showMessage(
-          this, {QStringLiteral("前回中断した取得処理を途中から再開しますか？"), QStringLiteral("再開確認"),
-                 MsgIcon::Question, MsgButtons::ResumeRestartCancel, MsgResult::Resume, true,
-                 QStringLiteral("「最初から取得」を選ぶと、保存済みの行は新しい取得で置き換えられます。")});
-      if (answer == MsgResult::Cancel) return std::nullopt;
-      if (answer == MsgResult::Resume) return true;
-    }
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(csv_path, error)) ||
-        ReplaceConfirmed(desktop_, this, csv_path, request.title, RefusalWorthSaying(interrupted))) {
-      return false;
-    }
-  }
-}
-
 void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
-  const Connection connection = ChooseConnection({}, settings_.connection);
+  const Connection connection = WindowConnection(settings_.connection, built_in_site_root_);
   inputs.site_root = connection.site_root;
   inputs.proxy = connection.proxy;
   // The pauses of the settings in effect, read once as the run begins.
@@ -222,23 +204,21 @@ void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
   inputs.retry_base_ms = site.retry_base_ms;
   inputs.site_wait_base_ms = site.site_wait_base_ms;
   last_report_ = RunReport{};
-  cancel_requested_ = false;
   // Until it ends well, this is the run to offer at the next start.
   settings_.interrupted_run = result_path_;
   QApplication::setOverrideCursor(Qt::BusyCursor);
   busy_cursor_ = true;
   setLocked(true);
-  progressBar->setRange(0, 1);
-  progressBar->setValue(0);
+  status_->showProgress(0, 0);
   // The window's thread stays free during the run, so the text is drawn as usual.
-  setStatusText(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+  status_->showText(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
   try {
-    controller_->startRun(std::move(inputs), std::move(work_list));
+    harvest_->start(std::move(inputs), std::move(work_list));
   } catch (...) {
     // No thread: nothing runs, so the window goes back to idle.
     QApplication::restoreOverrideCursor();
     busy_cursor_ = false;
-    setStatusText(QString());
+    status_->showText(QString());
     setLocked(false);
     throw;
   }
@@ -248,10 +228,9 @@ void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
 void MainWindow::setLocked(bool locked) {
   startButton->setEnabled(!locked);
   cancelButton->setEnabled(locked);
-  for (QWidget* control : std::initializer_list<QWidget*>{clearButton, prefectureBox, allAreasBox, allKindsBox, areaList,
-                                                          kindTree, expandButton, collapseButton, optionsButton}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{clearButton, kinds_, optionsButton})
     control->setEnabled(!locked);
-  }
+  areas_->setEditable(!locked);
   const bool maintenance = !locked && MaintenanceModeRequested();
   refreshKindsButton->setEnabled(maintenance);
   refreshAreasButton->setEnabled(maintenance);
@@ -259,54 +238,36 @@ void MainWindow::setLocked(bool locked) {
 
 void MainWindow::onOptionsClicked() {
   // The options belong to the next run; a running one keeps its own.
-  if (controller_->busy()) return;
+  if (harvest_->running() || refresh_->running()) return;
   EditRunOptions(this, desktop_, settings_.options, settings_.connection);
 }
 
 void MainWindow::onCancelClicked() {
-  guarded([this] {
-    if (controller_->refreshInProgress()) {
-      controller_->requestStop();
+  Guarded(desktop_, this, [this] {
+    if (refresh_->running()) {
+      refresh_->requestStop();
       return;
     }
     // A stop request already pending: the run's end finishes it, once.
-    if (!controller_->runInProgress() || controller_->stopRequested()) return;
+    if (!harvest_->running() || harvest_->stopRequested()) return;
     const MsgResult answer = desktop_.showMessage(this, {QStringLiteral("取得処理を中断します。\nよろしいですか？"),
                                                          QStringLiteral("中断確認"), MsgIcon::Question, MsgButtons::YesNo,
                                                          MsgResult::Yes, true});
     // The run may have ended while the question was open.
-    if (answer != MsgResult::Yes || !controller_->runInProgress()) return;
-    cancel_requested_ = true;
-    controller_->requestStop();
+    if (answer != MsgResult::Yes || !harvest_->running()) return;
+    harvest_->requestStop();
   });
 }
 
 void MainWindow::onClearClicked() {
-  guarded([this] {
+  Guarded(desktop_, this, [this] {
     const MsgResult answer = desktop_.showMessage(this, {QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
                                                          QStringLiteral("変更確認"), MsgIcon::Question, MsgButtons::YesNo,
                                                          MsgResult::Yes, true});
     if (answer != MsgResult::Yes) return;
-    setStatusText(QString());
-    allKindsBox->setChecked(false);
-    allAreasBox->setChecked(false);
-    kept_area_checks_.clear();
-    all_areas_ticked_.clear();
-    if (prefectureBox->currentIndex() != 0) {
-      prefectureBox->setCurrentIndex(0);
-      loadAreaList();
-    }
-    for (int row = 0; row < areaList->count(); ++row) areaList->item(row)->setCheckState(Qt::Unchecked);
-    propagating_checks_ = true;
-    for (QTreeWidgetItem* node : nodesInTreeOrder()) node->setCheckState(0, Qt::Unchecked);
-    propagating_checks_ = false;
-    kindTree->collapseAll();
-    if (kindTree->topLevelItemCount() > 0) {
-      highlightNode(kindTree->topLevelItem(0));
-      kindTree->scrollToItem(kindTree->topLevelItem(0), QAbstractItemView::PositionAtTop);
-    }
-    if (areaList->count() > 0) highlightAreaRow(0);
-    areaList->setFocus();
+    status_->showText(QString());
+    kinds_->clear();
+    areas_->clear();
   });
 }
 

@@ -2,8 +2,10 @@
 // place and size in pixels at 96 dots per inch, inside the client area.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <vector>
 
 namespace korvel::app {
@@ -22,6 +24,18 @@ struct ControlPlace {
 
 const std::vector<ControlPlace>& WindowLayout();
 QRect PlaceOf(const QString& name);
+// The smallest rectangle holding the named controls: the place of the panel that holds them.
+QRect PlaceOfAll(const std::vector<QString>& names);
+
+// A control named name on parent, at its place in the window; origin is
+// where parent itself sits in the window (a panel's top left corner).
+template <class Control>
+Control* Place(QWidget* parent, const QString& name, QPoint origin = {}) {
+  auto* control = new Control(parent);
+  control->setObjectName(name);
+  control->setGeometry(PlaceOf(name).translated(-origin));
+  return control;
+}
 
 // The controls that take the focus, in Tab order.
 const std::vector<QString>& TabOrder();

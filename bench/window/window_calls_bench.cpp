@@ -27,7 +27,8 @@
 #include "app/desktop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
-#include "app/run_controller.h"
+#include "app/harvest_job.h"
+#include "app/refresh_job.h"
 #include "app/save_dialog.h"
 #include "common/build_settings.h"
 #include "common/program_paths.h"
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
 
     // The run, cancelled once the bar shows the pairs asked for.
     auto* cancel = Find<QPushButton>(window, "cancelButton");
-    QObject::connect(&window.controller(), &korvel::app::RunController::progressChanged, cancel,
+    QObject::connect(window.findChild<korvel::app::HarvestJob*>(), &korvel::app::HarvestJob::progressChanged, cancel,
                      [cancel, pairs](int done, int) {
                        if (pairs > 0 && done >= pairs && cancel->isEnabled())
                          QMetaObject::invokeMethod(cancel, [cancel] { cancel->click(); }, Qt::QueuedConnection);
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     LoopUntil([&] { return Clock::now() - refresh_started > std::chrono::seconds(refresh_seconds); });
     const double responsive_ms = heartbeat.Stop();
     cancel->click();
-    LoopUntil([&] { return !window.controller().busy(); });
+    LoopUntil([&] { return !window.runInProgress() && !window.findChild<korvel::app::RefreshJob*>()->running(); });
     const double refresh_s = std::chrono::duration<double>(Clock::now() - refresh_started).count();
     std::printf("refresh against a site stalling each page 30 s: cancelled after %d s, ended after %.1f s; "
                 "longest block of the window's thread %.3f ms\n",

@@ -156,16 +156,16 @@ class AreaSelectionTest : public QObject {
     korvel::Database database;
     QVERIFY(database.SetUp(folder.Folder() / "db" / "krv_data.db"));
     std::vector<std::string> work_list;
-    for (const korvel::WorkItem& item : korvel::ReadWorkList(database, window->currentAreaSelection()))
+    for (const korvel::WorkItem& item : korvel::ReadWorkList(database, Ui(*window).areaPicker->selection()))
       work_list.push_back(item.municipality_code + " " + item.label);
     QCOMPARE(work_list, (std::vector<std::string>{"13102 東京都中央区", "13104 東京都新宿区", "27102 大阪府大阪市都島区"}));
 
     // The prefecture list selects whole prefectures; the label is then empty.
     PickWithKeyboard(*window, 0);
     QCOMPARE(counts->text(), QString());
-    QVERIFY(window->currentAreaSelection().Empty());
+    QVERIFY(Ui(*window).areaPicker->selection().Empty());
     Ui(*window).areaList->item(12)->setCheckState(Qt::Checked);
-    QCOMPARE(window->currentAreaSelection().prefectures, std::vector<int>{13});
+    QCOMPARE(Ui(*window).areaPicker->selection().prefectures, std::vector<int>{13});
   }
 
   void spaceTogglesTheHighlightedRow() {

@@ -45,7 +45,7 @@ class CategoryTreeTest : public QObject {
     QVERIFY(desktop.shown.empty());
 
     // What a run reads of the tree: level, genre name, own name and code, without the display blank.
-    const std::vector<korvel::CategoryNode> nodes = window->categoryNodes();
+    const std::vector<korvel::CategoryNode> nodes = Ui(*window).kindPicker->nodes();
     QCOMPARE(nodes.size(), std::size_t{4});
     QCOMPARE(nodes[0].level, 0);
     QCOMPARE(nodes[2].level, 1);

@@ -489,6 +489,9 @@ class OptionsTest : public QObject {
     RunScene scene;
     korvel::SetSiteRoot("");  // as the program starts: no site from the command line
     QVERIFY(korvel::NoSiteSet(korvel::ChooseConnection({}, {})));
+    // The build's own address at a port nobody listens on, whatever listens on the demo's default port.
+    scene.window = OpenWindow(scene.desktop, "http://127.0.0.1:" + std::to_string(korvel::testing::UnusedPort()) + "/");
+    Harvest(*scene.window).setDrawInterval(1);
     int row = -1, kind = -1;
     for (int k = 0; k < static_cast<int>(kKindNodes.size()) && row < 0; ++k)
       for (int r = 0; r < 4 && row < 0; ++r)

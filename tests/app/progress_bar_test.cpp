@@ -30,7 +30,8 @@ std::vector<CategoryRow> ManyKinds() {
 // anew): the bluish pixels of its middle row.
 int PaintedFillWidth(const MainWindow& window) {
   const QProgressBar* bar = Ui(window).progressBar;
-  const QPixmap shown = window.screen()->grabWindow(window.winId(), bar->x(), bar->y(), bar->width(), bar->height());
+  const QPoint at = bar->mapTo(&window, QPoint(0, 0));
+  const QPixmap shown = window.screen()->grabWindow(window.winId(), at.x(), at.y(), bar->width(), bar->height());
   const QImage image = shown.toImage();
   int filled = 0;
   for (int x = 0; x < image.width(); ++x) {

@@ -69,7 +69,7 @@ void Restart(RunScene& scene, MsgResult offer = MsgResult::No) {
     return box.text == kOfferText ? offer : MsgResult::No;
   });
   scene.window = OpenWindow(scene.desktop);
-  scene.window->controller().setDrawInterval(1);
+  Harvest(*scene.window).setDrawInterval(1);
 }
 
 // Restarts the window as Restart does, with LastFolder in krv.ini pointing at folder

@@ -389,7 +389,7 @@ class RunEndTest : public QObject {
       // until the worker has stopped.
       scene.desktop.Answer(MsgResult::No);
       const bool closed_on_no = scene.window->close();
-      const bool running_on = !scene.window->closingAfterRun() && !scene.window->controller().stopRequested();
+      const bool running_on = !scene.window->closingAfterRun() && !Harvest(*scene.window).stopRequested();
       scene.desktop.Answer(MsgResult::Yes);
       const bool closed = scene.window->close();
       stayed_open = !closed_on_no && running_on && !closed && scene.window->isVisible() &&

@@ -81,7 +81,7 @@ struct RunScene {
     SetPauseMs(0);
     window = OpenWindow(desktop);
     // Drawn at once, so an action at a given pair lands while that pair is read.
-    window->controller().setDrawInterval(1);
+    Harvest(*window).setDrawInterval(1);
   }
 
   ProgramFolder folder;

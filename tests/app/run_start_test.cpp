@@ -107,7 +107,7 @@ class RunStartTest : public QObject {
     QVERIFY(!asked.folder.isEmpty());
     QCOMPARE(asked.folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     // The run is to look for the one checked kind, node 2.
-    const std::vector<korvel::CategoryNode> kinds = window->checkedKinds();
+    const std::vector<korvel::CategoryNode> kinds = Ui(*window).kindPicker->checkedKinds();
     QCOMPARE(kinds.size(), std::size_t{1});
     QCOMPARE(QByteArray::fromStdString(kinds[0].code), Node(*window, 2)->data(0, kCodeRole).toByteArray());
     // Cancelling the dialog stops without a message.

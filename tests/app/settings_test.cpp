@@ -170,7 +170,7 @@ class SettingsTest : public QObject {
     auto window = OpenWindow(desktop);
     QCOMPARE(Ui(*window).prefectureBox->currentIndex(), 27);
     QCOMPARE(AreaMarks(*window), QStringLiteral("1"));
-    QCOMPARE(window->currentAreaSelection().municipalities, (std::vector<std::string>{"13101", "13103", "27102"}));
+    QCOMPARE(Ui(*window).areaPicker->selection().municipalities, (std::vector<std::string>{"13101", "13103", "27102"}));
     QCOMPARE(window->findChild<QLabel*>(QStringLiteral("areaCountLabel"))->text(), QStringLiteral("東京都 2・大阪府 1"));
     PickPrefecture(*window, 13);
     QCOMPARE(AreaMarks(*window), QStringLiteral("1010"));

@@ -165,8 +165,9 @@ class StartTest : public QObject {
     for (const ControlPlace& place : WindowLayout()) {
       auto* control = window->findChild<QWidget*>(place.name);
       QVERIFY2(control != nullptr, qPrintable(place.name));
-      QVERIFY2(control->parentWidget() == window.get(), qPrintable(place.name));
-      QCOMPARE(control->geometry(), place.rect);
+      QVERIFY2(control->window() == window.get(), qPrintable(place.name));
+      // Panels hold some of them: the place is the one in the window.
+      QCOMPARE(QRect(control->mapTo(window.get(), QPoint(0, 0)), control->size()), place.rect);
     }
   }
 

@@ -151,8 +151,10 @@ void RecordingDesktop::Answer(MsgResult result) {
   answers.push_back([result](const MessageBoxRequest&) { return result; });
 }
 
-std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop) {
-  auto window = std::make_unique<MainWindow>(desktop);
+std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop) { return OpenWindow(desktop, korvel::DefaultSiteRoot()); }
+
+std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop, const std::string& built_in_site_root) {
+  auto window = std::make_unique<MainWindow>(desktop, built_in_site_root);
   window->show();
   QCoreApplication::sendPostedEvents();
   return window;
@@ -180,7 +182,20 @@ Controls::Controls(const MainWindow& window)
       kindTree(Child<QTreeWidget>(window, "kindTree")),
       expandButton(Child<QToolButton>(window, "expandButton")),
       collapseButton(Child<QToolButton>(window, "collapseButton")),
-      progressBar(Child<QProgressBar>(window, "progressBar")) {}
+      progressBar(Child<QProgressBar>(window, "progressBar")),
+      areaPicker(Child<AreaPicker>(window, "areaPicker")),
+      kindPicker(Child<KindPicker>(window, "kindPicker")) {}
+
+template <class Job>
+Job& JobOf(const MainWindow& window) {
+  auto* job = window.findChild<Job*>();
+  if (job == nullptr) qFatal("no job of that kind");
+  return *job;
+}
+
+HarvestJob& Harvest(const MainWindow& window) { return JobOf<HarvestJob>(window); }
+RefreshJob& Refresh(const MainWindow& window) { return JobOf<RefreshJob>(window); }
+bool Busy(const MainWindow& window) { return Harvest(window).running() || Refresh(window).running(); }
 
 void PickPrefecture(const MainWindow& window, int index) {
   QComboBox* box = Ui(window).prefectureBox;

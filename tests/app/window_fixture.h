@@ -84,6 +84,8 @@ class RecordingDesktop : public Desktop {
 
 // Creates the window on desktop and shows it, then lets its deferred start run.
 std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop);
+// The same with built_in_site_root standing for the build's own site root.
+std::unique_ptr<MainWindow> OpenWindow(Desktop& desktop, const std::string& built_in_site_root);
 
 // The window's controls, found by their object names as a user's tool would.
 struct Controls {
@@ -103,8 +105,15 @@ struct Controls {
   QToolButton* expandButton;
   QToolButton* collapseButton;
   QProgressBar* progressBar;
+  AreaPicker* areaPicker;
+  KindPicker* kindPicker;
 };
 inline Controls Ui(const MainWindow& window) { return Controls(window); }
+
+// The window's jobs; a window is busy while either runs.
+HarvestJob& Harvest(const MainWindow& window);
+RefreshJob& Refresh(const MainWindow& window);
+bool Busy(const MainWindow& window);
 
 // Picks a prefecture as the user does (the box's activated signal).
 void PickPrefecture(const MainWindow& window, int index);

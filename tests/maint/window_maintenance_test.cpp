@@ -100,12 +100,12 @@ class WindowMaintenanceTest : public QObject {
     auto window = OpenWindow(desktop);
 
     Ui(*window).refreshKindsButton->click();
-    QVERIFY(window->controller().refreshInProgress());
+    QVERIFY(Refresh(*window).running());
     QVERIFY(!Ui(*window).startButton->isEnabled());
     QVERIFY(!Ui(*window).refreshAreasButton->isEnabled());
     QVERIFY(Ui(*window).cancelButton->isEnabled());
     QVERIFY(!window->close());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Busy(*window), 30000);
 
     QVERIFY(window->isVisible());
     QVERIFY(!HasAddressRequest(site.Requests()));
@@ -134,7 +134,7 @@ class WindowMaintenanceTest : public QObject {
     Ui(*window).refreshAreasButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(site.Requests().size() >= 2, 30000);
     Ui(*window).cancelButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Busy(*window), 30000);
 
     QVERIFY(site.Requests().size() < 47);
     QCOMPARE(Rows(folder, kCities), before);
@@ -169,7 +169,7 @@ class WindowMaintenanceTest : public QObject {
     };
     QTRY_VERIFY_WITH_TIMEOUT(page_asked(), 30000);
     Ui(*window).cancelButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 10000);  // long before the page's 60 s
+    QTRY_VERIFY_WITH_TIMEOUT(!Busy(*window), 10000);  // long before the page's 60 s
 
     {
       std::lock_guard lock(mutex);
@@ -191,7 +191,7 @@ class WindowMaintenanceTest : public QObject {
 
     Ui(*window).refreshKindsButton->click();
     Ui(*window).refreshAreasButton->click();  // disabled while the first runs
-    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Busy(*window), 30000);
 
     QVERIFY(!HasAddressRequest(site.Requests()));
     QCOMPARE(desktop.shown.size(), std::size_t{1});
@@ -209,7 +209,7 @@ class WindowMaintenanceTest : public QObject {
     const QStringList before = Rows(folder, kCities);
 
     Ui(*window).refreshAreasButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->controller().busy(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Busy(*window), 30000);
 
     QCOMPARE(Rows(folder, kCities), before);
     QCOMPARE(desktop.shown.size(), std::size_t{1});
