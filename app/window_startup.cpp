@@ -54,9 +54,10 @@ void MainWindow::offerInterruptedRun() {
   // Another program is writing the file: its run is offered at a later start.
   if (probe.kind == ResumeAnswerKind::Held) return;
   if (probe.kind != ResumeAnswerKind::Resumable) {
-    const QString refusal = RefusalWorthSaying(probe);
     settings_.interrupted_run.clear();
-    if (!refusal.isEmpty())
+    // A file that is gone is forgotten without a word; one that no longer fits is said.
+    const QString refusal = RefusalWorthSaying(probe);
+    if (!refusal.isEmpty() && probe.refusal->kind != ResumeRefusalKind::FileMissing)
       desktop_.showMessage(this, {refusal, QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, true});
     return;
   }

@@ -285,6 +285,43 @@ class ResumeTest : public QObject {
     QVERIFY(scene.desktop.shown.empty());
   }
 
+  // An interrupted run whose file no longer fits its journal is not offered at
+  // start: a file changed since is said, a file gone is forgotten quietly.
+  void interruptedRunThatCannotGoOnIsNotOffered_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("rows added to the file") << "changed" << true;
+    QTest::newRow("file gone") << "gone" << false;
+  }
+  void interruptedRunThatCannotGoOnIsNotOffered() {
+    QFETCH(QString, change);
+    QFETCH(bool, said);
+    RunScene scene(Paced());
+    const Selection selection = FindSelection(scene.site);
+    QVERIFY(selection.kind >= 0);
+    SelectTokyo(*scene.window, {0, 1, 2, 3}, {selection.kind});
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("changed.csv"));
+    RunAndCancel(scene, path);
+    if (change == QStringLiteral("changed")) {
+      std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "\"a\",\r\n\"b\",\r\n";
+    } else {
+      std::filesystem::remove(path.toStdString());
+    }
+
+    Restart(scene, MsgResult::Yes);
+    QVERIFY(!Asked(scene.desktop, kOfferText));
+    QCOMPARE(scene.desktop.shown.size(), std::size_t(said ? 1 : 0));
+    if (said) {
+      QVERIFY2(scene.desktop.shown.front().text.startsWith(QStringLiteral("前回中断した取得処理は続きから取得できません。")),
+               qPrintable(scene.desktop.shown.front().text));
+    }
+    QVERIFY(RunEnded(*scene.window));
+    // Forgotten: the next start asks nothing.
+    Restart(scene, MsgResult::Yes);
+    QVERIFY(scene.desktop.shown.empty());
+  }
+
   // A journal of other kinds, other options, one that cannot be continued, or
   // one whose result file is gone: no question; the file and the journal go
   // and the run starts anew.
