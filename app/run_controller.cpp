@@ -120,18 +120,24 @@ void RunController::drawProgress() {
     emit progressChanged(done, total);
   }
   RunStatus status;
+  std::optional<QString> refresh_text;
   {
     std::lock_guard lock(news_mutex_);
     if (refreshInProgress()) {
       if (!news_) return;
       news_ = false;
-      emit refreshStatusChanged(QString::fromStdString(refresh_status_));
-      return;
+      refresh_text = QString::fromStdString(refresh_status_);
+    } else {
+      if (listing_) status.listing = ListingLineOf(*listing_);
+      status.wait = wait_;
+      // A wait counts down every second, and the time left moves with the run.
+      news_ = false;
     }
-    if (listing_) status.listing = ListingLineOf(*listing_);
-    status.wait = wait_;
-    // A wait counts down every second, and the time left moves with the run.
-    news_ = false;
+  }
+  // Signals go out with the lock let go: the engine's thread never waits for a slot.
+  if (refresh_text) {
+    emit refreshStatusChanged(*refresh_text);
+    return;
   }
   status.pairs_done = done;
   status.pairs_total = total;
@@ -143,9 +149,14 @@ void RunController::drawProgress() {
 
 void RunController::finishRun() {
   if (!worker_) return;
+  // The worker's thread returns right after its last call; it is joined once
+  // it has, so the window never waits for a thread the system has not run yet.
+  if (!worker_->Returned()) {
+    QTimer::singleShot(kJoinRetryMs, this, &RunController::finishRun);
+    return;
+  }
   draw_timer_.stop();
   drawProgress();
-  // The worker returns right after its last call.
   worker_->WaitFor();
   worker_.reset();
   korvel::RunReport report;
@@ -167,43 +178,58 @@ void RunController::startRefresh(RefreshTable table, std::filesystem::path datab
     refresh_status_.clear();
     news_ = false;
   }
+  refresh_returned_ = false;
   refresh_thread_ = std::thread([this, table, database_path = std::move(database_path),
                                  connection = std::move(connection), pause_ms] {
-    // A connection of its own: the window's stays on the window's thread.
-    korvel::Database database;
-    RefreshOutcome outcome;
-    outcome.table = table;
-    try {
-      if (!database.SetUp(database_path)) throw korvel::DbError("", "the database file is missing");
-      korvel::RefreshContext ctx(database);
-      ctx.site_root = connection.site_root;
-      ctx.proxy = connection.proxy;
-      ctx.pause_ms = pause_ms;
-      ctx.stop = &stop_requested_;
-      ctx.hooks.show_status = [this](const std::string& text) {
-        std::lock_guard lock(news_mutex_);
-        refresh_status_ = text;
-        news_ = true;
-      };
-      const korvel::RefreshResult result =
-          table == RefreshTable::Categories ? korvel::RefreshCategories(ctx) : korvel::RefreshAreas(ctx);
-      outcome.committed = result.committed;
-      outcome.cancelled = result.cancelled;
-      if (!result.committed && !result.cancelled) outcome.failed = result;
-    } catch (const std::exception& error) {
-      outcome.database_error = error.what();
-    }
+    const RefreshOutcome outcome = runRefresh(table, database_path, connection, pause_ms);
     {
       std::lock_guard lock(news_mutex_);
       refresh_outcome_ = outcome;
     }
     QMetaObject::invokeMethod(this, &RunController::finishRefresh, Qt::QueuedConnection);
+    refresh_returned_ = true;
   });
   draw_timer_.start();
 }
 
+// On the refresh's thread. Its database connection is closed (which may
+// write the database's log back) before the window hears of the end.
+RefreshOutcome RunController::runRefresh(RefreshTable table, const std::filesystem::path& database_path,
+                                         const Connection& connection, int pause_ms) {
+  RefreshOutcome outcome;
+  outcome.table = table;
+  try {
+    // A connection of its own: the window's stays on the window's thread.
+    korvel::Database database;
+    if (!database.SetUp(database_path)) throw korvel::DbError("", "the database file is missing");
+    korvel::RefreshContext ctx(database);
+    ctx.site_root = connection.site_root;
+    ctx.proxy = connection.proxy;
+    ctx.pause_ms = pause_ms;
+    ctx.stop = &stop_requested_;
+    ctx.hooks.show_status = [this](const std::string& text) {
+      std::lock_guard lock(news_mutex_);
+      refresh_status_ = text;
+      news_ = true;
+    };
+    const korvel::RefreshResult result =
+        table == RefreshTable::Categories ? korvel::RefreshCategories(ctx) : korvel::RefreshAreas(ctx);
+    outcome.committed = result.committed;
+    outcome.cancelled = result.cancelled;
+    if (!result.committed && !result.cancelled) outcome.failed = result;
+  } catch (const std::exception& error) {
+    outcome.database_error = error.what();
+  }
+  return outcome;
+}
+
 void RunController::finishRefresh() {
   if (!refresh_thread_.joinable()) return;
+  // Joined once the thread is returning, like the run's.
+  if (!refresh_returned_) {
+    QTimer::singleShot(kJoinRetryMs, this, &RunController::finishRefresh);
+    return;
+  }
   refresh_thread_.join();
   draw_timer_.stop();
   RefreshOutcome outcome;

@@ -91,6 +91,8 @@ class RunController : public QObject, private korvel::RunHost {
   void drawProgress();
   void finishRun();
   void finishRefresh();
+  RefreshOutcome runRefresh(RefreshTable table, const std::filesystem::path& database_path,
+                            const Connection& connection, int pause_ms);
   int secondsLeft();
 
   std::unique_ptr<korvel::HarvestWorker> worker_;
@@ -111,7 +113,11 @@ class RunController : public QObject, private korvel::RunHost {
   bool news_ = false;
   korvel::RunReport report_;
 
+  // How soon the end is looked at again when the thread that told it has not returned yet.
+  static constexpr int kJoinRetryMs = 1;
+
   std::thread refresh_thread_;
+  std::atomic<bool> refresh_returned_{false};
   RefreshOutcome refresh_outcome_;
   std::string refresh_status_;
 };
