@@ -153,7 +153,7 @@ WorkLeftNotice WorkLeft::Estimate(const CountPageCache& counts, long long reques
       planned_in_ended_pairs_ > 0 ? static_cast<double>(requests_in_ended_pairs_) / planned_in_ended_pairs_ : 1.0;
   double left = PlannedLeft() * per_planned;
   // The pair being read has made some of its requests already.
-  if (current_ >= 0 && !done_[current_]) {
+  if (current_ >= 0 && current_ < static_cast<int>(done_.size()) && !done_[current_]) {
     const double listed = listed_[current_] != kNotCounted ? listed_[current_]
                           : kind_n_[Kind(current_)] > 0    ? kind_sum_[Kind(current_)] / kind_n_[Kind(current_)]
                                                            : sum_ / n_;
