@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -179,6 +180,8 @@ TEST_F(DownloadTest, AZeroByteIsKeptWithEveryOtherByte) {
 // A page asked for compressed is kept decoded, and the size cap holds for the
 // decoded page however small its compressed form.
 TEST_F(DownloadTest, ACompressedPageIsKeptDecodedAndCappedDecoded) {
+  if ((curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) == 0)
+    GTEST_SKIP() << "this libcurl cannot decode compressed pages, so it never asks for them";
   std::string body;
   ASSERT_TRUE(Get(Url("/gzip"), body).ok());
   EXPECT_NE(accept_encoding_.find("gzip"), std::string::npos);
