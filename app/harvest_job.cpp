@@ -126,9 +126,14 @@ void HarvestJob::drawProgress() {
 
 void HarvestJob::finish() {
   if (!worker_) return;
+  // The worker's thread returns right after its last call; it is joined once
+  // it has, so the window never waits for a thread the system has not run yet.
+  if (!worker_->Returned()) {
+    QTimer::singleShot(kJoinRetryMs, this, &HarvestJob::finish);
+    return;
+  }
   draw_timer_.stop();
   drawProgress();
-  // The worker returns right after its last call: this joins a thread that has ended.
   worker_->WaitFor();
   worker_.reset();
   korvel::RunReport report;

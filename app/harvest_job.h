@@ -28,6 +28,8 @@ class HarvestJob : public QObject, private korvel::RunHost {
  public:
   // How often the window draws the run's progress.
   static constexpr int kDrawIntervalMs = 150;
+  // How soon the end is looked at again when the worker's thread has not returned yet.
+  static constexpr int kJoinRetryMs = 1;
 
   explicit HarvestJob(QObject* parent = nullptr);
   ~HarvestJob() override;  // stops and joins a worker still running

@@ -25,6 +25,7 @@ void RefreshJob::start(RefreshTable table, std::filesystem::path database_path, 
                        int pause_ms) {
   if (running()) return;
   stop_requested_ = false;
+  returned_ = false;
   {
     std::lock_guard lock(news_mutex_);
     status_.clear();
@@ -39,17 +40,19 @@ void RefreshJob::start(RefreshTable table, std::filesystem::path database_path, 
       outcome_ = outcome;
     }
     QMetaObject::invokeMethod(this, &RefreshJob::finish, Qt::QueuedConnection);
+    returned_ = true;
   });
   draw_timer_.start();
 }
 
 RefreshOutcome RefreshJob::rebuild(RefreshTable table, const std::filesystem::path& database_path,
                                    const korvel::Connection& connection, int pause_ms) {
-  // A connection of its own: the window's stays on the window's thread.
-  korvel::Database database;
   RefreshOutcome outcome;
   outcome.table = table;
   try {
+    // A connection of its own: the window's stays on the window's thread. It is
+    // closed (which may write the database's log back) before the window hears of the end.
+    korvel::Database database;
     if (!database.SetUp(database_path)) throw korvel::DbError("", "the database file is missing");
     korvel::RefreshContext ctx(database);
     ctx.site_root = connection.site_root;
@@ -85,7 +88,12 @@ void RefreshJob::drawStatus() {
 
 void RefreshJob::finish() {
   if (!thread_.joinable()) return;
-  // The thread posted this as its last act: the join waits for no work.
+  // Joined once the thread is returning, so the window never waits for a
+  // thread the system has not run yet.
+  if (!returned_) {
+    QTimer::singleShot(kJoinRetryMs, this, &RefreshJob::finish);
+    return;
+  }
   thread_.join();
   draw_timer_.stop();
   drawStatus();

@@ -44,6 +44,8 @@ class RefreshJob : public QObject {
  public:
   // How often the window draws the refresh's status.
   static constexpr int kDrawIntervalMs = 150;
+  // How soon the end is looked at again when the thread that told it has not returned yet.
+  static constexpr int kJoinRetryMs = 1;
 
   explicit RefreshJob(QObject* parent = nullptr);
   ~RefreshJob() override;  // stops and joins a refresh still running
@@ -68,6 +70,7 @@ class RefreshJob : public QObject {
 
   std::thread thread_;
   std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> returned_{false};
   QTimer draw_timer_;
 
   std::mutex news_mutex_;  // guards the status and the outcome below

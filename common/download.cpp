@@ -340,6 +340,11 @@ void SetUpHandle(Downloader::State* state) {
   curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, BeforeRequest);
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, state);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state->errbuf);
+  // Pages travel compressed when the HTTP library can decode them (a quarter of
+  // the bytes). The body callback gets the decoded bytes, so the size cap holds
+  // for the page itself, however small its compressed form.
+  if ((curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) != 0)
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 }
 
 // Advances the client's generator to the index of its next user agent.

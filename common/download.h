@@ -65,7 +65,7 @@ struct DownloadLimits {
   long connect_timeout_s = 30;
   long stall_timeout_s = 60;          // no byte received for this long
   long deadline_s = 120;              // the whole download, redirect hops included
-  std::size_t max_bytes = 32u << 20;  // body size cap
+  std::size_t max_bytes = 32u << 20;  // body size cap, of the decoded page when it came compressed
   long max_redirects = 10;
 };
 

@@ -21,6 +21,7 @@ constexpr const char* kHtml = "text/html; charset=UTF-8";
 thread_local Clock::time_point t_started;
 thread_local const char* t_fault = "-";
 thread_local bool t_logged = false;
+thread_local ContentCoding t_coding = ContentCoding::Identity;  // of the page answers, with --compress
 
 long long MicrosSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
@@ -41,10 +42,15 @@ DemoServer::DemoServer(SiteData data, ServerOptions options)
   http_->set_keep_alive_max_count(100000);  // a run keeps one connection for all its pages
   http_->set_tcp_nodelay(true);      // no Nagle wait on the last piece of a body over a kept-alive connection
 
-  http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+  http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     t_started = Clock::now();
     t_fault = "-";
     t_logged = false;
+    t_coding = options_.compress ? ChosenCoding(req.get_header_value("Accept-Encoding")) : ContentCoding::Identity;
+    // The site compresses its pages itself, and only when told to: a library
+    // built with zlib would otherwise compress every answer on its own. The
+    // request is the library's own object, not a constant one.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
@@ -177,6 +183,19 @@ bool DemoServer::RedirectElsewhere(const httplib::Request& req, httplib::Respons
   return true;
 }
 
+// A page of the site, compressed when the request asked for it and the site was told to.
+void DemoServer::SetPage(httplib::Response& res, std::string body) {
+  if (t_coding != ContentCoding::Identity) {
+    if (std::optional<std::string> compressed = Compressed(body, t_coding)) {
+      res.set_header("Content-Encoding", CodingName(t_coding));
+      res.set_content(std::move(*compressed), kHtml);
+      ++compressed_answers_;
+      return;
+    }
+  }
+  res.set_content(std::move(body), kHtml);
+}
+
 void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   if (options_.latency_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.latency_ms));
 
@@ -209,7 +228,7 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   ApplyListingFaults(req.path, answer);
   res.status = answer.status;
   if (!fault) {
-    res.set_content(std::move(answer.body), kHtml);
+    SetPage(res, std::move(answer.body));
     return;
   }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/compression.h"
 #include "demo/faults.h"
 #include "demo/request_log.h"
 #include "demo/site_data.h"
@@ -57,6 +58,8 @@ struct ServerOptions {
   WallKind notice_kind = WallKind::Notice;
   // Detail pages redirected (302) to another business's detail page.
   std::set<std::string> redirected_paths;
+  // Pages go compressed (gzip, else deflate) to a request that asks for it.
+  bool compress = false;
 };
 
 class DemoServer {
@@ -76,9 +79,12 @@ class DemoServer {
 
   const SiteModel& model() const { return model_; }
   const SiteData& data() const { return data_; }
+  // Pages answered compressed so far.
+  long long compressed_answers() const { return compressed_answers_; }
 
  private:
   void Handle(const httplib::Request& req, httplib::Response& res);
+  void SetPage(httplib::Response& res, std::string body);
   // Whether the site answers this request with nothing (an outage, a broken page).
   bool Unanswered(const std::string& path);
   // The body of a damaged answer due for path, once.
@@ -100,6 +106,7 @@ class DemoServer {
   std::mutex once_mutex_;
   std::set<std::string> damaged_paths_served_;
   std::atomic<long long> requests_{0};
+  std::atomic<long long> compressed_answers_{0};
   std::mutex outage_mutex_;
   std::optional<std::chrono::steady_clock::time_point> outage_start_;
   std::optional<std::chrono::steady_clock::time_point> notice_start_;  // under outage_mutex_

@@ -75,6 +75,8 @@ void AddPageOptions(CLI::App& app, DemoArgs& a) {
                  "KIND:PREFIX: paths beginning with PREFIX answer 200 with a page that is not theirs; KIND is "
                  "notice (maintenance), login or limit (access limit), e.g. notice:/spot/");
   app.add_flag("--bare-walls", options.bare_walls, "Wall pages without the site's layout, like a front server's own");
+  app.add_flag("--compress", options.compress,
+               "Answer pages compressed (gzip, else deflate) when the request asks for it");
   app.add_option("--notice-after", options.notice_after,
                  "A maintenance window begins at this request (from 1): every path answers 200 with the notice page")
       ->check(CLI::Range(0, 1 << 30));

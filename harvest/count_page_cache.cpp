@@ -19,6 +19,8 @@ void CountPageCache::Store(const std::string& prefecture, const std::string& cat
   }
   CountsByCity& kept = pages_[cat_code];
   for (auto& [city, count] : counts) kept[city] = count;
+  last_category_ = cat_code;
+  ++stores_;
 }
 
 }  // namespace korvel

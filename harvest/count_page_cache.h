@@ -31,8 +31,16 @@ class CountPageCache {
 
   size_t size() const { return pages_.size(); }
 
+  // How many pages were stored so far, and of which prefecture and category
+  // the last one was: who follows the counts reads only what is new.
+  long long Stores() const { return stores_; }
+  const std::string& Prefecture() const { return prefecture_; }
+  const std::string& LastCategory() const { return last_category_; }
+
  private:
   std::string prefecture_;
+  std::string last_category_;
+  long long stores_ = 0;
   std::map<std::string, CountsByCity> pages_;  // by category code
 };
 

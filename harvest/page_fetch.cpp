@@ -173,7 +173,6 @@ bool SiteAnswers(RunContext& ctx, const std::string& failing_address) {
     if (good.address == failing_address) continue;
     PageLines page;
     const Try probe = DownloadOnce(ctx, good.address, good.kind, ErrorStatus::Failed, page);
-    PauseFor(ctx.config.options.pace == Pace::FromStart ? 0 : ctx.config.pause_ms, ctx.config.stop);
     ctx.counters.unreachable_reason =
         probe.result == TryResult::Unrecognised ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
     return probe.result == TryResult::Page;
@@ -239,13 +238,13 @@ bool WaitForSite(RunContext& ctx, const std::string& failing_address) {
 
 PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, ErrorStatus error_status) {
   if (!ctx.downloader) ctx.downloader = std::make_unique<Downloader>(ctx.config.download_limits, ctx.config.proxy);
+  // The pause is waited before the next request, never after the last one.
   const bool from_start = ctx.config.options.pace == Pace::FromStart;
   ctx.downloader->SetMinimumGap(std::chrono::milliseconds(std::max(ctx.config.pause_ms, 0)), from_start);
   for (;;) {
     PageLines page;
     const Try attempt = TryPage(ctx, address, kind, error_status, page);
     if (attempt.result == TryResult::Stopped || ctx.StopRequested()) return {};
-    if (!from_start) PauseFor(ctx.config.pause_ms, ctx.config.stop);
     if (attempt.result == TryResult::Page) {
       // An error page read at the caller's wish proves nothing about the site.
       if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address, kind);

@@ -34,8 +34,10 @@ enum class ErrorStatus { ReadAsPage, Failed };
 // unreachable at its first transport failure or its first page of no known
 // kind; ctx.counters.unreachable_reason tells which.
 //
-// Every try is followed by at least ctx.config.pause_ms (cut short by a stop request)
-// unless the pace counts from request starts. A page that fails for good gives
+// Every request starts at least ctx.config.pause_ms after the previous answer
+// (or, with the pace from request starts, after the previous start): the run's
+// downloader waits before it sends, cut short by a stop request, so nothing
+// waits after a run's last request. A page that fails for good gives
 // no lines and is recorded in ctx with kind and ctx.pair.pair_label.
 PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind,
                     ErrorStatus error_status = ErrorStatus::Failed);

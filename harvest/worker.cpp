@@ -54,7 +54,10 @@ HarvestWorker::HarvestWorker(RunHost& host, RunInputs inputs) : host_(host), inp
 
 HarvestWorker::~HarvestWorker() { WaitFor(); }
 
-void HarvestWorker::Start() { thread_ = std::thread(&HarvestWorker::Execute, this); }
+void HarvestWorker::Start() {
+  returned_ = false;
+  thread_ = std::thread(&HarvestWorker::Execute, this);
+}
 
 void HarvestWorker::WaitFor() {
   if (thread_.joinable()) thread_.join();
@@ -63,30 +66,36 @@ void HarvestWorker::WaitFor() {
 void HarvestWorker::Execute() {
   report_ = RunReport{};
   const auto started = std::chrono::steady_clock::now();
-  // Nobody watches a long run: the computer must not sleep under it.
-  const platform::KeepAwake keep_awake("Korvel", "a harvest is running");
-  try {
-    RunHarvest();
-  } catch (const std::exception& e) {
-    report_.run_error = RunFailure{RunFailureKind::Internal, {}, e.what(), {}};
-  } catch (...) {
-    report_.run_error = RunFailure{RunFailureKind::Internal, {}, "unknown error", {}};
+  {
+    // Nobody watches a long run: the computer must not sleep under it.
+    const platform::KeepAwake keep_awake("Korvel", "a harvest is running");
+    try {
+      RunHarvest();
+    } catch (const std::exception& e) {
+      report_.run_error = RunFailure{RunFailureKind::Internal, {}, e.what(), {}};
+    } catch (...) {
+      report_.run_error = RunFailure{RunFailureKind::Internal, {}, "unknown error", {}};
+    }
+    // The closing steps run whatever happened above.
+    CloseResultFile();
+    // A result file deleted or replaced under the run has lost its rows.
+    if (!report_.file_error) {
+      if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
+    }
+    if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
+    if (inputs_.options.save_map && !report_.file_error && !report_.run_error) SaveMap();
+    ctx_.downloader.reset();  // closes the connection to the site
+    Report();
+    EndJournal();
+    journal_lock_.Release();
+    result_lock_.Release();
+    work_left_.reset();
   }
-  // The closing steps run whatever happened above.
-  CloseResultFile();
-  // A result file deleted or replaced under the run has lost its rows.
-  if (!report_.file_error) {
-    if (auto err = result_lock_.CheckStillInPlace()) report_.file_error = *err;
-  }
-  if (inputs_.options.save_workbook && !report_.file_error && !report_.run_error) SaveWorkbook();
-  if (inputs_.options.save_map && !report_.file_error && !report_.run_error) SaveMap();
-  ctx_.downloader.reset();  // closes the connection to the site
-  Report();
-  EndJournal();
-  journal_lock_.Release();
-  result_lock_.Release();
+  // Everything is let go before the last call: a host joining the thread
+  // after it waits for nothing but the return.
   report_.seconds_taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   host_.NotifyRunEnd(report_);
+  returned_ = true;
 }
 
 void HarvestWorker::Report() {

@@ -67,6 +67,9 @@ class HarvestWorker {
   void Start();
   void Terminate() { terminated_ = true; }  // the stop request
   void WaitFor();
+  // Whether the run's thread has made its last call and is returning: a host
+  // that must not wait joins it only then.
+  bool Returned() const { return returned_; }
 
  private:
   void Execute();
@@ -93,6 +96,7 @@ class HarvestWorker {
   RunHost& host_;
   RunInputs inputs_;
   std::atomic<bool> terminated_{false};
+  std::atomic<bool> returned_{false};
   ResultFile csv_file_;
   RunJournal journal_;
   platform::FileLock result_lock_;   // held for the run

@@ -6,7 +6,6 @@
 #include "common/download.h"
 #include "common/encoding.h"
 #include "common/page_lines.h"
-#include "common/pause.h"
 #include "platform/debug_output.h"
 
 namespace korvel {
@@ -45,6 +44,7 @@ bool RefreshRun::Over() {
 std::optional<PageLines> RefreshRun::Fetch(const std::string& path) {
   if (Over()) return std::nullopt;
   const std::string address = ctx_.site_root + path;
+  // The pause goes before each request, so none follows the last page.
   downloader_.SetMinimumGap(std::chrono::milliseconds(std::max(ctx_.pause_ms, 0)));
   std::string body;
   const DownloadResult download = downloader_.Get(address, body, ctx_.stop);
@@ -52,7 +52,6 @@ std::optional<PageLines> RefreshRun::Fetch(const std::string& path) {
     fetch_failed_ = result_.cancelled = true;
     return std::nullopt;
   }
-  PauseFor(ctx_.pause_ms, ctx_.stop);
   if (FetchFailed(download)) {
     fetch_failed_ = true;
     result_.failed_page = address;

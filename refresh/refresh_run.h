@@ -25,7 +25,7 @@ struct RefreshContext {
   explicit RefreshContext(Database& connection) : database(connection) {}
   Database& database;
   std::string site_root;  // "http://host/"
-  int pause_ms = 0;       // after each download (and before each redirect hop)
+  int pause_ms = 0;       // between downloads (and before each redirect hop)
   ProxyChoice proxy;      // how the command connects
   // The one way to stop a rebuild: heard between pages, in a pause and within
   // a second in a download; the rebuild then rolls back. May be null.

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Builds in Release (build-bench/), measures the benchmark figures against the local demo site and
+"""Builds in Release (build-bench/), or takes a build already made (--build DIR), measures the benchmark figures against the local demo site and
 prints them as one table with their guards and goals; exits 1 when a figure crosses its guard (the line a
 regression crosses). A goal not reached yet is shown beside the guard and never fails the bench.
 With --record the table, the machine and the date also replace the latest table in bench/README.md;
---figures 5,12 measures only those figures (and records nothing).
+--figures 5,12 measures only those figures (and records nothing); --build DIR measures the programs of
+DIR/bin as they are, without building.
 Figures are ratios taken within one invocation, because these machines are noisy.
 
 Each figure is one function returning a Figure; runs that several figures read (the harvest at the
@@ -25,7 +26,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build-bench"
-BIN = BUILD / "bin"
+BIN = BUILD / "bin"  # the programs measured; --build DIR points it at DIR/bin
 TARGETS = ["korvel-cli", "korvel-demo-site", "korvel_shipped_db", "korvel-bench-scan",
            "korvel-bench-window-calls", "korvel-bench-pipeline"]
 README = ROOT / "bench" / "README.md"
@@ -37,6 +38,10 @@ WARDS = ["千代田区", "中央区", "港区", "新宿区", "文京区", "台�
 WARD_KINDS = ["ramen", "konbini", "cafe", "sushi", "drugstore", "izakaya", "yakiniku"]
 # All of Tokyo x 6 kinds: about 1,000 rows.
 SMALL_KINDS = ["ramen", "konbini", "cafe", "sushi", "drugstore", "izakaya"]
+# One genre over one prefecture and over 24: whether the cost per request grows with the selection.
+GROWTH_GENRE = "gou"
+GROWTH_SMALL = ["13"]
+GROWTH_LARGE = [f"{p:02d}" for p in range(1, 25)]
 # All of Tokyo x 5 kinds: the run options, repeat harvests and counts.
 TOKYO_FIVE = ["--prefs", "13", "--kind", "ramen", "--kind", "konbini", "--kind", "cafe", "--kind", "sushi",
               "--kind", "izakaya"]
@@ -181,7 +186,7 @@ class Bench:
         say("2/6 harvest of about 1,000 rows at pause 0")
         small = self.harvest(site, "--prefs", "13", *[a for k in SMALL_KINDS for a in ("--kind", k)],
                              "--pause", "0")
-        ours, keep_alive, closing, large = [], [], [], []
+        ours, keep_alive, closing, large, our_cpu, curl_cpu = [], [], [], [], [], []
         for round_ in (1, 2, 3):
             say(f"3/6 harvest of about 10,000 rows at pause 0, then curl on its addresses (round {round_} of 3)")
             run = self.harvest(site, "--prefs", "13", "14", "27", "--genre", "gou", "--genre", "sho",
@@ -189,10 +194,13 @@ class Bench:
             large.append(run)
             paths = site.paths()
             ours.append(len(paths) / run.wall)
+            our_cpu.append(run.cpu / len(paths))
             config = self.work / "curl.cfg"
             config.write_text("".join(f'url = "{site.root.rstrip("/")}{p}"\noutput = "/dev/null"\n'
                                       for p in paths))
-            keep_alive.append(len(paths) / measure(["curl", "--silent", "--show-error", "--config", config]).wall)
+            curl = measure(["curl", "--silent", "--show-error", "--config", config])
+            keep_alive.append(len(paths) / curl.wall)
+            curl_cpu.append(curl.cpu / len(paths))
             # For reference: curl closing its connection after each page.
             closing.append(len(paths) / measure(["curl", "--silent", "--show-error", "--header",
                                                  "Connection: close", "--config", config]).wall)
@@ -200,7 +208,8 @@ class Bench:
         # cut into lines, then with the scans.
         stages = measure([BIN / "korvel-bench-pipeline", "--site", site.root, "--paths", site.log]).output
         stages = dict(line.split("\t", 1) for line in stages.splitlines() if "\t" in line)
-        return small, large, len(paths), ours, keep_alive, closing, stages
+        cpu = (statistics.median(our_cpu), statistics.median(curl_cpu))
+        return small, large, len(paths), ours, keep_alive, closing, stages, cpu
 
     @functools.cached_property
     def scans(self):
@@ -235,6 +244,17 @@ class Bench:
                                      self.first_csv)
         return first, first_requests, same, same_paths, following_run, following.paths()
 
+    def pairs(self, prefectures, genre):
+        """Municipalities of the prefectures x kinds of the genre, as the reference database lists them."""
+        cities = sum(len(self.cli("list", "cities", str(int(p))).output.splitlines()) for p in prefectures)
+        kinds, in_genre = 0, False
+        for line in self.cli("list", "categories").output.splitlines():
+            if not line.startswith("  "):
+                in_genre = line.split("\t")[0] == genre
+            elif in_genre:
+                kinds += 1
+        return cities * kinds
+
     @property
     def first_csv(self):
         return self.work / "first.csv"
@@ -257,11 +277,12 @@ def figure_1(bench):
 
 
 def figure_2(bench):
-    _, _, pages, ours, keep_alive, closing, stages = bench.pipeline
+    _, _, pages, ours, keep_alive, closing, stages, (our_cpu, curl_cpu) = bench.pipeline
     mine, theirs = statistics.median(ours), statistics.median(keep_alive)
     ratio = round(mine / theirs, 3)
     return Figure(2, "korvel-cli pages/s / curl pages/s, pause 0", f"{ratio:.3f}", ">= 0.9", ratio >= 0.9,
-                  f"{mine:.0f} pages/s beside curl's {theirs:.0f} ({pages} pages, median of 3; curl closing its "
+                  f"{mine:.0f} pages/s beside curl's {theirs:.0f} ({pages} pages, median of 3; CPU per page "
+                  f"{our_cpu * 1e6:.0f} µs beside curl's {curl_cpu * 1e6:.0f} µs, {our_cpu / curl_cpu:.2f} x; curl closing its "
                   f"connection after each page {statistics.median(closing):.0f}); stages alone: download "
                   f"{stages.get('download', '?')}, + cut into lines {stages.get('cut into lines', '?')}, + scans "
                   f"{stages.get('scan', '?')} pages/s")
@@ -308,20 +329,36 @@ def figure_5(bench):
                   f"{small.peak_kb // 1024} MB for {small.rows} rows, {large_kb // 1024} MB for {large[-1].rows} rows")
 
 
-def figure_6(bench):
-    say("5/6 the window thread during a run and a refresh")
+def window_blocks():
+    """One run of korvel-bench-window-calls: the longest block with where it came, and the run's and the refresh's."""
     out = measure([BIN / "korvel-bench-window-calls"], stderr=subprocess.DEVNULL).output
     longest = re.search(r"^longest\t([0-9.]+)\t(.*)$", out, re.M)
     run = re.search(r"^run: .*longest block of the window.s thread ([0-9.]+) ms", out, re.M)
     refresh = re.search(r"^refresh .*longest block of the window.s thread ([0-9.]+) ms", out, re.M)
     if not (longest and run and refresh):
         sys.exit("korvel-bench-window-calls gave no figure:\n" + out)
-    ms = float(longest.group(1))
-    return Figure(6, "longest time the window thread is kept from its events", f"{longest.group(1)} ms", "< 16 ms",
-                  ms < 16,
-                  f"longest during the {longest.group(2)}; run (started by a click, all 47 prefectures x 3 kinds, "
-                  f"cancelled after 300 pairs, pause 0) {run.group(1)} ms; area refresh against a site stalling "
-                  f"each page 30 s, cancelled after 5 s, {refresh.group(1)} ms; the worker never waits for the window")
+    return float(longest.group(1)), longest.group(2), float(run.group(1)), float(refresh.group(1))
+
+
+def figure_6(bench):
+    say("5/6 the window thread during a run and a refresh, then again with every CPU kept busy")
+    quiet = window_blocks()
+    # Under load: one busy process per CPU beside the window, as other programs would be.
+    load = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 1)]
+    try:
+        loaded = window_blocks()
+    finally:
+        for process in load:
+            process.kill()
+            process.wait()
+    worst = max(quiet, loaded)
+    return Figure(6, "longest time the window thread is kept from its events", f"{worst[0]:.3f} ms", "< 16 ms",
+                  worst[0] < 16,
+                  f"longest during the {worst[1]}{' under load' if worst is loaded else ''}; run (started by a click, "
+                  f"all 47 prefectures x 3 kinds, cancelled after 300 pairs, pause 0) {quiet[2]:.3f} ms, under load "
+                  f"{loaded[2]:.3f} ms; area refresh against a site stalling each page 30 s, cancelled after 5 s, "
+                  f"{quiet[3]:.3f} ms, under load {loaded[3]:.3f} ms (load: {os.cpu_count()} busy processes); the "
+                  f"worker never waits for the window")
 
 
 def figure_7(bench):
@@ -458,9 +495,29 @@ def figure_16(bench):
                   f"{plain.rows} new rows either way")
 
 
+def figure_17(bench):
+    # The same genre over one prefecture and over 24 at pause 0: CPU per request of the whole process, and its
+    # peak memory, should not depend on how many pairs the run holds.
+    site = bench.site("growth", 0)
+    runs = []
+    for prefs in (GROWTH_SMALL, GROWTH_LARGE):
+        say(f"extra: CPU per request, {len(prefs)} prefecture(s) x genre {GROWTH_GENRE} at pause 0")
+        run = bench.harvest(site, "--prefs", *prefs, "--genre", GROWTH_GENRE, "--pause", "0",
+                            out=bench.work / "growth.csv")
+        runs.append((run, len(site.paths()), bench.pairs(prefs, GROWTH_GENRE)))
+    (small, small_requests, small_pairs), (large, large_requests, large_pairs) = runs
+    small_us, large_us = small.cpu / small_requests * 1e6, large.cpu / large_requests * 1e6
+    ratio = round(large_us / small_us, 2)
+    return Figure(17, f"CPU per request, 24 prefectures / 1 prefecture (genre {GROWTH_GENRE}, pause 0)",
+                  f"{ratio:.2f}", "<= 1.5", ratio <= 1.5,
+                  f"{large_us:.0f} µs for {large_requests} requests ({large_pairs} pairs, peak "
+                  f"{large.peak_kb / 1024:.1f} MB) beside {small_us:.0f} µs for {small_requests} requests "
+                  f"({small_pairs} pairs, peak {small.peak_kb / 1024:.1f} MB)", "<= 1.1", ratio <= 1.1)
+
+
 # The table's rows, in order. A new figure is a function above and a line here.
 FIGURES = [figure_1, figure_2, figure_3, figure_4, figure_5, figure_6, figure_7, figure_8, figure_9, figure_10,
-           figure_11, figure_12, figure_13, figure_14, figure_15, figure_16]
+           figure_11, figure_12, figure_13, figure_14, figure_15, figure_16, figure_17]
 
 
 def table(figures):
@@ -501,6 +558,24 @@ def record(text):
                       f"{text}\n")
 
 
+def use_build(directory):
+    """Measures the programs of a build already made, after checking that each is there."""
+    global BIN
+    BIN = Path(directory).resolve() / "bin"
+    programs = [t for t in TARGETS if not t.endswith("_db")]
+    missing = [p for p in programs if not (BIN / p).is_file()] + ([] if (BIN / "db").is_dir() else ["db/"])
+    if missing:
+        sys.exit(f"scripts/bench: {BIN} lacks {', '.join(missing)}")
+
+
+def option_value(argv, name):
+    """The value after NAME in argv, None when NAME is not given, "" when it has no value."""
+    if name not in argv:
+        return None
+    at = argv.index(name)
+    return argv[at + 1] if at + 1 < len(argv) else ""
+
+
 def chosen_figures(argv):
     """The figure functions the arguments choose (all without --figures), or an error text."""
     if "--figures" not in argv:
@@ -514,19 +589,25 @@ def chosen_figures(argv):
 
 
 def main(argv):
-    usage = ("usage: scripts/bench [--record | --figures N,N...]   (--record also writes the table into "
-             "bench/README.md; --figures measures only those figures)")
+    usage = ("usage: scripts/bench [--record | --figures N,N...] [--build DIR]   (--record also writes the table "
+             "into bench/README.md; --figures measures only those figures; --build measures DIR/bin as built)")
     if any(a in ("-h", "--help") for a in argv):
         print(usage)
         return 0
     chosen, error = chosen_figures(argv)
-    unknown = [a for i, a in enumerate(argv) if a not in ("--record", "--figures") and
-               not (i > 0 and argv[i - 1] == "--figures")]
+    given_build = option_value(argv, "--build")
+    unknown = [a for i, a in enumerate(argv) if a not in ("--record", "--figures", "--build") and
+               not (i > 0 and argv[i - 1] in ("--figures", "--build"))]
+    if given_build == "":
+        error = error or "--build takes a build folder"
     if unknown or error or ("--record" in argv and "--figures" in argv):
         reason = error or (f'unknown argument "{unknown[0]}"' if unknown else "--record takes the whole table")
         print(f"scripts/bench: {reason} ({usage})", file=sys.stderr)
         return 2
-    build()
+    if given_build:
+        use_build(given_build)
+    else:
+        build()
     with tempfile.TemporaryDirectory() as work:
         bench = Bench(Path(work))
         try:

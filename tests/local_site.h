@@ -91,6 +91,7 @@ class DemoSite {
   int port() const { return port_; }
   const demo::SiteModel& model() const { return server_->model(); }
   const demo::SiteData& data() const { return server_->data(); }
+  long long compressed_answers() const { return server_->compressed_answers(); }
 
   // path without the leading "/", as the scanners append it to the site root.
   Fetched Get(const std::string& path) const {

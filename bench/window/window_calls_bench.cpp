@@ -47,15 +47,20 @@ class Heartbeat {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const auto now = Clock::now();
       const double gap = std::chrono::duration<double, std::milli>(now - last_).count() - 1.0;
-      longest_ms_ = std::max(longest_ms_, gap);
+      if (gap > longest_ms_) {
+        longest_ms_ = gap;
+        longest_at_ms_ = std::chrono::duration<double, std::milli>(last_ - started_).count();
+      }
       last_ = now;
     });
   }
   void Start() {
-    longest_ms_ = 0;
-    last_ = Clock::now();
+    longest_ms_ = longest_at_ms_ = 0;
+    started_ = last_ = Clock::now();
     timer_.start();
   }
+  // When the longest gap began, from Start.
+  double LongestAtMs() const { return longest_at_ms_; }
   double Stop() {
     timer_.stop();
     return longest_ms_;
@@ -63,8 +68,9 @@ class Heartbeat {
 
  private:
   QTimer timer_;
-  Clock::time_point last_;
+  Clock::time_point started_, last_;
   double longest_ms_ = 0;
+  double longest_at_ms_ = 0;
 };
 
 // Runs the event loop until done() holds, as the program runs it.
@@ -194,25 +200,29 @@ int main(int argc, char** argv) {
     }
     LoopUntil([&] { return !window.runInProgress(); });
     const double run_ms = heartbeat.Stop();
+    const double run_at_ms = heartbeat.LongestAtMs();
     const double run_s = std::chrono::duration<double>(Clock::now() - started).count();
     const korvel::RunReport& report = window.lastReport();
-    std::printf("run: %d requests, %d rows, %.1f s; longest block of the window's thread %.3f ms "
-                "(the start click itself: %.3f ms)\n",
-                report.requests, report.rows_written, run_s, run_ms, click_ms);
+    std::printf("run: %d requests, %d rows, %.1f s; longest block of the window's thread %.3f ms, %.0f ms "
+                "after the click (the start click itself: %.3f ms)\n",
+                report.requests, report.rows_written, run_s, run_ms, run_at_ms, click_ms);
 
     // The refresh against a site that stalls every page, cancelled after a while.
     korvel::SetSiteRoot("http://127.0.0.1:" + std::to_string(stalled_port) + "/");
     heartbeat.Start();
     const auto refresh_started = Clock::now();
     Find<QPushButton>(window, "refreshAreasButton")->click();
+    const double refresh_click_ms = std::chrono::duration<double, std::milli>(Clock::now() - refresh_started).count();
     LoopUntil([&] { return Clock::now() - refresh_started > std::chrono::seconds(refresh_seconds); });
-    const double responsive_ms = heartbeat.Stop();
     cancel->click();
     LoopUntil([&] { return !window.runInProgress() && !window.findChild<korvel::app::RefreshJob*>()->running(); });
+    // The cancel and the refresh's end are the window's too.
+    const double responsive_ms = heartbeat.Stop();
+    const double refresh_at_ms = heartbeat.LongestAtMs();
     const double refresh_s = std::chrono::duration<double>(Clock::now() - refresh_started).count();
     std::printf("refresh against a site stalling each page 30 s: cancelled after %d s, ended after %.1f s; "
-                "longest block of the window's thread %.3f ms\n",
-                refresh_seconds, refresh_s, responsive_ms);
+                "longest block of the window's thread %.3f ms, %.0f ms after the click (the click itself: %.3f ms)\n",
+                refresh_seconds, refresh_s, responsive_ms, refresh_at_ms, refresh_click_ms);
     std::printf("the worker's longest wait for the window: none (its calls set counters and a guarded text)\n");
     const bool run_longer = run_ms >= responsive_ms;
     std::printf("longest\t%.3f\t%s\n", std::max(run_ms, responsive_ms), run_longer ? "run" : "refresh");

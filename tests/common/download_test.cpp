@@ -1,9 +1,11 @@
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -71,6 +73,16 @@ class DownloadTest : public ::testing::Test {
     server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(5000, 'x'), "text/plain");
     });
+    // 2 MiB of zeros in a few kilobytes of gzip, answered only to a request that asks for gzip.
+    server_.Get("/gzip", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mu_);
+        accept_encoding_ = req.get_header_value("Accept-Encoding");
+      }
+      if (accept_encoding_.find("gzip") == std::string::npos) return;
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(Gzip(std::string(2u << 20, '\0')), "application/octet-stream");
+    });
     server_.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
       std::this_thread::sleep_for(std::chrono::seconds(3));
       res.set_content("late", "text/plain");
@@ -96,6 +108,19 @@ class DownloadTest : public ::testing::Test {
     server_.stop();
     thread_.join();
   }
+  static std::string Gzip(const std::string& plain) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(plain.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    return out;
+  }
   DownloadResult Get(const std::string& url, std::string& body, const std::atomic<bool>* stop = nullptr) {
     return downloader_->Get(url, body, stop);
   }
@@ -115,6 +140,7 @@ class DownloadTest : public ::testing::Test {
   std::unique_ptr<Downloader> downloader_ = std::make_unique<Downloader>();
   std::mutex mu_;
   std::vector<std::string> agents_;
+  std::string accept_encoding_;
   std::vector<std::chrono::steady_clock::time_point> hops_;
 };
 
@@ -149,6 +175,22 @@ TEST_F(DownloadTest, AZeroByteIsKeptWithEveryOtherByte) {
   std::string body;
   ASSERT_TRUE(Get(Url("/zero"), body).ok());
   EXPECT_EQ(body, std::string(500, 'a') + '\0' + std::string(499, 'b') + std::string(500, 'c'));
+}
+
+// A page asked for compressed is kept decoded, and the size cap holds for the
+// decoded page however small its compressed form.
+TEST_F(DownloadTest, ACompressedPageIsKeptDecodedAndCappedDecoded) {
+  if ((curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) == 0)
+    GTEST_SKIP() << "this libcurl cannot decode compressed pages, so it never asks for them";
+  std::string body;
+  ASSERT_TRUE(Get(Url("/gzip"), body).ok());
+  EXPECT_NE(accept_encoding_.find("gzip"), std::string::npos);
+  EXPECT_NE(accept_encoding_.find("deflate"), std::string::npos);
+  EXPECT_EQ(body, std::string(2u << 20, '\0'));
+  Limit(&DownloadLimits::max_bytes, 1u << 20);
+  const DownloadResult capped = Get(Url("/gzip"), body);
+  EXPECT_EQ(capped.error, DownloadError::TooLarge);
+  EXPECT_TRUE(body.empty());
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoPageAndSayWhy) {
