@@ -55,6 +55,7 @@ void MainWindow::finishRun(const RunReport& report) {
   busy_cursor_ = false;
   end_facts_ = {CanGoOn(result_path_)};
   if (!end_facts_.can_go_on) settings_.interrupted_run.clear();
+  saveSession();
   // A close confirmed during the run: the settings are kept and the program ends.
   if (close_after_run_) return endProgram();
   last_outcome_ = report.outcome;

@@ -223,8 +223,10 @@ void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
   inputs.site_wait_base_ms = site.site_wait_base_ms;
   last_report_ = RunReport{};
   cancel_requested_ = false;
-  // Until it ends well, this is the run to offer at the next start.
+  // Until it ends well, this is the run to offer at the next start, with its
+  // selection: kept now, so a killed program offers it too.
   settings_.interrupted_run = result_path_;
+  saveSession();
   QApplication::setOverrideCursor(Qt::BusyCursor);
   busy_cursor_ = true;
   setLocked(true);
@@ -260,7 +262,8 @@ void MainWindow::setLocked(bool locked) {
 void MainWindow::onOptionsClicked() {
   // The options belong to the next run; a running one keeps its own.
   if (controller_->busy()) return;
-  EditRunOptions(this, desktop_, settings_.options, settings_.connection);
+  // Kept at once: a crash keeps them, and the command line reads 接続先 now.
+  if (EditRunOptions(this, desktop_, settings_.options, settings_.connection)) saveSession();
 }
 
 void MainWindow::onCancelClicked() {

@@ -267,8 +267,8 @@ class RunEndTest : public QObject {
     const std::vector<std::string> none, result{"一覧 (1).csv"};
     QCOMPARE(FilesIn(out), answer == QStringLiteral("Yes, file gone") ? none : result);
     VerifyDatabaseFolderUntouched(scene);
-    // Ending a run does not write the settings.
-    QVERIFY(!std::filesystem::exists(scene.folder.SettingsFile()));
+    // The run kept the session as it started and ended: a whole run leaves no run to offer.
+    QVERIFY2(scene.folder.ReadSettings().find("InterruptedRun=\r\n") != std::string::npos, scene.folder.ReadSettings().c_str());
     VerifyWorkerJoined(*scene.window);
   }
 
