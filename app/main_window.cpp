@@ -12,6 +12,7 @@
 
 #include "app/desktop.h"
 #include "app/run_controller.h"
+#include "app/shown_path.h"
 
 namespace korvel::app {
 
@@ -47,12 +48,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       event->accept();
       return;
     }
-    const MsgResult answer =
-        desktop_.showMessage(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
+    const std::optional<MsgResult> answer =
+        askDuringRun({QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+                      MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
     if (answer != MsgResult::Yes) return;
     close_after_run_ = true;
-    // The run may have ended while the question was open.
+    // The run may have stopped, its end not yet told.
     if (!controller_->runInProgress()) return endProgram();
     controller_->requestStop();
   });
@@ -84,7 +85,7 @@ void MainWindow::showError(const std::exception& error) {
   // the user needs the file, not the statement.
   if (const auto* db_error = dynamic_cast<const DbError*>(&error); db_error && !db_error->file().empty()) {
     desktop_.showMessage(this, {QStringLiteral("DBファイルが壊れているか、正しいDBファイルではありません。\n") +
-                                    QString::fromStdU16String(db_error->file().u16string()) +
+                                    ShownPath(db_error->file()) +
                                     QStringLiteral("\n管理者に確認してください。"),
                                 ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
     return;

@@ -148,6 +148,9 @@ class MainWindow : public QWidget {
   void backToIdle(const korvel::RunReport& report);
   void openResultFile();
   void endProgram();
+  // A question about the running run (run_questions.cpp): the answer, or nothing
+  // when the run ended meanwhile; the question is then withdrawn and the end told.
+  std::optional<MsgResult> askDuringRun(const MessageBoxRequest& question);
 
   // Error display: a failure escaping a handler is shown and the handler abandoned.
   template <class Handler>
@@ -192,6 +195,8 @@ class MainWindow : public QWidget {
   korvel::RunReport last_report_;
   RunEndFacts end_facts_;  // what the end of the last run was told beside its report
   bool cancel_requested_ = false;
+  bool asking_during_run_ = false;
+  std::optional<korvel::RunReport> ended_while_asking_;
   bool close_after_run_ = false;
   bool taskbar_progress_ = false;
   bool busy_cursor_ = false;

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/run_controller.h"
 #include "app/run_messages.h"
+#include "app/shown_path.h"
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
 #include "harvest/run_journal.h"
@@ -46,6 +47,13 @@ void MainWindow::onRunStatus(const RunStatus& status) {
 }
 
 void MainWindow::onRunEnded(const RunReport& report) {
+  // Never beside an open question about the run: it is withdrawn, and the end
+  // is told once it has closed.
+  if (asking_during_run_) {
+    ended_while_asking_ = report;
+    desktop_.withdrawQuestion();
+    return;
+  }
   guarded([this, &report] { finishRun(report); });
 }
 
@@ -101,7 +109,7 @@ void MainWindow::openResultFile() {
   }
   if (!desktop_.openWithAssociatedProgram(path)) {
     desktop_.showMessage(this, {QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"),
-                                QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
+                                QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, ShownPath(path)});
   }
 }
 

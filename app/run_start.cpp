@@ -23,6 +23,7 @@
 #include "app/result_file_name.h"
 #include "app/run_controller.h"
 #include "app/save_dialog.h"
+#include "app/site_check.h"
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
 #include "harvest/gone_businesses.h"
@@ -126,9 +127,16 @@ void MainWindow::onStartClicked() {
       return;
     }
     // A hand-edited SiteRoot or Proxy in krv.ini that cannot be used (the dialog refuses them).
-    if (CheckConnection(ChooseConnection({}, settings_.connection))) {
+    const Connection connection = ChooseConnection({}, settings_.connection);
+    if (CheckConnection(connection)) {
       desktop_.showMessage(this, ErrorNotice(QStringLiteral(
                                      "接続先の設定が正しくありません。\n「オプション」の「接続先」と「プロキシ」を確認してください。")));
+      return;
+    }
+    // No site set and nothing at the build's address: said now, before any file is chosen.
+    if (NoSiteSet(connection) && !SomethingAnswersAt(connection)) {
+      if (desktop_.showMessage(this, NoSiteMessage(QString::fromStdString(DefaultSiteRoot()))) == MsgResult::Yes)
+        QMetaObject::invokeMethod(this, &MainWindow::onOptionsClicked, Qt::QueuedConnection);
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.
@@ -274,10 +282,10 @@ void MainWindow::onCancelClicked() {
     }
     // A stop request already pending: the run's end finishes it, once.
     if (!controller_->runInProgress() || controller_->stopRequested()) return;
-    const MsgResult answer = desktop_.showMessage(this, {QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                                                         QStringLiteral("中断確認"), MsgIcon::Question, MsgButtons::YesNo,
-                                                         MsgResult::Yes, true});
-    // The run may have ended while the question was open.
+    const std::optional<MsgResult> answer =
+        askDuringRun({QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
+                      MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
+    // The run may have stopped, its end not yet told.
     if (answer != MsgResult::Yes || !controller_->runInProgress()) return;
     cancel_requested_ = true;
     controller_->requestStop();
