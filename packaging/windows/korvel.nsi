@@ -176,11 +176,15 @@ Section "Uninstall"
   Delete "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk"
   Delete "$INSTDIR\uninstall.exe"
   ; Run in place (_?=), the uninstaller cannot delete its own file: it moves it out of the way, to
-  ; the temporary folder, so the program's folder goes.
+  ; the temporary folder; where the system refuses that, a hidden command removes it, and the
+  ; folder when nothing else is left, once this process has ended.
   ${If} ${FileExists} "$INSTDIR\uninstall.exe"
     GetTempFileName $1
     Delete $1
     Rename "$INSTDIR\uninstall.exe" $1
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    ExecShell "" "$SYSDIR\cmd.exe" '/c ping -n 3 127.0.0.1 >nul & del /f /q "$INSTDIR\uninstall.exe" & rmdir "$INSTDIR"' SW_HIDE
   ${EndIf}
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
