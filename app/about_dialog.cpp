@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "app/shown_path.h"
 #include "common/program_paths.h"
 #include "platform/path_text.h"
 
@@ -19,7 +20,7 @@ QString NoticesText() {
   if (path.empty()) return QStringLiteral("ライセンス情報のファイルが見つかりません。");
   QFile file(QString::fromStdString(platform::PathToUtf8(path)));
   if (!file.open(QIODevice::ReadOnly))
-    return QStringLiteral("ライセンス情報のファイルを読めません: ") + file.fileName();
+    return QStringLiteral("ライセンス情報のファイルを読めません: ") + ShownPath(path);
   QString text = QString::fromUtf8(file.readAll());
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
   return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // the Windows file's line ends

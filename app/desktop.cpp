@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 
 #include "platform/open_file.h"
 #include "platform/path_text.h"
@@ -10,6 +11,10 @@ namespace korvel::app {
 
 MsgResult Desktop::showMessage(QWidget* parent, const MessageBoxRequest& request) {
   return ShowMessageBox(parent, request);
+}
+
+void Desktop::withdrawQuestion() {
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(QMessageBox::No);
 }
 
 std::optional<QString> Desktop::askSaveFileName(QWidget* parent, const SaveDialogRequest& request) {

@@ -24,6 +24,9 @@ class Desktop {
 
   // Shows the box and returns the answer.
   virtual MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request);
+  // Closes the box open now, as its No or Cancel would: a question that no
+  // longer applies (the run it asked about has ended).
+  virtual void withdrawQuestion();
   // The chosen full path, or nothing when the user cancels.
   virtual std::optional<QString> askSaveFileName(QWidget* parent, const SaveDialogRequest& request);
   // Earlier result files to pass over the businesses of; empty when the user cancels.

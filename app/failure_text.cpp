@@ -1,5 +1,6 @@
 #include "app/failure_text.h"
 
+#include "app/shown_path.h"
 #include "platform/path_text.h"
 #include "platform/system_error_text.h"
 
@@ -145,7 +146,7 @@ QString FetchFailureText(const korvel::DownloadFailure& failure, long http_statu
 }
 
 QString FileFailureText(const korvel::platform::FileFailure& failure) {
-  const QString path = QString::fromStdString(korvel::platform::PathToUtf8(failure.path));
+  const QString path = ShownPath(failure.path);
   const QString line = path.isEmpty() ? FileAction(failure.kind) : QStringLiteral("%1：%2").arg(FileAction(failure.kind), path);
   return WithReason(line, failure.error);
 }
@@ -168,7 +169,7 @@ QString RunOptionName(korvel::RunOption option) {
 }  // namespace
 
 QString ResumeRefusalText(const korvel::ResumeRefusal& refusal) {
-  const QString path = QString::fromStdString(korvel::platform::PathToUtf8(refusal.file));
+  const QString path = ShownPath(refusal.file);
   switch (refusal.kind) {
     case korvel::ResumeRefusalKind::NoStartedRun:
       return QStringLiteral("途中経過のファイルに取得開始の記録がありません：%1").arg(path);
@@ -198,7 +199,7 @@ QString ResumeRefusalText(const korvel::ResumeRefusal& refusal) {
 }
 
 QString RunFailureText(const korvel::RunFailure& failure) {
-  const QString path = QString::fromStdString(korvel::platform::PathToUtf8(failure.path));
+  const QString path = ShownPath(failure.path);
   const QString detail = QString::fromStdString(failure.detail);
   switch (failure.kind) {
     case korvel::RunFailureKind::NoRunToContinue:

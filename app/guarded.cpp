@@ -2,6 +2,7 @@
 
 #include "app/desktop.h"
 #include "app/product_title.h"
+#include "app/shown_path.h"
 #include "refdb/refdb.h"
 
 namespace korvel::app {
@@ -11,7 +12,7 @@ void ShowError(Desktop& desktop, QWidget* window, const std::exception& error) {
   // the user needs the file, not the statement.
   if (const auto* db_error = dynamic_cast<const DbError*>(&error); db_error && !db_error->file().empty()) {
     desktop.showMessage(window, {QStringLiteral("DBファイルが壊れているか、正しいDBファイルではありません。\n") +
-                                     QString::fromStdU16String(db_error->file().u16string()) +
+                                     ShownPath(db_error->file()) +
                                      QStringLiteral("\n管理者に確認してください。"),
                                  ProductTitle(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok, false});
     return;

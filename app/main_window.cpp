@@ -16,6 +16,7 @@
 #include "app/program_icon.h"
 #include "app/window_font.h"
 #include "app/window_layout.h"
+#include "app/shown_path.h"
 
 namespace korvel::app {
 namespace {
@@ -116,12 +117,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
       event->accept();
       return;
     }
-    const MsgResult answer =
-        desktop_.showMessage(this, {QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
-                                    MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
+    const std::optional<MsgResult> answer =
+        askDuringRun({QStringLiteral("取得処理の実行中ですが終了しますか？"), QStringLiteral("終了確認"),
+                      MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
     if (answer != MsgResult::Yes) return;
     close_after_run_ = true;
-    // The run may have ended while the question was open.
+    // The run may have stopped, its end not yet told.
     if (!harvest_->running()) return endProgram();
     harvest_->requestStop();
   });

@@ -84,6 +84,9 @@ class MainWindow : public QWidget {
   void onCancelClicked();
   void onClearClicked();
   void finishRun(const korvel::RunReport& report);
+  // A question about the running run (run_questions.cpp): the answer, or nothing
+  // when the run ended meanwhile; the question is then withdrawn and the end told.
+  std::optional<MsgResult> askDuringRun(const MessageBoxRequest& question);
 
   // The maintenance refresh (maintenance_commands.cpp).
   void startRefresh(RefreshTable table);
@@ -111,6 +114,8 @@ class MainWindow : public QWidget {
   std::string result_path_;  // UTF-8
   std::optional<korvel::RunOutcome> last_outcome_;
   korvel::RunReport last_report_;
+  bool asking_during_run_ = false;
+  std::optional<korvel::RunReport> ended_while_asking_;
   bool close_after_run_ = false;
   bool busy_cursor_ = false;
 };

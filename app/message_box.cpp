@@ -8,7 +8,13 @@
 namespace korvel::app {
 namespace {
 
-constexpr int kMinimumBoxWidth = 280;
+// The box is at least this many full-width characters wide: a narrower one breaks
+// Japanese sentences inside their words (取得し／ていない).
+constexpr int kMinimumLineCharacters = 34;
+
+int MinimumBoxWidth(const QWidget& box) {
+  return box.fontMetrics().horizontalAdvance(QString(kMinimumLineCharacters, QChar(0x3042)));
+}
 
 QMessageBox::Icon ToQtIcon(MsgIcon icon) {
   switch (icon) {
@@ -55,9 +61,9 @@ MsgResult ShowMessageBox(QWidget* parent, const MessageBoxRequest& request) {
   // Texts may carry outside values (a path, an address, an error); never read them as markup.
   box.setTextFormat(Qt::PlainText);
   if (!request.details.isEmpty()) box.setInformativeText(request.details);
-  // A short text must not squeeze the caption out of the title bar.
+  // A short text must not squeeze the caption out of the title bar, nor a long one break inside words.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    grid->addItem(new QSpacerItem(kMinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+    grid->addItem(new QSpacerItem(MinimumBoxWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
                   0, 1, grid->columnCount());
   }
   if (request.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -15,6 +15,7 @@
 
 #include "app/desktop.h"
 #include "app/save_dialog.h"
+#include "app/shown_path.h"
 #include "app/window_font.h"
 #include "app/window_settings.h"
 #include "common/build_settings.h"
@@ -230,7 +231,9 @@ void OptionsDialog::setKnownFiles(const QStringList& files) {
   QStringList names;
   for (const QString& file : files) names << QFileInfo(file).fileName();
   knownFilesLabel->setText(names.isEmpty() ? QStringLiteral("（結果ファイル未選択）") : names.join(QStringLiteral("、")));
-  knownFilesLabel->setToolTip(files.join(QLatin1Char('\n')));
+  QStringList shown;
+  for (const QString& file : files) shown << ShownPath(file);
+  knownFilesLabel->setToolTip(shown.join(QLatin1Char('\n')));
 }
 
 void OptionsDialog::chooseKnownFiles() {

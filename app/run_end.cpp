@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/run_messages.h"
 #include "app/window_connection.h"
+#include "app/shown_path.h"
 #include "common/connection_settings.h"
 #include "platform/path_text.h"
 
@@ -27,7 +28,7 @@ void OpenResultFile(Desktop& desktop, QWidget* window, const std::string& result
   }
   if (!desktop.openWithAssociatedProgram(path)) {
     desktop.showMessage(window, {QStringLiteral("ファイルを開けませんでした。\nCSVファイルを開くプログラムが設定されているか確認してください。"),
-                                 QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, path});
+                                 QString(), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok, false, ShownPath(path)});
   }
 }
 
@@ -40,6 +41,13 @@ bool NoSiteWasSet(const RunReport& report, const Connection& connection) {
 }  // namespace
 
 void MainWindow::finishRun(const RunReport& report) {
+  // Never beside an open question about the run: it is withdrawn, and the end
+  // is told once it has closed.
+  if (asking_during_run_) {
+    ended_while_asking_ = report;
+    desktop_.withdrawQuestion();
+    return;
+  }
   last_report_ = report;
   if (busy_cursor_) QApplication::restoreOverrideCursor();
   busy_cursor_ = false;
@@ -48,6 +56,7 @@ void MainWindow::finishRun(const RunReport& report) {
                                               connection.site_root)
                               .kind == ResumeAnswerKind::Resumable};
   if (!facts.can_go_on) settings_.interrupted_run.clear();
+  saveSession();
   // A close confirmed during the run: the settings are kept and the program ends.
   if (close_after_run_) return endProgram();
   last_outcome_ = report.outcome;

@@ -18,6 +18,7 @@
 #include "app/result_file_name.h"
 #include "app/save_dialog.h"
 #include "app/window_connection.h"
+#include "app/site_check.h"
 #include "common/build_settings.h"
 #include "common/connection_settings.h"
 #include "harvest/gone_businesses.h"
@@ -164,10 +165,17 @@ void MainWindow::onStartClicked() {
       return;
     }
     // A hand-edited SiteRoot or Proxy in krv.ini that cannot be used (the dialog refuses them).
-    const std::string site_root = WindowConnection(settings_.connection, built_in_site_root_).site_root;
-    if (CheckConnection(WindowConnection(settings_.connection, built_in_site_root_))) {
+    const Connection connection = WindowConnection(settings_.connection, built_in_site_root_);
+    const std::string site_root = connection.site_root;
+    if (CheckConnection(connection)) {
       desktop_.showMessage(this, ErrorNotice(QStringLiteral(
                                      "接続先の設定が正しくありません。\n「オプション」の「接続先」と「プロキシ」を確認してください。")));
+      return;
+    }
+    // No site set and nothing at the build's address: said now, before any file is chosen.
+    if (NoSiteSet(connection) && !SomethingAnswersAt(connection)) {
+      if (desktop_.showMessage(this, NoSiteMessage(QString::fromStdString(built_in_site_root_))) == MsgResult::Yes)
+        QMetaObject::invokeMethod(this, &MainWindow::onOptionsClicked, Qt::QueuedConnection);
       return;
     }
     // The work list is read here, on the window's thread, so the worker never waits for it.
@@ -204,8 +212,10 @@ void MainWindow::startRun(RunInputs inputs, std::vector<WorkItem> work_list) {
   inputs.retry_base_ms = site.retry_base_ms;
   inputs.site_wait_base_ms = site.site_wait_base_ms;
   last_report_ = RunReport{};
-  // Until it ends well, this is the run to offer at the next start.
+  // Until it ends well, this is the run to offer at the next start, with its
+  // selection: kept now, so a killed program offers it too.
   settings_.interrupted_run = result_path_;
+  saveSession();
   QApplication::setOverrideCursor(Qt::BusyCursor);
   busy_cursor_ = true;
   setLocked(true);
@@ -239,7 +249,8 @@ void MainWindow::setLocked(bool locked) {
 void MainWindow::onOptionsClicked() {
   // The options belong to the next run; a running one keeps its own.
   if (harvest_->running() || refresh_->running()) return;
-  EditRunOptions(this, desktop_, settings_.options, settings_.connection);
+  // Kept at once: a crash keeps them, and the command line reads 接続先 now.
+  if (EditRunOptions(this, desktop_, settings_.options, settings_.connection)) saveSession();
 }
 
 void MainWindow::onCancelClicked() {
@@ -250,10 +261,10 @@ void MainWindow::onCancelClicked() {
     }
     // A stop request already pending: the run's end finishes it, once.
     if (!harvest_->running() || harvest_->stopRequested()) return;
-    const MsgResult answer = desktop_.showMessage(this, {QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                                                         QStringLiteral("中断確認"), MsgIcon::Question, MsgButtons::YesNo,
-                                                         MsgResult::Yes, true});
-    // The run may have ended while the question was open.
+    const std::optional<MsgResult> answer =
+        askDuringRun({QStringLiteral("取得処理を中断します。\nよろしいですか？"), QStringLiteral("中断確認"),
+                      MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true});
+    // The run may have stopped, its end not yet told.
     if (answer != MsgResult::Yes || !harvest_->running()) return;
     harvest_->requestStop();
   });

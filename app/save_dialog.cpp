@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "app/file_dialog_columns.h"
+
 namespace korvel::app {
 std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
   QFileDialog dialog(parent, request.title);
@@ -13,6 +15,7 @@ std::optional<QString> AskSaveFileName(QWidget* parent, const SaveDialogRequest&
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setDefaultSuffix(request.default_suffix);
   dialog.setSizeGripEnabled(true);
+  ShowColumnsInJapanese(dialog);
   if (!request.folder.isEmpty() && QDir(request.folder).exists()) dialog.setDirectory(request.folder);
   dialog.selectFile(request.file_name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/maintenance_commands.h"
 #include "app/window_connection.h"
+#include "app/shown_path.h"
 #include "common/program_paths.h"
 #include "harvest/run_journal.h"
 #include "platform/path_text.h"
@@ -64,7 +65,7 @@ void MainWindow::offerInterruptedRun() {
   const MsgResult answer = desktop_.showMessage(
       this, {QStringLiteral("前回の取得処理は途中で終わっています。\n続きから取得しますか？"), QStringLiteral("再開確認"),
              MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes, true,
-             QStringLiteral("保存先：%1").arg(QString::fromStdString(settings_.interrupted_run))});
+             QStringLiteral("保存先：%1").arg(ShownPath(settings_.interrupted_run))});
   if (answer != MsgResult::Yes) return;
   const JournalState& journal = *probe.journal;
   RunInputs inputs;

@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kOptions = "Options";
 constexpr const char* kSiteRootKey = "SiteRoot";
 constexpr const char* kProxyKey = "Proxy";
+// The proxy's address while another mode is chosen, so that choosing 指定 again finds it.
+constexpr const char* kProxyAddressKey = "ProxyAddress";
 constexpr const char* kSystemWord = "system";
 constexpr const char* kNoneWord = "none";
 
@@ -67,12 +69,16 @@ SavedConnection ReadSavedConnection(const IniFile& ini) {
   SavedConnection saved;
   saved.site_root = ini.ReadString(kOptions, kSiteRootKey, "");
   saved.proxy = ProxyFromText(ini.ReadString(kOptions, kProxyKey, kSystemWord));
+  if (saved.proxy.mode != ProxyMode::Given) saved.proxy.address = ini.ReadString(kOptions, kProxyAddressKey, "");
   return saved;
 }
 
 void WriteSavedConnection(IniFile& ini, const SavedConnection& saved) {
   ini.WriteString(kOptions, kSiteRootKey, saved.site_root);
   ini.WriteString(kOptions, kProxyKey, ProxyText(saved.proxy));
+  const std::string kept = saved.proxy.mode == ProxyMode::Given ? std::string() : saved.proxy.address;
+  if (!kept.empty() || !ini.ReadString(kOptions, kProxyAddressKey, "").empty())
+    ini.WriteString(kOptions, kProxyAddressKey, kept);
 }
 
 SavedConnection LoadSavedConnection(const std::filesystem::path& settings_file) {

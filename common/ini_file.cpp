@@ -1,8 +1,9 @@
 #include "common/ini_file.h"
 
+#include "platform/replace_file.h"
+
 #include <charconv>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -121,25 +122,9 @@ void IniFile::WriteInteger(const std::string& section, const std::string& key, i
 }
 
 bool IniFile::Save() const {
-  std::ostringstream text;
-  for (const std::string& line : lines_) text << line << "\r\n";
-  std::filesystem::path temporary = path_;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path_, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\r\n";
+  return !platform::ReplaceFileContents(path_, text);
 }
 
 }  // namespace korvel

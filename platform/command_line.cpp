@@ -14,6 +14,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace korvel::platform {
 
@@ -29,9 +30,38 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return arguments;
 }
 
+namespace {
+
+// The console's code pages before UseUtf8Console; 0 while unchanged.
+UINT g_output_code_page = 0;
+UINT g_input_code_page = 0;
+
+// Ctrl-C or a closed console without a stop handler of the program's own ends
+// the process at once: the pages go back first, and the event goes on.
+BOOL WINAPI RestoreOnConsoleEvent(DWORD) {
+  RestoreConsole();
+  return FALSE;
+}
+
+}  // namespace
+
+// The console is the caller's (a batch file's cp932 lines after this program
+// must read as before), so its code pages go back at exit.
 void UseUtf8Console() {
+  g_output_code_page = GetConsoleOutputCP();
+  g_input_code_page = GetConsoleCP();
+  if (g_output_code_page == 0 && g_input_code_page == 0) return;  // no console
+  std::atexit(RestoreConsole);
+  SetConsoleCtrlHandler(RestoreOnConsoleEvent, TRUE);
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+}
+
+void RestoreConsole() {
+  std::fflush(stdout);  // what was written in UTF-8 is shown as UTF-8
+  std::fflush(stderr);
+  if (g_output_code_page != 0) SetConsoleOutputCP(g_output_code_page);
+  if (g_input_code_page != 0) SetConsoleCP(g_input_code_page);
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
@@ -47,6 +77,8 @@ int StandardErrorColumns() {
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 void UseUtf8Console() {}
+
+void RestoreConsole() {}
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 

@@ -10,8 +10,12 @@ namespace korvel::platform {
 // line, so names the ANSI code page cannot hold arrive whole.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// Makes the console show the UTF-8 we write (a no-op outside Windows).
+// Makes the console show the UTF-8 we write (a no-op outside Windows). The
+// console's own code pages come back when the program exits (a return from
+// main, exit(), Ctrl-C or Ctrl-Break).
 void UseUtf8Console();
+// Puts the console's code pages back as they were before UseUtf8Console.
+void RestoreConsole();
 
 // True when standard error is a terminal (progress lines are drawn over each other).
 bool StandardErrorIsTerminal();

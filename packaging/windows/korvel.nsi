@@ -23,8 +23,12 @@ ManifestLongPathAware true
 ; The window holds this named mutex while it runs (app/main.cpp); its files cannot be replaced or
 ; removed meanwhile.
 !define RUNNING_MUTEX "Korvel_Search"
-; Exit code of a silent run that found the window open and touched nothing.
+; Exit codes a deployment script can tell from success (0): the uninstaller found nothing installed
+; in its folder; a silent run found the window open and touched nothing; a file of the program could
+; not be removed (another program holds it), so the program and its entry stay.
+!define EXIT_NOT_INSTALLED 2
 !define EXIT_PROGRAM_RUNNING 3
+!define EXIT_NOT_ALL_REMOVED 4
 
 Name "${KORVEL_PRODUCT_NAME}"
 OutFile "${KORVEL_OUTPUT}"
@@ -46,6 +50,9 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${KORVEL_COPYRIGHT}"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TEXT "${KORVEL_PRODUCT_NAME} ${KORVEL_VERSION} をこのコンピューターのあなたのユーザーにインストールします。$\r$\n$\r$\n管理者の権限は要りません。プログラムはあなたのプログラム フォルダーに入り、スタート メニューに「${KORVEL_PRODUCT_NAME}」が加わります。$\r$\n$\r$\n続けるには [次へ] を押してください。"
 !define MUI_COMPONENTSPAGE_NODESC
+; NSIS's Japanese texts spell コンピュータ; ours, and Windows', コンピューター.
+!define MUI_FINISHPAGE_TEXT "${KORVEL_PRODUCT_NAME} は、このコンピューターにインストールされました。$\r$\n$\r$\n「完了」をクリックしセットアップを閉じます。"
+!define MUI_FINISHPAGE_TEXT_REBOOT "${KORVEL_PRODUCT_NAME} のインストールを完了するには、このコンピューターを再起動する必要があります。今すぐ再起動しますか？"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\bin\korvel.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "${KORVEL_PRODUCT_NAME} を起動する"
 
@@ -54,9 +61,12 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "${KORVEL_COPYRIGHT}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_HEADER_SUBTEXT "${KORVEL_PRODUCT_NAME} をこのコンピューターから削除します。"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Japanese"
+; NSIS's Japanese button is half-width (ｱﾝｲﾝｽﾄｰﾙ); every other text of the wizard is full-width.
+LangString ^UninstallBtn ${LANG_JAPANESE} "アンインストール(&U)"
 
 !include "${KORVEL_FILES}"
 
@@ -108,7 +118,9 @@ Section "${KORVEL_PRODUCT_NAME} (必須)" SectionProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\bin\korvel.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; _?= runs the uninstaller in place: without it, it starts a copy of itself in the temporary folder
+  ; and exits with 0 at once, so its caller never learns whether anything was removed.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -136,15 +148,44 @@ FunctionEnd
 ; the user says otherwise (a silent uninstall keeps them).
 Function un.onInit
   Call un.WaitForClosedProgram
+  ; Nothing of the program in the folder and no entry naming it: there is nothing to remove.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${IfNot} ${FileExists} "$INSTDIR\bin\korvel.exe"
+  ${AndIfNot} ${FileExists} "$INSTDIR\bin\korvel-cli.exe"
+  ${AndIf} $0 != $INSTDIR
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${KORVEL_PRODUCT_NAME} はこのフォルダーにインストールされていません。$\r$\n$\r$\n$INSTDIR" /SD IDOK
+    SetErrorLevel ${EXIT_NOT_INSTALLED}
+    Quit
+  ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
   SetShellVarContext current
   Call un.WaitForClosedProgram
+  ClearErrors
+  !insertmacro RemoveFiles
+  ; A file another program holds (korvel-cli.exe running, a viewer) stays, and with it the program's
+  ; shortcuts and entry, so that the uninstall can be run again once it is free.
+  ${If} ${Errors}
+    SetErrorLevel ${EXIT_NOT_ALL_REMOVED}
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${KORVEL_PRODUCT_NAME} のファイルの一部を削除できませんでした。他のプログラムが使用しています。$\r$\n$\r$\nそのプログラムを終了してから、もう一度アンインストールしてください。" /SD IDOK
+    Abort
+  ${EndIf}
+  !insertmacro RemoveFolders
   Delete "$SMPROGRAMS\${KORVEL_PRODUCT_NAME}.lnk"
   Delete "$DESKTOP\${KORVEL_PRODUCT_NAME}.lnk"
-  !insertmacro RemoveFiles
   Delete "$INSTDIR\uninstall.exe"
+  ; Run in place (_?=), the uninstaller cannot delete its own file: it moves it out of the way, to
+  ; the temporary folder; where the system refuses that, a hidden command removes it, and the
+  ; folder when nothing else is left, once this process has ended.
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    GetTempFileName $1
+    Delete $1
+    Rename "$INSTDIR\uninstall.exe" $1
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    ExecShell "" "$SYSDIR\cmd.exe" '/c ping -n 3 127.0.0.1 >nul & del /f /q "$INSTDIR\uninstall.exe" & rmdir "$INSTDIR"' SW_HIDE
+  ${EndIf}
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 

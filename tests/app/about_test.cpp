@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/about_dialog.h"
+#include "common/program_paths.h"
 #include "window_fixture.h"
 
 using namespace korvel::app;
@@ -43,6 +46,18 @@ class AboutTest : public QObject {
     // The same action is on the window's context menu.
     QVERIFY(window->actions().contains(window->findChild<QAction*>(QStringLiteral("aboutAction"))));
     QCOMPARE(window->contextMenuPolicy(), Qt::ActionsContextMenu);
+  }
+
+  // The build folder, a portable layout, holds the terms as the package does.
+  void theBuildFolderHoldsTheNotices() {
+    korvel::SetProgramFolderForTesting(KORVEL_BIN_DIR);
+    const std::filesystem::path notices = korvel::LicenceNoticesPath();
+    korvel::SetProgramFolderForTesting({});
+    QCOMPARE(QString::fromStdString(notices.filename().string()), QStringLiteral("THIRD-PARTY-NOTICES.txt"));
+    std::ifstream in(notices, std::ios::binary);
+    std::string first_line;
+    std::getline(in, first_line);
+    QVERIFY2(first_line.find("copyright-format") != std::string::npos, first_line.c_str());
   }
 
   void saysSoWithoutANoticesFile() {

@@ -483,8 +483,8 @@ class OptionsTest : public QObject {
   }
 
   // With nothing set, the build's local demo address answers nothing: the
-  // window says no site is set and opens the options; no file is left. The
-  // site set as 接続先 then serves the next run.
+  // window says no site is set before any file is chosen or run started, and
+  // opens the options. The site set as 接続先 then serves the next run.
   void noSiteSetOpensTheOptionsAndTheSiteSetThereServesTheRun() {
     RunScene scene;
     korvel::SetSiteRoot("");  // as the program starts: no site from the command line
@@ -512,8 +512,11 @@ class OptionsTest : public QObject {
       ChosenFile chosen(scene.desktop, QString::fromStdString(path));
       Ui(*scene.window).startButton->click();
       QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && opened, kRunTimeoutMs);
+      QVERIFY(chosen.asked.empty());
     }
-    QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Unreachable));
+    QVERIFY(!scene.window->lastOutcome());
+    QVERIFY(!DrawsInRed(Ui(*scene.window).statusLabel));
+    QCOMPARE(Ui(*scene.window).progressBar->value(), 0);
     QVERIFY(!scene.desktop.shown.empty());
     QVERIFY2(scene.desktop.shown.back().text.startsWith(QStringLiteral("接続先のサイトが設定されていません。")),
              qPrintable(scene.desktop.shown.back().text));

@@ -267,8 +267,8 @@ class RunEndTest : public QObject {
     const std::vector<std::string> none, result{"一覧 (1).csv"};
     QCOMPARE(FilesIn(out), answer == QStringLiteral("Yes, file gone") ? none : result);
     VerifyDatabaseFolderUntouched(scene);
-    // Ending a run does not write the settings.
-    QVERIFY(!std::filesystem::exists(scene.folder.SettingsFile()));
+    // The run kept the session as it started and ended: a whole run leaves no run to offer.
+    QVERIFY2(scene.folder.ReadSettings().find("InterruptedRun=\r\n") != std::string::npos, scene.folder.ReadSettings().c_str());
     VerifyWorkerJoined(*scene.window);
   }
 
@@ -515,12 +515,17 @@ class RunEndTest : public QObject {
     Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window) && scene.desktop.shown.size() == 2, kRunTimeoutMs);
 
-    QCOMPARE(scene.desktop.shown.front().text, question);
-    QCOMPARE(scene.desktop.shown.back().text, kCompletedText);
+    // The question no longer applies: withdrawn, whatever its answer, and the
+    // completion told after it, never beside it.
+    const std::vector<QString> told = {QStringLiteral("box ") + question, QStringLiteral("withdraw"),
+                                       QStringLiteral("box ") + kCompletedText};
+    std::vector<QString> events;
+    for (const QString& event : scene.desktop.events)
+      if (event.startsWith(QStringLiteral("box ")) || event == QStringLiteral("withdraw")) events.push_back(event);
+    QCOMPARE(events, told);
     QCOMPARE(scene.window->lastOutcome(), std::optional(korvel::RunOutcome::Completed));
-    QCOMPARE(scene.window->closingAfterRun(), action == QStringLiteral("close"));
-    QCOMPARE(ended.count(), action == QStringLiteral("cancel") ? 0 : 1);
-    QCOMPARE(std::filesystem::exists(scene.folder.SettingsFile()), action == QStringLiteral("close"));
+    QVERIFY(!scene.window->closingAfterRun());
+    QCOMPARE(ended.count(), 0);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     VerifyWorkerJoined(*scene.window);
   }

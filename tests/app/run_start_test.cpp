@@ -48,6 +48,11 @@ class RunStartTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The built-in address as a site set (as --site would set it): with no site set the start says so
+  // before the file is chosen, and the checks past that are what these tests are about.
+  void init() { korvel::SetSiteRoot(korvel::DefaultSiteRoot()); }
+  void cleanup() { korvel::SetSiteRoot(""); }
+
   void selectionErrors_data() {
     QTest::addColumn<bool>("areaRow");
     QTest::addColumn<QList<int>>("nodes");

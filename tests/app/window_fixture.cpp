@@ -126,6 +126,8 @@ MsgResult RecordingDesktop::showMessage(QWidget*, const MessageBoxRequest& reque
   return answer(request);
 }
 
+void RecordingDesktop::withdrawQuestion() { events.push_back(QStringLiteral("withdraw")); }
+
 std::optional<QString> RecordingDesktop::askSaveFileName(QWidget*, const SaveDialogRequest& request) {
   asked.push_back(request);
   return chooseFile ? chooseFile(request) : std::nullopt;

@@ -63,6 +63,7 @@ class ProgramFolder {
 class RecordingDesktop : public Desktop {
  public:
   MsgResult showMessage(QWidget* parent, const MessageBoxRequest& request) override;
+  void withdrawQuestion() override;
   std::optional<QString> askSaveFileName(QWidget* parent, const SaveDialogRequest& request) override;
   QStringList askKnownFiles(QWidget* parent) override;
   void playQuestionSound() override;
@@ -73,7 +74,7 @@ class RecordingDesktop : public Desktop {
   void Answer(MsgResult result);
 
   std::vector<MessageBoxRequest> shown;
-  std::vector<QString> events;  // "box <text>", "beep", "flash", "open <path>"
+  std::vector<QString> events;  // "box <text>", "beep", "flash", "open <path>", "withdraw"
   std::deque<std::function<MsgResult(const MessageBoxRequest&)>> answers;
   std::vector<SaveDialogRequest> asked;  // every showing of the save dialog
   std::function<std::optional<QString>(const SaveDialogRequest&)> chooseFile;

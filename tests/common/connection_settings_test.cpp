@@ -71,6 +71,11 @@ TEST(ConnectionSettingsTest, KrvIniKeepsSiteRootAndProxyInOptions) {
       {"https://www.example.invalid/", {ProxyMode::Given, "proxy.example.invalid:8080"}},
       {"", {ProxyMode::None, {}}},
       {"http://127.0.0.1:9/", {}},
+      // The address given once is kept while the proxy is not used, and forgotten when emptied.
+      {"", {ProxyMode::None, "proxy.example.invalid:8080"}},
+      {"", {ProxyMode::System, "http://proxy.example.invalid:3128"}},
+      {"", {ProxyMode::Given, "proxy.example.invalid:8081"}},
+      {"", {ProxyMode::None, {}}},
   };
   for (const SavedConnection& saved : cases) {
     IniFile ini(file);
