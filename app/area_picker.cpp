@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStyledItemDelegate>
+#include <QKeyEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/item_roles.h"
 #include "app/prefectures.h"
@@ -28,10 +30,13 @@ const std::vector<QString>& ControlNames() {
 }
 
 // The wheel turns the prefecture box only while it has the focus, as on
-// Windows: a notch on the way elsewhere must not replace the area list.
-class FocusedWheelComboBox : public QComboBox {
+// Windows: a notch on the way elsewhere must not replace the area list. A
+// prefecture picked in place, by the wheel or a key on the closed box, keeps
+// the focus here for the next one; a pick from the drop-down moves it to the list.
+class PrefectureBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
+  bool turnedInPlace() const { return turned_in_place_; }
 
  protected:
   void wheelEvent(QWheelEvent* event) override {
@@ -39,11 +44,20 @@ class FocusedWheelComboBox : public QComboBox {
       event->ignore();
       return;
     }
-    // The picker keeps the focus here when the wheel picks a prefecture.
-    setProperty("turnedByWheel", true);
-    QComboBox::wheelEvent(event);
-    setProperty("turnedByWheel", false);
+    TurnInPlace([&] { QComboBox::wheelEvent(event); });
   }
+  void keyPressEvent(QKeyEvent* event) override {
+    TurnInPlace([&] { QComboBox::keyPressEvent(event); });
+  }
+
+ private:
+  template <typename Turn>
+  void TurnInPlace(Turn turn) {
+    turned_in_place_ = true;
+    turn();
+    turned_in_place_ = false;
+  }
+  bool turned_in_place_ = false;
 };
 
 // Rows of the area list have one fixed height.
@@ -88,7 +102,7 @@ void AreaPicker::createControls() {
   allAreasBox_->setText(QStringLiteral(" エリアの選択 : "));
   allAreasBox_->setStyleSheet(CaptionWithItsOwnBlank());
 
-  prefectureBox_ = Place<FocusedWheelComboBox>(this, QStringLiteral("prefectureBox"), origin);
+  prefectureBox_ = Place<PrefectureBox>(this, QStringLiteral("prefectureBox"), origin);
   prefectureBox_->setEditable(false);
   prefectureBox_->setFocusPolicy(Qt::StrongFocus);
   // A list-style popup: the menu-style one of some styles ignores the 20 rows.
@@ -151,8 +165,7 @@ void AreaPicker::onPrefectureActivated() {
     emit selectionChanged();
     if (areaList_->count() == 0) return;
     highlightRow(0);
-    // A wheel notch over the focused box leaves the focus where it is.
-    if (!prefectureBox_->property("turnedByWheel").toBool()) areaList_->setFocus();
+    if (!static_cast<PrefectureBox*>(prefectureBox_)->turnedInPlace()) areaList_->setFocus();
   } catch (const std::exception&) {
     emit failed(std::current_exception());
   }
@@ -198,6 +211,19 @@ std::vector<std::string> AreaPicker::checkedCodes() const {
   return codes;
 }
 
+std::vector<int> AreaPicker::tickedPrefectures() const {
+  std::vector<std::string> codes = checkedCodes();
+  if (shown_prefecture_ >= 1) {
+    const auto kept = kept_checks_.find(0);
+    codes = kept == kept_checks_.end() ? std::vector<std::string>{}
+                                       : std::vector<std::string>(kept->second.begin(), kept->second.end());
+  }
+  std::vector<int> prefectures;
+  for (const std::string& code : codes) prefectures.push_back(std::stoi(code));
+  std::sort(prefectures.begin(), prefectures.end());
+  return prefectures;
+}
+
 std::map<int, std::vector<std::string>> AreaPicker::tickedMunicipalities() const {
   std::map<int, std::vector<std::string>> ticked;
   for (const auto& [prefecture, codes] : kept_checks_) {
@@ -211,12 +237,11 @@ std::map<int, std::vector<std::string>> AreaPicker::tickedMunicipalities() const
   return ticked;
 }
 
+// Every tick counts, whichever list shows it: the whole prefectures ticked in
+// the prefecture list and the municipalities ticked in any prefecture.
 AreaSelection AreaPicker::selection() const {
   AreaSelection selection;
-  if (shown_prefecture_ < 1) {
-    for (const std::string& code : checkedCodes()) selection.prefectures.push_back(std::stoi(code));
-    return selection;
-  }
+  selection.prefectures = tickedPrefectures();
   for (const auto& [prefecture, codes] : tickedMunicipalities())
     selection.municipalities.insert(selection.municipalities.end(), codes.begin(), codes.end());
   return selection;
@@ -224,21 +249,24 @@ AreaSelection AreaPicker::selection() const {
 
 QStringList AreaPicker::prefectureNames() const {
   QStringList names;
-  if (shown_prefecture_ < 1) return names;
+  if (!tickedPrefectures().empty()) return names;
   for (const auto& [prefecture, codes] : tickedMunicipalities()) names << PrefectureNames().value(prefecture - 1);
-  if (names.isEmpty()) names << PrefectureNames().value(shown_prefecture_ - 1);
+  if (names.isEmpty() && shown_prefecture_ >= 1) names << PrefectureNames().value(shown_prefecture_ - 1);
   return names;
 }
 
-// 「東京都 3・神奈川県 1」: where the municipalities the run covers are ticked.
+// 「東京都 3・神奈川県 1」: where the municipalities the run covers are ticked,
+// and 「大阪府 全域」 for a whole prefecture ticked while another list is shown,
+// so no view hides a tick made in another.
 void AreaPicker::showCounts() {
-  QString text;
-  if (shown_prefecture_ >= 1) {
-    for (const auto& [prefecture, codes] : tickedMunicipalities()) {
-      if (!text.isEmpty()) text += QStringLiteral("・");
-      text += PrefectureNames().value(prefecture - 1) + QLatin1Char(' ') + QString::number(codes.size());
-    }
-  }
+  std::map<int, QString> counts;
+  for (const auto& [prefecture, codes] : tickedMunicipalities()) counts[prefecture] = QString::number(codes.size());
+  if (shown_prefecture_ >= 1)
+    for (const int prefecture : tickedPrefectures()) counts[prefecture] = QStringLiteral("全域");
+  QStringList entries;
+  for (const auto& [prefecture, count] : counts)
+    entries << PrefectureNames().value(prefecture - 1) + QLatin1Char(' ') + count;
+  const QString text = entries.join(QStringLiteral("・"));
   areaCountLabel_->setToolTip(text);
   areaCountLabel_->setText(areaCountLabel_->fontMetrics().elidedText(text, Qt::ElideRight, areaCountLabel_->width()));
 }

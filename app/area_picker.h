@@ -35,8 +35,8 @@ class AreaPicker : public QWidget {
   // The municipalities are read from database, which outlives the picker.
   explicit AreaPicker(korvel::Database& database, QWidget* parent = nullptr);
 
-  // The selection as the engine reads it: whole prefectures from the
-  // prefecture list, else the municipalities ticked in every prefecture.
+  // The selection as the engine reads it: the whole prefectures ticked in the
+  // prefecture list and the municipalities ticked in every prefecture.
   korvel::AreaSelection selection() const;
   // The prefectures the selection names, for the result file's name; none for whole prefectures.
   QStringList prefectureNames() const;
@@ -64,6 +64,8 @@ class AreaPicker : public QWidget {
   void keepShownChecks();
   void highlightRow(int row);
   std::vector<std::string> checkedCodes() const;
+  // The prefectures ticked in the prefecture list, by number, shown or not.
+  std::vector<int> tickedPrefectures() const;
   // The ticked municipalities of each prefecture (number) that has any.
   std::map<int, std::vector<std::string>> tickedMunicipalities() const;
   void showCounts();

@@ -1,11 +1,33 @@
 #include "app/harvest_job.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 #include "harvest/work_left.h"
 
 namespace korvel::app {
+namespace {
+
+// The run visited every pair: neither a stop nor a fault ended it early.
+bool WentThrough(const korvel::RunReport& report) {
+  if (report.stopped) return false;
+  switch (report.outcome) {
+    case korvel::RunOutcome::Completed:
+    case korvel::RunOutcome::NothingFound:
+    case korvel::RunOutcome::FailedPages:
+    case korvel::RunOutcome::Incomplete:
+      return true;
+    case korvel::RunOutcome::Cancelled:
+    case korvel::RunOutcome::FileError:
+    case korvel::RunOutcome::Unreachable:
+    case korvel::RunOutcome::Failed:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
 
 HarvestJob::HarvestJob(QObject* parent) : QObject(parent) {
   qRegisterMetaType<korvel::RunReport>();
@@ -30,6 +52,7 @@ void HarvestJob::start(korvel::RunInputs inputs, std::vector<korvel::WorkItem> w
   rows_in_file_ = 0;
   stop_requested_ = false;
   drawn_done_ = drawn_total_ = -1;
+  went_through_ = false;
   {
     std::lock_guard lock(news_mutex_);
     listing_.reset();
@@ -101,13 +124,21 @@ int HarvestJob::secondsLeft() {
   return seconds ? static_cast<int>(*seconds) : -1;
 }
 
+// The bar counts the pairs read to their end: the pair being read is not one
+// of them until the run has gone through every pair.
+int HarvestJob::pairsFinished() const {
+  const int begun = progress_done_;
+  return went_through_ ? begun : std::max(begun - 1, 0);
+}
+
 void HarvestJob::drawProgress() {
   const int done = progress_done_;
   const int total = progress_total_;
-  if (done != drawn_done_ || total != drawn_total_) {
-    drawn_done_ = done;
+  const int finished = pairsFinished();
+  if (finished != drawn_done_ || total != drawn_total_) {
+    drawn_done_ = finished;
     drawn_total_ = total;
-    emit progressChanged(done, total);
+    emit progressChanged(finished, total);
   }
   RunStatus status;
   {
@@ -133,14 +164,15 @@ void HarvestJob::finish() {
     return;
   }
   draw_timer_.stop();
-  drawProgress();
-  worker_->WaitFor();
-  worker_.reset();
   korvel::RunReport report;
   {
     std::lock_guard lock(news_mutex_);
     report = report_;
   }
+  went_through_ = WentThrough(report);
+  drawProgress();
+  worker_->WaitFor();
+  worker_.reset();
   emit ended(report);
 }
 

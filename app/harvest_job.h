@@ -45,6 +45,7 @@ class HarvestJob : public QObject, private korvel::RunHost {
   void requestStop();
 
  signals:
+  // done: the pairs read to their end, of total.
   void progressChanged(int done, int total);
   void statusChanged(const korvel::app::RunStatus& status);
   void ended(const korvel::RunReport& report);
@@ -60,6 +61,7 @@ class HarvestJob : public QObject, private korvel::RunHost {
   void ShowWorkLeft(const korvel::WorkLeftNotice& notice) override;
   void NotifyRunEnd(const korvel::RunReport& report) override;
 
+  int pairsFinished() const;
   void drawProgress();
   void finish();
   int secondsLeft();
@@ -73,6 +75,7 @@ class HarvestJob : public QObject, private korvel::RunHost {
   QTimer draw_timer_;
   int drawn_done_ = -1;
   int drawn_total_ = -1;
+  bool went_through_ = false;  // the run has ended having visited every pair
   QElapsedTimer run_clock_;
 
   std::mutex news_mutex_;  // guards the values and the report below

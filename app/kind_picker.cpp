@@ -53,25 +53,41 @@ QToolButton* PlaceTreeButton(QWidget* panel, const QString& name, const QString&
 }
 
 bool IsKind(const QTreeWidgetItem* node) { return node->parent() != nullptr; }
-bool IsChecked(const QTreeWidgetItem* node) { return node->checkState(0) != Qt::Unchecked; }
+// A part-ticked genre is not ticked: it only shows that some of its kinds are.
+bool IsChecked(const QTreeWidgetItem* node) { return node->checkState(0) == Qt::Checked; }
 void SetChecked(QTreeWidgetItem* node, bool checked) { node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked); }
 std::string CodeOf(const QTreeWidgetItem* node) { return node->data(0, kCodeRole).toByteArray().toStdString(); }
 
-// Checking the last unchecked kind of a genre checks the genre; unchecking any kind unchecks it.
-void PropagateToParent(QTreeWidgetItem* node, bool checked) {
-  for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent()) {
-    if (checked) {
-      for (int i = 0; i < parent->childCount(); ++i)
-        if (!IsChecked(parent->child(i))) return;
-    }
-    SetChecked(parent, checked);
+// A genre with kinds is ticked when all are, part-ticked when some are (so a
+// closed genre still shows its ticks), unticked when none are.
+Qt::CheckState GroupState(const QTreeWidgetItem* genre) {
+  int ticked = 0, marked = 0;
+  for (int i = 0; i < genre->childCount(); ++i) {
+    const Qt::CheckState state = genre->child(i)->checkState(0);
+    if (state == Qt::Checked) ++ticked;
+    if (state != Qt::Unchecked) ++marked;
   }
+  if (ticked == genre->childCount()) return Qt::Checked;
+  return marked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+// Checking the last unchecked kind of a genre checks the genre; unchecking any kind unticks it.
+void PropagateToParent(QTreeWidgetItem* node) {
+  for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent())
+    parent->setCheckState(0, GroupState(parent));
 }
 
 void ApplyCheckToGroup(QTreeWidgetItem* node, bool checked) {
   SetChecked(node, checked);
-  PropagateToParent(node, checked);
   for (int i = 0; i < node->childCount(); ++i) ApplyCheckToGroup(node->child(i), checked);
+  PropagateToParent(node);
+}
+
+// An unticked genre with ticked kinds shows them part-ticked; kept marks stay as they were set.
+void ShowPartTickedGroups(const std::vector<QTreeWidgetItem*>& nodes) {
+  for (QTreeWidgetItem* node : nodes)
+    if (node->childCount() > 0 && node->checkState(0) == Qt::Unchecked && GroupState(node) != Qt::Unchecked)
+      node->setCheckState(0, Qt::PartiallyChecked);
 }
 
 // One character per entry: "1" checked, "0" not.
@@ -247,6 +263,7 @@ void KindPicker::restore(const WindowSettings& settings) {
       SetChecked(nodes[i], checked);
       all_checked = all_checked && checked;
     }
+    ShowPartTickedGroups(nodes);
   }
   kindTree_->viewport()->update();
   emit selectionChanged();

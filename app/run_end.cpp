@@ -60,6 +60,16 @@ void MainWindow::finishRun(const RunReport& report) {
   // A close confirmed during the run: the settings are kept and the program ends.
   if (close_after_run_) return endProgram();
   last_outcome_ = report.outcome;
+  // The line, the bar and the buttons say the run has ended before a box asks
+  // about it; the line keeps the summary until the next run.
+  status_->endProgress();
+  setLocked(false);
+  if (NoSiteWasSet(report, connection)) {
+    status_->showText(QStringLiteral("接続先のサイトが設定されていません"), true);
+  } else {
+    const RunSummary summary = SummaryOf(report, facts);
+    status_->showText(summary.text, summary.alert);
+  }
 
   if (report.workbook_error) {
     desktop_.showMessage(this, {QStringLiteral("Excelブックを保存できませんでした。"), QString(), MsgIcon::Warning,
@@ -78,11 +88,6 @@ void MainWindow::finishRun(const RunReport& report) {
     if (desktop_.showMessage(this, message) == MsgResult::Yes && asks_to_open)
       OpenResultFile(desktop_, this, result_path_);
   }
-  // Back to idle; the status line keeps the summary until the next run.
-  status_->clearProgress();
-  setLocked(false);
-  const RunSummary summary = SummaryOf(report, facts);
-  status_->showText(summary.text, summary.alert);
 }
 
 }  // namespace korvel::app

@@ -250,6 +250,34 @@ MessageBoxRequest NoSiteMessage(const QString& demo_root) {
           QStringLiteral("このプログラムに組み込まれたアドレス %1 は、動作確認用のローカルのサイトです。").arg(demo_root)};
 }
 
+namespace {
+
+// Why the site could not be reached, in the status line's words: as a reason
+// (「…ため中断」) and as a sentence of its own.
+struct Cause {
+  QString because;
+  QString said;
+};
+
+Cause UnreachableCause(const korvel::RunReport& report) {
+  const korvel::DownloadError error =
+      report.last_failure ? report.last_failure->download.kind : korvel::DownloadError::None;
+  if (report.unreachable_reason == korvel::UnreachableReason::ProxyFailed) {
+    if (error == korvel::DownloadError::ProxyAuth)
+      return {QStringLiteral("プロキシサーバーが認証を求めた"), QStringLiteral("プロキシサーバーが認証を求めたため取得できませんでした")};
+    return {QStringLiteral("プロキシサーバーに接続できない"), QStringLiteral("プロキシサーバーに接続できませんでした")};
+  }
+  // A site that answered earlier in the run has gone away, whatever the last try met.
+  if (report.site_answered) return {QStringLiteral("サイトが応答しない"), QStringLiteral("サイトが応答しませんでした")};
+  if (error == korvel::DownloadError::Dns)
+    return {QStringLiteral("サイトのアドレスが見つからない"), QStringLiteral("サイトのアドレスが見つかりませんでした")};
+  if (error == korvel::DownloadError::Refused)
+    return {QStringLiteral("サイトが接続を受け付けない"), QStringLiteral("サイトが接続を受け付けませんでした")};
+  return {QStringLiteral("サイトが応答しない"), QStringLiteral("サイトが応答しませんでした")};
+}
+
+}  // namespace
+
 RunSummary SummaryOf(const korvel::RunReport& report, const RunEndFacts& facts) {
   const int rows = RowsInFile(report);
   const QString took = DurationText(report.seconds_taken);
@@ -281,8 +309,8 @@ RunSummary SummaryOf(const korvel::RunReport& report, const RunEndFacts& facts) 
       // Not a count of failed pages: the site was away, and what was kept is what matters.
       if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
         return {QStringLiteral("サイトのページが想定と異なるため中断：%1件を保存済み").arg(rows) + go_on, true};
-      if (rows == 0 && !goes_on) return {QStringLiteral("サイトにアクセスできませんでした"), true};
-      return {QStringLiteral("サイトにアクセスできないため中断：%1件を保存済み").arg(rows) + go_on, true};
+      if (rows == 0 && !goes_on) return {UnreachableCause(report).said, true};
+      return {UnreachableCause(report).because + QStringLiteral("ため中断：%1件を保存済み").arg(rows) + go_on, true};
     case korvel::RunOutcome::FailedPages:
       return {QStringLiteral("取得できなかったページ：%1件").arg(report.failed_pages) +
                   (goes_on ? QStringLiteral("（取得開始で取得し直せます）") : QString()),

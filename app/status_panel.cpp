@@ -28,7 +28,7 @@ StatusPanel::StatusPanel(QWidget* window) : QWidget(window) {
   // On the window's Button background a label would draw in ButtonText, and
   // the red of an alert would never show.
   statusLabel_->setForegroundRole(QPalette::WindowText);
-  statusLabel_->setText(QStringLiteral("\u3000\u3000"));
+  statusLabel_->setText(text_);
 
   progressBar_ = Place<QProgressBar>(this, QStringLiteral("progressBar"), pos());
   progressBar_->setRange(0, 100);
@@ -41,7 +41,10 @@ StatusPanel::StatusPanel(QWidget* window) : QWidget(window) {
 
 void StatusPanel::showText(const QString& text, bool alert) {
   run_status_.reset();
-  drawLine(text, alert);
+  own_text_ = true;
+  text_ = text;
+  alert_ = alert;
+  drawText();
 }
 
 void StatusPanel::showRunStatus(const RunStatus& status) {
@@ -58,13 +61,18 @@ void StatusPanel::showProgress(int done, int total) {
 }
 
 void StatusPanel::clearProgress() {
-  if (taskbar_progress_) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
+  endProgress();
   progressBar_->setValue(0);
+}
+
+void StatusPanel::endProgress() {
+  if (taskbar_progress_) platform::SetTaskbarProgressState(platform::TaskbarProgressState::None);
 }
 
 void StatusPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  drawRunStatus();
+  if (run_status_) return drawRunStatus();
+  if (own_text_) drawText();
 }
 
 bool StatusPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -72,13 +80,19 @@ bool StatusPanel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+int StatusPanel::room() const { return width() - (kClientWidth - kStatusRightEdge) - kStatusLeftMargin; }
+
 void StatusPanel::drawRunStatus() {
   if (!run_status_) return;
-  const int room = width() - (kClientWidth - kStatusRightEdge) - kStatusLeftMargin;
-  drawLine(FitStatusLine(*run_status_, QFontMetrics(statusLabel_->font()), room), run_status_->wait.has_value());
+  drawLine(FitStatusLine(*run_status_, QFontMetrics(statusLabel_->font()), room()), WholeStatusLine(*run_status_),
+           run_status_->wait.has_value());
 }
 
-void StatusPanel::drawLine(const QString& text, bool alert) {
+void StatusPanel::drawText() { drawLine(FitText(text_, QFontMetrics(statusLabel_->font()), room()), text_, alert_); }
+
+// The tooltip holds the whole text when the line says less.
+void StatusPanel::drawLine(const QString& text, const QString& whole, bool alert) {
+  statusLabel_->setToolTip(text == whole ? QString() : whole);
   QPalette palette = statusLabel_->palette();
   palette.setColor(QPalette::WindowText, alert ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
   statusLabel_->setPalette(palette);

@@ -29,6 +29,8 @@ class StatusPanel : public QWidget {
   void showProgress(int done, int total);
   // The bar empty and the taskbar button plain again.
   void clearProgress();
+  // A run's end: the taskbar button plain again, the bar where the run left it.
+  void endProgress();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -36,13 +38,19 @@ class StatusPanel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int room() const;
   void drawRunStatus();
-  void drawLine(const QString& text, bool alert);
+  void drawText();
+  void drawLine(const QString& text, const QString& whole, bool alert);
 
   QLabel* statusLabel_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   // The run's newest status while it is the line's text.
   std::optional<RunStatus> run_status_;
+  // The window's own text while it is the line's text, fitted again on a resize.
+  QString text_ = QStringLiteral("\u3000\u3000");
+  bool alert_ = false;
+  bool own_text_ = false;  // a text was shown: the placeholder stays as placed until then
   bool taskbar_progress_ = false;
 };
 

@@ -91,6 +91,49 @@ class CategoryTreeTest : public QObject {
     QCOMPARE(Ui(*window).allKindsBox->isChecked(), allKindsBox);
   }
 
+  // With every genre closed, each genre's own box tells whether its kinds hold
+  // ticks: ticked for all, part-ticked for some. Steps toggle nodes by index.
+  void closedGenresShowTheirTicks_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("genres");  // the check states of genres 0, 3 and 7
+    QTest::addColumn<QString>("marks");
+    constexpr int off = Qt::Unchecked, part = Qt::PartiallyChecked, on = Qt::Checked;
+    QTest::newRow("one kind") << "1" << QList<int>{part, off, off} << "01000000";
+    QTest::newRow("every kind") << "4 5 6" << QList<int>{off, on, off} << "00011110";
+    QTest::newRow("a kind ticked and unticked") << "4 4" << QList<int>{off, off, off} << "00000000";
+    QTest::newRow("one kind unticked from a whole genre") << "3 5" << QList<int>{off, part, off} << "00001010";
+    QTest::newRow("a part-ticked genre toggled ticks its kinds") << "4 3" << QList<int>{off, on, off} << "00011110";
+    QTest::newRow("kinds in two genres") << "2 6" << QList<int>{part, part, off} << "00100010";
+  }
+  void closedGenresShowTheirTicks() {
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, genres);
+    QFETCH(QString, marks);
+    ProgramFolder folder;
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    Ui(*window).kindTree->collapseAll();
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+      QTreeWidgetItem* node = Node(*window, step.toInt());
+      Toggle(node, !Checked(node));
+    }
+    QCOMPARE((QList<int>{Node(*window, 0)->checkState(0), Node(*window, 3)->checkState(0), Node(*window, 7)->checkState(0)}),
+             genres);
+    QCOMPARE(NodeMarks(*window), marks);
+    QVERIFY(!Node(*window, 0)->isExpanded() && !Node(*window, 3)->isExpanded());
+  }
+
+  // Kinds kept in the settings show on their closed genre at the next start.
+  void keptKindsShowOnTheirGenre() {
+    ProgramFolder folder;
+    folder.WriteSettings("[Config]\nCategory=00100000\n");
+    RecordingDesktop desktop;
+    auto window = OpenWindow(desktop);
+    QCOMPARE(Node(*window, 0)->checkState(0), Qt::PartiallyChecked);
+    QCOMPARE(Node(*window, 3)->checkState(0), Qt::Unchecked);
+    QCOMPARE(NodeMarks(*window), QStringLiteral("00100000"));
+  }
+
   void pressOnLabelChangesNothing() {
     ProgramFolder folder;
     RecordingDesktop desktop;

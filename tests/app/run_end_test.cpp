@@ -93,8 +93,34 @@ void VerifyIdleAfterRun(const MainWindow& window) {
   for (const QWidget* control : SelectionControls(window)) {
     QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
   }
-  QCOMPARE(Ui(window).progressBar->value(), 0);
+  // The bar stays where the run left it: full after a run that went through
+  // every pair, short of full after one that stopped early.
+  const std::optional<korvel::RunOutcome> outcome = window.lastOutcome();
+  const bool went_through = outcome && !window.lastReport().stopped &&
+                            (*outcome == korvel::RunOutcome::Completed || *outcome == korvel::RunOutcome::NothingFound ||
+                             *outcome == korvel::RunOutcome::FailedPages || *outcome == korvel::RunOutcome::Incomplete);
+  const QProgressBar* bar = Ui(window).progressBar;
+  if (went_through) {
+    QCOMPARE(bar->value(), bar->maximum());
+  } else {
+    QVERIFY2(bar->value() < bar->maximum(), qPrintable(QStringLiteral("%1/%2").arg(bar->value()).arg(bar->maximum())));
+  }
   QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// What the window shows behind a box at a run's end.
+struct BehindTheBox {
+  QString status;
+  bool cancel_enabled = true;
+  int bar = -1;
+};
+
+// Records what the window shows when the next box comes, and answers it with its first button.
+void WatchBehindTheNextBox(RecordingDesktop& desktop, const MainWindow& window, BehindTheBox& seen) {
+  desktop.answers.push_back([&window, &seen](const MessageBoxRequest& box) {
+    seen = {Ui(window).statusLabel->text(), Ui(window).cancelButton->isEnabled(), Ui(window).progressBar->value()};
+    return box.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+  });
 }
 
 void VerifyNotice(const MessageBoxRequest& box, const QString& text, const QString& caption,
@@ -299,11 +325,20 @@ class RunEndTest : public QObject {
     QTemporaryDir out;
     ChosenFile chosen(scene.desktop, out.filePath(QString::fromUtf8(expected.file)));
 
+    BehindTheBox behind;
+    WatchBehindTheNextBox(scene.desktop, *scene.window, behind);
+
     Ui(*scene.window).startButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(RunEnded(*scene.window), kRunTimeoutMs);
 
     const korvel::RunReport& report = scene.window->lastReport();
     QCOMPARE(scene.window->lastOutcome(), std::optional(expected.outcome));
+    // Behind the box the window already says the run has ended, in the cause's words.
+    QCOMPARE(behind.status, Ui(*scene.window).statusLabel->text());
+    QVERIFY2(!behind.status.contains(QStringLiteral("取得中")), qPrintable(behind.status));
+    QVERIFY2(!behind.status.contains(QStringLiteral("サイトにアクセスできませんでした")), qPrintable(behind.status));
+    QVERIFY(!behind.cancel_enabled);
+    QCOMPARE(behind.bar, Ui(*scene.window).progressBar->value());
     QCOMPARE(report.failed_pages > 0, expected.site_fails);
     QCOMPARE(scene.desktop.shown.size(), std::size_t{1});
     const QString text = expected.site_fails ? expected.text.arg(report.failed_pages) : expected.text;

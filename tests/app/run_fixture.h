@@ -97,14 +97,16 @@ inline void SelectTokyo(MainWindow& window, const std::vector<int>& rows, const 
   for (int kind : kinds) Toggle(Node(window, kKindNodes.at(static_cast<std::size_t>(kind))), true);
 }
 
-// Runs action on the window's thread once the bar has reached step (the bar
-// is drawn a few times a second, so it may pass a step without showing it); once.
+// Runs action on the window's thread once the run has begun pair number step
+// (the bar is drawn a few times a second, so it may pass a step without
+// showing it); once. The bar counts the pairs read to their end: pair step
+// has begun once step - 1 are done.
 inline void AtProgressStep(MainWindow& window, int step, std::function<void()> action) {
-  QProgressBar* bar = Ui(window).progressBar;
+  HarvestJob* job = &Harvest(window);
   auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = QObject::connect(bar, &QProgressBar::valueChanged, bar,
-                                 [connection, step, action = std::move(action)](int value) {
-                                   if (value < step) return;
+  *connection = QObject::connect(job, &HarvestJob::progressChanged, job,
+                                 [connection, step, action = std::move(action)](int done, int total) {
+                                   if (total == 0 || done + 1 < step) return;
                                    QObject::disconnect(*connection);
                                    action();
                                  });

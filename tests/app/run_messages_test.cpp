@@ -100,7 +100,7 @@ class RunMessagesTest : public QObject {
                                     "しばらく時間を置いてから、同じ保存先で「取得開始」を押すと続きから取得できます。"
                                  << MsgIcon::Warning << MsgButtons::Ok
                                  << QStringList{"接続先：http://127.0.0.1:1/phonebook/x/", "理由：接続が拒否されました"}
-                                 << "サイトにアクセスできないため中断：20件を保存済み（取得開始で続きから取得できます）" << true;
+                                 << "サイトが接続を受け付けないため中断：20件を保存済み（取得開始で続きから取得できます）" << true;
   }
   void endOfRunMessage() {
     QFETCH(korvel::RunOutcome, outcome);
@@ -173,14 +173,14 @@ class RunMessagesTest : public QObject {
          true, false, false,
          {"それまでに取得した17件はファイルに保存されています。",
           "最後まで取得していない組み合わせ（市区町村と業種）：8件"},
-         "サイトにアクセスできないため中断：17件を保存済み", true},
+         "サイトが応答しないため中断：17件を保存済み", true},
         {"site never answered", RunOutcome::Unreachable, UnreachableReason::NoAnswer, 0, {}, 0, false, false, false,
          {"ファイルに保存した施設はありません。", "しばらく時間を置いてから再度実行してください。"},
-         "サイトにアクセスできませんでした", false},
+         "サイトが接続を受け付けませんでした", false},
         {"pages not known", RunOutcome::Unreachable, UnreachableReason::PagesNotKnown, 17, {}, 3, true, false, false,
          {"それまでに取得した17件"}, "17件を保存済み", true},
         {"proxy failed", RunOutcome::Unreachable, UnreachableReason::ProxyFailed, 0, {}, 0, false, false, false,
-         {"「プロキシ」"}, "サイトにアクセスできませんでした", false},
+         {"「プロキシ」"}, "プロキシサーバーに接続できませんでした", false},
         {"cancelled", RunOutcome::Cancelled, {}, 40, {60, 40, 0, 0, 0, 0}, 5, true, false, false,
          {"保存済みの40件", "最後まで取得していない組み合わせ（市区町村と業種）：5件"}, "中断：40件を保存済み", true},
         {"cancelled, file changed", RunOutcome::Cancelled, {}, 40, {}, 5, true, true, false,
@@ -210,6 +210,7 @@ class RunMessagesTest : public QObject {
       if (c.outcome == RunOutcome::Unreachable) {
         report.unreachable_address = "http://127.0.0.1:1/phonebook/x/";
         report.last_failure = Transport(korvel::DownloadError::Refused);
+        report.site_answered = c.rows > 0;  // rows came from the site before it went away
       }
       if (c.outcome == RunOutcome::FileError)
         report.file_error = korvel::platform::FileFailure{korvel::platform::FileFailureKind::Write, "/tmp/結果.csv",

@@ -211,7 +211,7 @@ std::vector<QTreeWidgetItem*> Nodes(const MainWindow& window) {
   return nodes;
 }
 
-bool Checked(const QTreeWidgetItem* node) { return node->checkState(0) != Qt::Unchecked; }
+bool Checked(const QTreeWidgetItem* node) { return node->checkState(0) == Qt::Checked; }
 
 void Toggle(QTreeWidgetItem* node, bool checked) { node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked); }
 
