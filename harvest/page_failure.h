@@ -4,12 +4,10 @@
 #include <string>
 
 #include "common/download.h"
-#include "harvest/page_check.h"
+#include "site/page_check.h"
+#include "site/page_kind.h"
 
 namespace korvel {
-
-// Which kind of page a run asks for.
-enum class PageKind { Category, Listing, Detail };
 
 enum class PageFailureKind {
   Download,             // no answer: the transfer failed (download says how)

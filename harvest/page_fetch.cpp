@@ -6,8 +6,9 @@
 
 #include "common/page_lines.h"
 #include "common/pause.h"
-#include "harvest/page_check.h"
-#include "harvest/site_pages.h"
+#include "site/page_check.h"
+#include "site/site_links.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 
@@ -66,21 +67,6 @@ Try NotAPage(TryResult result, PageProblem problem) {
 }
 
 bool Retried(TryResult result) { return result == TryResult::Transient || result == TryResult::Unrecognised; }
-
-// The path of an address without its scheme and host, and without a final "/".
-std::string_view PathOf(std::string_view address) {
-  const size_t scheme = address.find("://");
-  const size_t slash = address.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
-  std::string_view path = slash == std::string_view::npos ? std::string_view("/") : address.substr(slash);
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-// A redirect that only adds or removes a final "/" leads to the same page; any
-// other lands on another business's page, or on no business at all.
-bool SamePage(const std::string& asked, const std::string& answered) {
-  return answered.empty() || PathOf(asked) == PathOf(answered);
-}
 
 // Judges a downloaded 2xx body: a page of the kind asked for, at the address asked for.
 Try JudgePage(const DownloadResult& result, const std::string& address, PageKind kind, std::string& body,

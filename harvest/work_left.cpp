@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/text.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 
