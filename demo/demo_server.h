@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/drift.h"
 #include "demo/faults.h"
 #include "demo/request_log.h"
 #include "demo/site_data.h"
@@ -57,6 +58,9 @@ struct ServerOptions {
   WallKind notice_kind = WallKind::Notice;
   // Detail pages redirected (302) to another business's detail page.
   std::set<std::string> redirected_paths;
+  // Markup changes of detail and category pages (demo/drift.h).
+  std::set<Drift> drifts;
+  LinkSpelling link_spelling;
 };
 
 class DemoServer {

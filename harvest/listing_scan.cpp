@@ -9,6 +9,7 @@
 #include "harvest/detail_scan.h"
 #include "harvest/page_fetch.h"
 #include "site/page_paths.h"
+#include "site/site_links.h"
 #include "site/site_pages.h"
 
 namespace korvel {
@@ -69,6 +70,16 @@ std::string ListingAddress(const RunContext& ctx, const std::string& city_id, co
 // count (the prefecture's) says nothing of the pair's listing.
 bool CountSaysMore(const ListingWalk& walk) { return !walk.approximate && walk.seen < walk.count; }
 
+// An entry whose link leads to another host is refused as a redirect there
+// would be: a failed detail page, never a request to that host.
+void RefuseLink(RunContext& ctx, const std::string& elsewhere) {
+  PageFailure failure;
+  failure.kind = PageFailureKind::RedirectedElsewhere;
+  failure.other_address = elsewhere;
+  RecordFailedPage(ctx, elsewhere, PageKind::Detail, failure);
+  ++ctx.pair.tally.failed;
+}
+
 // Hands each entry of a listing page to HarvestDetail; the entries the page
 // shows, repeated links included. *looped: a later page named nothing new.
 int HandEntries(RunContext& ctx, const PageLines& lines, int page, bool* looped) {
@@ -77,12 +88,19 @@ int HandEntries(RunContext& ctx, const PageLines& lines, int page, bool* looped)
   const int handed = WalkListingPage(
       lines, std::numeric_limits<int>::max(),
       [&ctx, &repeated](const std::string& link) {
+        // A business is its page's path, in whichever spelling its link has.
+        const LinkedPage page = PageOfLink(ctx.config.site_root, link);
+        if (!page.path) {
+          RefuseLink(ctx, page.elsewhere);
+          ++ctx.pair.entries_done;
+          return true;
+        }
         // The same business named again in this pair is fetched once.
-        if (!ctx.pair.links.insert(link).second) {
+        if (!ctx.pair.links.insert(*page.path).second) {
           ++repeated;
           return false;
         }
-        HarvestDetail(ctx, link);
+        HarvestDetail(ctx, *page.path);
         ++ctx.pair.entries_done;
         ctx.ShowListingStatus();
         return true;
@@ -161,9 +179,9 @@ bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::stri
   walk.approximate = ctx.pair.count_is_approximate;
   const bool counted = ctx.counters.failed_downloads == failed_before && !ctx.StopRequested();
   if (walk.count == 0) ctx.ShowListingStatus();
-  // --all-pages follows the listing itself, so it checks a count of 0 against
-  // page 1; a run of first pages takes a count of 0 at its word.
-  if (counted && (walk.count > 0 || ctx.config.options.all_pages))
+  // A count comes only from a category page read whole, so a count of 0 is
+  // the site's word, with --all-pages too: page 1 of an empty listing is not asked.
+  if (counted && walk.count > 0)
     WalkListing(ctx, walk, city_id, cat_code);
   else
     walk.at_end = counted;

@@ -7,6 +7,7 @@
 #include "common/page_lines.h"
 #include "common/pause.h"
 #include "site/page_check.h"
+#include "site/page_contract.h"
 #include "site/site_links.h"
 #include "site/site_pages.h"
 
@@ -83,6 +84,14 @@ Try JudgePage(const DownloadResult& result, const std::string& address, PageKind
   if (!of_kind) {
     Try attempt = Failed(TryResult::Unrecognised, PageFailureKind::NotOfKind);
     attempt.failure.expected = kind;
+    return attempt;
+  }
+  // A page of its kind that the site cut short or whose markup moved a part
+  // the scans read: another try may give it whole.
+  if (const std::optional<PagePart> missing = MissingFromPage(page, kind)) {
+    Try attempt = Failed(TryResult::Unrecognised, PageFailureKind::NotWhole);
+    attempt.failure.expected = kind;
+    attempt.failure.missing = *missing;
     return attempt;
   }
   if (kind == PageKind::Detail && !SamePage(address, result.final_address)) {
@@ -174,7 +183,23 @@ bool SiteAway(RunContext& ctx, const std::string& address, const Try& attempt) {
   if (ctx.counters.site_answered) return !SiteAnswers(ctx, address);
   const bool unknown = attempt.result == TryResult::Unrecognised;
   ctx.counters.unreachable_reason = unknown ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
+  if (attempt.failure.kind == PageFailureKind::NotWhole) ctx.counters.unreachable_reason = UnreachableReason::LayoutChanged;
   return unknown || ctx.last_download.transport_failure();
+}
+
+bool FailsContract(const PageFailure& failure) {
+  return failure.kind == PageFailureKind::NotOfKind || failure.kind == PageFailureKind::NotWhole;
+}
+
+// A page that failed its contract while the site still answered whole: after
+// kLayoutChangedAfter of one kind in a row the site's layout changed, and the
+// run ends with its journal kept rather than failing every page after.
+void CountContractFailure(RunContext& ctx, PageKind kind, const PageFailure& failure) {
+  int& in_a_row = ctx.counters.not_whole_in_a_row[static_cast<size_t>(kind)];
+  if (!FailsContract(failure)) return;
+  if (++in_a_row < kLayoutChangedAfter) return;
+  ctx.counters.site_unreachable = true;
+  ctx.counters.unreachable_reason = UnreachableReason::LayoutChanged;
 }
 
 }  // namespace
@@ -234,7 +259,10 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
     if (!from_start) PauseFor(ctx.config.pause_ms, ctx.config.stop);
     if (attempt.result == TryResult::Page) {
       // An error page read at the caller's wish proves nothing about the site.
-      if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address, kind);
+      if (!IsErrorStatus(ctx.last_download)) {
+        RememberGoodPage(ctx, address, kind);
+        ctx.counters.not_whole_in_a_row[static_cast<size_t>(kind)] = 0;
+      }
       return page;
     }
     // A page that never came, or never as the page asked for: the page is
@@ -247,6 +275,8 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
       return {};
     }
     RecordFailedPage(ctx, address, kind, attempt.failure);
+    CountContractFailure(ctx, kind, attempt.failure);
+    if (ctx.counters.site_unreachable) ctx.counters.unreachable_address = address;
     return {};
   }
 }

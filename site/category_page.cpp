@@ -1,5 +1,7 @@
 #include "site/category_page.h"
 
+#include "site/page_contract.h"
+
 #include <algorithm>
 #include <set>
 #include <string_view>
@@ -102,6 +104,25 @@ std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std:
   // A municipality the page does not name gets what the scan ended with.
   for (const std::string& city : wanted) found.try_emplace(city, running);
   return found;
+}
+
+std::optional<PagePart> MissingFromCategoryPage(const PageLines& lines) {
+  bool listed = false;  // municipality lines, numbered rows or the note that none is listed
+  for (const std::string_view line : lines) {
+    const std::string trimmed = Trim(line);
+    switch (ClassifyCountLine(line, trimmed)) {
+      case CountLineKind::Municipality:
+        if (!CountInBrackets(trimmed)) return PagePart::MunicipalityCount;
+        listed = true;
+        break;
+      case CountLineKind::NumberedRow: listed = true; break;
+      case CountLineKind::End: return listed ? std::nullopt : std::optional<PagePart>(PagePart::MunicipalityList);
+      case CountLineKind::Other:
+        if (IsNoResultNote(trimmed)) listed = true;
+        break;
+    }
+  }
+  return PagePart::ListEnd;
 }
 
 }  // namespace korvel

@@ -23,7 +23,20 @@ struct PageAddress {
 std::optional<PageAddress> ReadAddress(std::string_view address);
 
 // Whether an answer from answered (after redirects; empty: not redirected) is
-// the page asked for: the same path and query, with or without a final "/".
+// the page asked for: the same path in any of the spellings the site uses for
+// one page (with or without a final "/" or "index.html", with any query).
 bool SamePage(const std::string& asked, const std::string& answered);
+
+// The page an entry's link names, read against the site's root (which ends
+// with "/"). link is as EntryLink gives it: a site path, or "/host/..." for a
+// link written with its host ("http://host/..." or "//host/..."). path is the
+// page's path relative to the root without its query or fragment: a
+// business's identity, the same in every spelling of its link. A link to
+// another host has no path; elsewhere is then the address it names.
+struct LinkedPage {
+  std::optional<std::string> path;
+  std::string elsewhere;
+};
+LinkedPage PageOfLink(std::string_view site_root, std::string_view link);
 
 }  // namespace korvel

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kNumberedRowClass = "table-num-bg\"";
 constexpr std::string_view kMunicipalityClass = "list-3\"";
+constexpr std::string_view kNoResultClass = "class=\"no-result\"";
 constexpr std::string_view kCityMarkerClass = "class=\"rb\"";
 constexpr std::string_view kKindClass = "\"list-3\"";
 
@@ -58,6 +59,8 @@ CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed)
   if (HasTag(trimmed, "h2 ") && Contains(trimmed, Words().popular_spots_heading)) return CountLineKind::End;
   return CountLineKind::Other;
 }
+
+bool IsNoResultNote(std::string_view trimmed) { return StartsWith(trimmed, "<p") && Contains(trimmed, kNoResultClass); }
 
 bool IsNumberedRow(std::string_view line, std::string_view trimmed) {
   return StartsWith(trimmed, "<td") && Contains(line, kNumberedRowClass);

@@ -41,6 +41,9 @@ enum class CountLineKind {
   Other,         // anything else: no scan acts on it
 };
 CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed);
+// The note a category page shows in place of its list when the prefecture has
+// no business of the kind.
+bool IsNoResultNote(std::string_view trimmed);
 
 // Listing page: an entry row (its link two lines below it) and the form line
 // that ends the entry table. A category page's numbered rows look the same.

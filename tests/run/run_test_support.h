@@ -11,11 +11,11 @@ namespace korvel {
 
 using testing::RecordingHost;
 
-// A detail page with only its name.
-// A detail page: its title heading and an empty address row, which a page
-// must have to count as a detail page.
+// A whole detail page with little more than its name: the title heading,
+// the position on the third line below it, an address and a map code.
 inline std::string DetailPage(const std::string& name) {
-  return "<html>\n<h1>" + name + "</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n</html>\n";
+  return "<html>\n<h1>" + name + "</h1>\n<p></p>\n<div>\n<img src=\"/m/?marker=spot|139.7,35.6&amp;z=1\">\n" +
+         "<th>住所</th>\n<td>町</td>\n<th>マップコード</th>\n<td>1 234 567*89</td>\n</html>\n";
 }
 
 inline std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {

@@ -39,7 +39,7 @@ TEST(MarkupTextTest, TheLinkOfALine) {
   for (const auto& c : cases) EXPECT_EQ(LinkOnLine(c.line), c.link) << c.line;
 }
 
-TEST(MarkupTextTest, SamePageIsThePathAndQueryWithOrWithoutAFinalSlash) {
+TEST(MarkupTextTest, SamePageIsThePathInAnyOfTheSitesSpellings) {
   struct Case { std::string asked, answered; bool same; };
   const Case cases[] = {
       {"http://h/spot/1/", "", true},
@@ -47,9 +47,32 @@ TEST(MarkupTextTest, SamePageIsThePathAndQueryWithOrWithoutAFinalSlash) {
       {"http://h/spot/1", "http://H:80/spot/1/", true},
       {"http://h/spot/1/", "http://h/spot/2/", false},
       {"http://h/spot/1/", "http://h/", false},
-      {"http://h/spot/1/?a=1", "http://h/spot/1/?a=2", false},
+      {"http://h/spot/1/", "http://h/spot/1/?sid=9", true},
+      {"http://h/spot/1/", "http://h/spot/1/index.html", true},
+      {"http://h/spot/1/", "http://h/spot/11/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(SamePage(c.asked, c.answered), c.same) << c.asked << " " << c.answered;
+}
+
+TEST(MarkupTextTest, ALinkNamesItsPageInEverySpellingAndNoOtherHost) {
+  struct Case { std::string link; std::optional<std::string> path; std::string elsewhere; };
+  const std::string root = "http://127.0.0.1:8931/";
+  const Case cases[] = {
+      {"spot/1/", "spot/1/", ""},
+      {"spot/1/?from=list", "spot/1/", ""},
+      {"spot/1/#map", "spot/1/", ""},
+      // EntryLink's "/host/..." for http://host/... and //host/...
+      {"/127.0.0.1:8931/spot/1/", "spot/1/", ""},
+      {"/127.0.0.1:8931/spot/1/?from=list", "spot/1/", ""},
+      {"/other.example/spot/1/", std::nullopt, "http://other.example/spot/1/"},
+      {"/127.0.0.1:8932/spot/1/", std::nullopt, "http://127.0.0.1:8932/spot/1/"},
+  };
+  for (const auto& c : cases) {
+    const LinkedPage page = PageOfLink(root, c.link);
+    EXPECT_EQ(page.path, c.path) << c.link;
+    EXPECT_EQ(page.elsewhere, c.elsewhere) << c.link;
+  }
+  EXPECT_EQ(PageOfLink("http://h/dir/", "/h/dir/spot/1/").path, "spot/1/");
 }
 
 }  // namespace
