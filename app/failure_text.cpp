@@ -126,12 +126,28 @@ QString DownloadFailureText(const korvel::DownloadFailure& failure) {
   return WithReason(QStringLiteral("通信に失敗しました（エラー %1）").arg(failure.client_code), failure.system_error);
 }
 
+QString MissingPartName(korvel::PagePart part) {
+  switch (part) {
+    case korvel::PagePart::Name: return QStringLiteral("見出しに名称がありません");
+    case korvel::PagePart::Position: return QStringLiteral("読む位置に緯度・経度がありません");
+    case korvel::PagePart::Address: return QStringLiteral("住所の欄に住所がありません");
+    case korvel::PagePart::MapCode: return QStringLiteral("マップコードの欄にマップコードがありません");
+    case korvel::PagePart::MunicipalityList: return QStringLiteral("人気スポットの前に市区町村の一覧がありません");
+    case korvel::PagePart::MunicipalityCount: return QStringLiteral("市区町村の行の末尾に（件数）がありません");
+    case korvel::PagePart::ListEnd: return QStringLiteral("市区町村の一覧が人気スポットの見出しで終わっていません");
+    case korvel::PagePart::TableEnd: return QStringLiteral("一覧の表が最後まで続いていません");
+  }
+  return QStringLiteral("一部が欠けています");
+}
+
 QString PageFailureText(const korvel::PageFailure& failure) {
   switch (failure.kind) {
     case korvel::PageFailureKind::Download: return DownloadFailureText(failure.download);
     case korvel::PageFailureKind::HttpStatus: return StatusText(failure.http_status);
     case korvel::PageFailureKind::NotAPage: return PageProblemText(failure.problem);
     case korvel::PageFailureKind::NotOfKind: return QStringLiteral("%1ではありませんでした").arg(PageKindName(failure.expected));
+    case korvel::PageFailureKind::NotWhole:
+      return QStringLiteral("ページを最後まで読めませんでした（%1）").arg(MissingPartName(failure.missing));
     case korvel::PageFailureKind::RedirectedElsewhere:
       return QStringLiteral("別の施設のページ（%1）へ転送されました").arg(QString::fromStdString(failure.other_address));
     case korvel::PageFailureKind::ListingCutShort:

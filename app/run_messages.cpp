@@ -170,6 +170,11 @@ MessageBoxRequest UnreachableMessage(const korvel::RunReport& report, const RunE
     return Warning(QStringLiteral("プロキシサーバーを経由してサイトにアクセスできませんでした。\n"
                                   "オプションの「プロキシ」の設定を確認してください。"),
                    details);
+  if (report.unreachable_reason == korvel::UnreachableReason::LayoutChanged)
+    return Warning(UnreachableText(report, facts,
+                                   QStringLiteral("サイトのページの構成が変わったため、取得を止めました。\n"
+                                                  "詳細に、どの種類のページのどの部分が読めなくなったかを示します。")),
+                   details);
   if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
     return Warning(UnreachableText(report, facts,
                                    QStringLiteral("サイトが想定と異なるページを返したため、取得を続けられませんでした。\n"
@@ -307,6 +312,8 @@ RunSummary SummaryOf(const korvel::RunReport& report, const RunEndFacts& facts) 
       return {QStringLiteral("中断：%1件を保存済み").arg(rows) + go_on};
     case korvel::RunOutcome::Unreachable:
       // Not a count of failed pages: the site was away, and what was kept is what matters.
+      if (report.unreachable_reason == korvel::UnreachableReason::LayoutChanged)
+        return {QStringLiteral("サイトのページの構成が変わったため中断：%1件を保存済み").arg(rows) + go_on, true};
       if (report.unreachable_reason == korvel::UnreachableReason::PagesNotKnown)
         return {QStringLiteral("サイトのページが想定と異なるため中断：%1件を保存済み").arg(rows) + go_on, true};
       if (rows == 0 && !goes_on) return {UnreachableCause(report).said, true};

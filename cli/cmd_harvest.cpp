@@ -263,8 +263,8 @@ RunInputs InputsOf(const HarvestOptions& o, const Connection& connection) {
   inputs.journal_path = JournalPathFor(inputs.csv_path);
   inputs.site_root = connection.site_root;
   inputs.proxy = connection.proxy;
-  inputs.pause_ms = PauseMs();
-  inputs.download_limits.stall_timeout_s = StallTimeoutS();
+  // The same pauses, retry waits and site waits as listing and counts.
+  inputs.TakePauses(ReadSiteSettings());
   return inputs;
 }
 

@@ -62,12 +62,40 @@ std::string DownloadFailureText(const DownloadFailure& failure) {
   }
 }
 
+std::string PageKindsText(PageKind kind) {
+  switch (kind) {
+    case PageKind::Category: return "category pages";
+    case PageKind::Listing: return "listing pages";
+    case PageKind::Detail: return "detail pages";
+  }
+  return "pages";
+}
+
+namespace {
+
+std::string MissingPartText(PagePart part) {
+  switch (part) {
+    case PagePart::Name: return "no name on the title heading";
+    case PagePart::Position: return "no position on the line where it is read";
+    case PagePart::Address: return "no address on the line below its label";
+    case PagePart::MapCode: return "no map code on the line below its label";
+    case PagePart::MunicipalityList: return "no municipality list before the ranking heading";
+    case PagePart::MunicipalityCount: return "a municipality line without its count in full-width brackets at its end";
+    case PagePart::ListEnd: return "the municipality list does not end with the ranking heading";
+    case PagePart::TableEnd: return "the entry table does not end with its form";
+  }
+  return "a part missing";
+}
+
+}  // namespace
+
 std::string PageFailureText(const PageFailure& failure) {
   switch (failure.kind) {
     case PageFailureKind::Download: return DownloadFailureText(failure.download);
     case PageFailureKind::HttpStatus: return "HTTP " + std::to_string(failure.http_status);
     case PageFailureKind::NotAPage: return PageProblemText(failure.problem);
     case PageFailureKind::NotOfKind: return NotPageOfKindText(failure.expected);
+    case PageFailureKind::NotWhole: return "not read whole: " + MissingPartText(failure.missing);
     case PageFailureKind::RedirectedElsewhere: return "redirected to another page: " + failure.other_address;
     case PageFailureKind::ListingCutShort:
       return "cut short: " + std::to_string(failure.entries_shown) + " entries where " +

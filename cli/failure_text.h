@@ -14,6 +14,8 @@ namespace korvel::cli {
 std::string DownloadFailureText(const DownloadFailure& failure);
 // "HTTP 503", "not a detail page", "cut short: 5 entries where 20 were due", or the download's failure.
 std::string PageFailureText(const PageFailure& failure);
+// "detail pages", for what a changed layout moved.
+std::string PageKindsText(PageKind kind);
 // A download that failed or answered with an error status (status 0: it failed).
 std::string FetchFailureText(const DownloadFailure& failure, long http_status);
 // "cannot write PATH: No space left on device", "another run is writing PATH", ...

@@ -90,6 +90,8 @@ std::pair<std::string, ExitCode> Outcome(const RunReport& r) {
     case RunOutcome::Unreachable:
       if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
         return {"the site's pages are not as Korvel knows them", code};
+      if (r.unreachable_reason == UnreachableReason::LayoutChanged)
+        return {"the site's layout changed", code};
       return {"site unreachable", code};
     case RunOutcome::Cancelled: return {"interrupted", code};
     case RunOutcome::FileError: return {"the result file could not be written", code};
@@ -113,6 +115,10 @@ std::string UnreachableError(const RunReport& r, const Connection& connection) {
   const std::string why = r.last_failure ? PageFailureText(*r.last_failure) : "no answer";
   if (r.unreachable_reason == UnreachableReason::ProxyFailed)
     return why + ", so " + r.unreachable_address + " could not be read";
+  if (r.unreachable_reason == UnreachableReason::LayoutChanged)
+    return "the site's " + (r.last_failure ? PageKindsText(r.last_failure->expected) : std::string("pages")) +
+           " are no longer as Korvel reads them (" + why + ") at " + r.unreachable_address +
+           (r.site_answered ? "; the journal is kept, and --resume goes on once Korvel reads the site again" : "");
   if (r.unreachable_reason == UnreachableReason::PagesNotKnown)
     return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
            "layout) at " + r.unreachable_address + " (" + why + ")" + waited +

@@ -13,6 +13,10 @@ std::string LastFailureText(const RunContext& ctx) {
 }  // namespace
 
 std::string UnreachableText(const RunContext& ctx) {
+  if (ctx.counters.unreachable_reason == UnreachableReason::LayoutChanged)
+    return "the site's " +
+           (ctx.counters.last_failure ? PageKindsText(ctx.counters.last_failure->expected) : std::string("pages")) +
+           " are no longer as Korvel reads them (" + LastFailureText(ctx) + ") at " + ctx.counters.unreachable_address;
   if (ctx.counters.unreachable_reason == UnreachableReason::PagesNotKnown)
     return "the site answers with pages that are not as Korvel knows them (maintenance, a block, or a changed "
            "layout) at " + ctx.counters.unreachable_address + " (" + LastFailureText(ctx) + ")";

@@ -1,42 +1,6 @@
 #include "common/text.h"
 
-
 namespace korvel {
-
-namespace {
-
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool Matches(std::string_view hay, size_t at, std::string_view needle, bool ignore_case) {
-  for (size_t k = 0; k < needle.size(); ++k) {
-    const unsigned char a = hay[at + k], b = needle[k];
-    if (ignore_case ? Lower(a) != Lower(b) : a != b) return false;
-  }
-  return true;
-}
-
-size_t Find(std::string_view hay, std::string_view needle, size_t from, bool ignore_case) {
-  if (!ignore_case) return hay.find(needle, from);
-  if (needle.size() > hay.size()) return std::string_view::npos;
-  for (size_t i = from; i + needle.size() <= hay.size(); ++i)
-    if (Matches(hay, i, needle, true)) return i;
-  return std::string_view::npos;
-}
-
-std::string ReplaceEvery(std::string_view s, std::string_view from, std::string_view to, bool ignore_case) {
-  if (from.empty()) return std::string(s);
-  std::string out;
-  out.reserve(s.size());
-  size_t at = 0;
-  for (size_t p; (p = Find(s, from, at, ignore_case)) != std::string_view::npos; at = p + from.size()) {
-    out.append(s.substr(at, p - at));
-    out.append(to);
-  }
-  out.append(s.substr(at));
-  return out;
-}
-
-}  // namespace
 
 std::string_view TrimmedView(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -56,11 +20,16 @@ std::string RemoveControls(std::string_view s) {
 }
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
-  return ReplaceEvery(s, from, to, false);
-}
-
-std::string ReplaceAllIgnoringCase(std::string_view s, std::string_view from, std::string_view to) {
-  return ReplaceEvery(s, from, to, true);
+  if (from.empty()) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t at = 0;
+  for (size_t p; (p = s.find(from, at)) != std::string_view::npos; at = p + from.size()) {
+    out.append(s.substr(at, p - at));
+    out.append(to);
+  }
+  out.append(s.substr(at));
+  return out;
 }
 
 std::string StripTags(std::string_view s) {
@@ -78,15 +47,6 @@ std::string StripTags(std::string_view s) {
   }
   out.append(s.substr(at));
   return out;
-}
-
-std::optional<std::string> LinkAfterFirstSlash(std::string_view line) {
-  const size_t slash = line.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = line.substr(slash);
-  const size_t quote = rest.find('"');
-  if (quote == std::string_view::npos) return std::nullopt;
-  return std::string(rest.substr(0, quote));
 }
 
 void AppendCsvQuoted(std::string& out, std::string_view value) {

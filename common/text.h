@@ -28,15 +28,9 @@ std::string RemoveControls(std::string_view s);
 // Replaces every occurrence of from, left to right; inserted text is not
 // searched again.
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
-// The same, with ASCII letters matching without regard to case ("<BR>" for "<br>").
-std::string ReplaceAllIgnoringCase(std::string_view s, std::string_view from, std::string_view to);
 
 // Removes every "<...>" tag; everything else stays byte for byte.
 std::string StripTags(std::string_view s);
-
-// The link of a page line: from its first "/" (kept) up to the next double
-// quote; nothing when either is missing.
-std::optional<std::string> LinkAfterFirstSlash(std::string_view line);
 
 // Appends value in double quotes, a double quote inside doubled, as CSV readers expect.
 void AppendCsvQuoted(std::string& out, std::string_view value);

@@ -175,6 +175,18 @@ bool DemoServer::AnswerWall(const httplib::Request& req, httplib::Response& res)
 }
 
 bool DemoServer::RedirectElsewhere(const httplib::Request& req, httplib::Response& res) {
+  const LinkSpelling& spelling = options_.link_spelling;
+  const bool detail = req.path.starts_with("/spot/") && req.path.ends_with("/");
+  if (detail && spelling.redirect_sid && !req.has_param("sid")) {
+    t_fault = "redirect";
+    res.set_redirect(req.path + "?sid=1", 302);
+    return true;
+  }
+  if (detail && spelling.redirect_index) {
+    t_fault = "redirect";
+    res.set_redirect(req.path + "index.html", 302);
+    return true;
+  }
   if (!options_.redirected_paths.count(req.path)) return false;
   const std::string other = routes_.OtherBusinessPath(req.path);
   if (other.empty()) return false;
@@ -224,8 +236,15 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   // Socket not found: the answer is cut short instead, below.
   if (fault == FailKind::Reset && ResetConnection(req)) return;
 
-  demo::Answer answer = routes_.Get(req.path);
+  // A detail page's other spelling is the page itself.
+  std::string path = req.path;
+  if (path.starts_with("/spot/") && path.ends_with("/index.html")) path.resize(path.size() - 10);
+  demo::Answer answer = routes_.Get(path);
   ApplyListingFaults(req.path, answer);
+  if (answer.status == 200) {
+    answer.body = Drifted(std::move(answer.body), options_.drifts);
+    answer.body = Respelled(std::move(answer.body), options_.link_spelling, req.get_header_value("Host"));
+  }
   res.status = answer.status;
   if (!fault) {
     SetPage(res, std::move(answer.body));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo/compression.h"
+#include "demo/drift.h"
 #include "demo/faults.h"
 #include "demo/request_log.h"
 #include "demo/site_data.h"
@@ -60,6 +61,9 @@ struct ServerOptions {
   std::set<std::string> redirected_paths;
   // Pages go compressed (gzip, else deflate) to a request that asks for it.
   bool compress = false;
+  // Markup changes of detail and category pages (demo/drift.h).
+  std::set<Drift> drifts;
+  LinkSpelling link_spelling;
 };
 
 class DemoServer {

@@ -63,6 +63,34 @@ void AddSiteOptions(CLI::App& app, DemoArgs& a) {
   app.add_option("--nul-once", options.nul_once_paths, "Paths whose first answer is a 200 of zero bytes");
 }
 
+// Markup the site changed, one switch each, on every detail or category page.
+void AddDriftOptions(CLI::App& app, korvel::demo::ServerOptions& options) {
+  using korvel::demo::Drift;
+  struct Switch { const char* name; Drift drift; const char* help; };
+  static const Switch kSwitches[] = {
+      {"--drift-label-renamed", Drift::LabelRenamed, "Detail pages: the 電話番号 label written 電話"},
+      {"--drift-line-under-heading", Drift::LineUnderHeading, "Detail pages: a badge line under the business's name"},
+      {"--drift-value-on-label-line", Drift::ValueOnLabelLine, "Detail pages: each row's value on its label's line"},
+      {"--drift-map-code-first", Drift::MapCodeFirst, "Detail pages: the map-code row first in the table"},
+      {"--drift-detail-cut", Drift::DetailCut, "Detail pages: cut after the phone row, still closed with </html>"},
+      {"--drift-list-class", Drift::ListClassRenamed, "Category pages: the municipality lines' class renamed"},
+      {"--drift-count-brackets", Drift::CountBrackets, "Category pages: counts between half-width brackets"},
+      {"--drift-count-own-line", Drift::CountOwnLine, "Category pages: each count on a line of its own"},
+      {"--drift-ranking-first", Drift::RankingFirst, "Category pages: the ranking section above the list"},
+      {"--drift-category-cut", Drift::CategoryCut,
+       "Category pages: cut after the first municipality, still closed with </html>"},
+  };
+  for (const Switch& s : kSwitches)
+    app.add_flag_callback(s.name, [&options, drift = s.drift] { options.drifts.insert(drift); }, s.help);
+  korvel::demo::LinkSpelling& links = options.link_spelling;
+  app.add_flag("--absolute-links", links.absolute, "Listing pages: entry links written http://host/spot/ID/");
+  app.add_flag("--host-relative-links", links.host_relative, "Listing pages: entry links written //host/spot/ID/");
+  app.add_flag("--link-query", links.query, "Listing pages: entry links with ?from=list");
+  app.add_flag("--redirect-sid", links.redirect_sid, "Detail pages: /spot/ID/ redirected (302) to /spot/ID/?sid=1");
+  app.add_flag("--redirect-index", links.redirect_index,
+               "Detail pages: /spot/ID/ redirected (302) to /spot/ID/index.html");
+}
+
 // Pages that lie about what they hold or are not what they should be.
 void AddPageOptions(CLI::App& app, DemoArgs& a) {
   korvel::demo::ServerOptions& options = a.options;
@@ -87,6 +115,7 @@ void AddPageOptions(CLI::App& app, DemoArgs& a) {
       ->check(CLI::IsMember({"notice", "login", "limit"}));
   app.add_option("--redirect-elsewhere", options.redirected_paths,
                  "Detail paths (/spot/ID/) redirected (302) to another business's detail page");
+  AddDriftOptions(app, options);
 }
 
 bool ParseTextNumbers(const std::vector<std::string>& values, std::map<std::string, int>& map) {

@@ -9,15 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "site/category_page.h"
+
 namespace korvel {
-
-struct ListingCountScan {
-  int count = 0;
-  bool approximate = false;  // taken from numbered rows
-};
-
-// Counts by municipality code.
-using CountsByCity = std::map<std::string, ListingCountScan, std::less<>>;
 
 class CountPageCache {
  public:

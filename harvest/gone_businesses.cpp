@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "harvest/known_businesses.h"
 #include "harvest/result_file_reader.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 #include "platform/path_text.h"
 
 namespace korvel {

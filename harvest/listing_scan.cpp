@@ -3,131 +3,16 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string_view>
 
 #include "common/text.h"
 #include "harvest/detail_scan.h"
 #include "harvest/page_fetch.h"
-#include "harvest/site_pages.h"
+#include "site/page_paths.h"
+#include "site/site_links.h"
+#include "site/site_pages.h"
 
 namespace korvel {
-
-namespace {
-
-// The end of a municipality line where its count is looked for: "（12）</li>"
-// and up to 17 digits; each bracket takes three bytes in UTF-8.
-constexpr size_t kCountTailBytes = 28;
-
-// The number between the full-width brackets near the end of a municipality line,
-// or nothing when the brackets are not there.
-std::optional<int> CountInBrackets(std::string_view line) {
-  const std::string_view tail = line.substr(line.size() - std::min(line.size(), kCountTailBytes));
-  const size_t open = tail.find(Words().open_bracket);
-  if (open == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = tail.substr(open + Words().open_bracket.size());
-  const size_t close = rest.find(Words().close_bracket);
-  if (close == std::string_view::npos) return std::nullopt;
-  return ReadWholeNumber(rest.substr(0, close));
-}
-
-// The "/" + category code + "/" + municipality code + "/" of a pair.
-std::string PairMarker(const std::string& city_id, const std::string& cat_code) {
-  return "/" + cat_code + "/" + city_id + "/";
-}
-
-// A numbered row's number becomes the count; any row above 0 makes it approximate.
-void ReadNumberedRow(std::string_view trimmed, ListingCountScan& running) {
-  running.count = ReadWholeNumber(Trim(StripTags(trimmed)));
-  if (running.count > 0) running.approximate = true;
-}
-
-// Calls on_city with the text between "/" + cat_code + "/" and the next "/",
-// wherever that pair marker begins on the line.
-template <typename OnCity>
-void ForEachPairMarker(std::string_view line, const std::string& cat_code, OnCity on_city) {
-  const std::string head = "/" + cat_code + "/";
-  for (size_t i = line.find(head); i != std::string_view::npos; i = line.find(head, i + 1)) {
-    const size_t from = i + head.size();
-    const size_t slash = line.find('/', from);
-    if (slash == std::string_view::npos) return;
-    on_city(line.substr(from, slash - from));
-  }
-}
-
-}  // namespace
-
-ListingCountScan ScanListingCount(const PageLines& lines, const std::string& city_id, const std::string& cat_code,
-                                  const std::atomic<bool>* stop) {
-  const std::string pair_marker = PairMarker(city_id, cat_code);
-  ListingCountScan result;
-  for (const std::string_view line : lines) {
-    const std::string trimmed = Trim(line);
-    switch (ClassifyCountLine(line, trimmed)) {
-      case CountLineKind::Municipality: {
-        if (Contains(trimmed, pair_marker)) {
-          if (auto count = CountInBrackets(trimmed)) result.count = *count;
-          return result;
-        }
-        break;
-      }
-      case CountLineKind::NumberedRow: ReadNumberedRow(trimmed, result); break;
-      case CountLineKind::End: return result;
-      case CountLineKind::Other: break;
-    }
-    if (stop != nullptr && stop->load()) return result;
-  }
-  return result;
-}
-
-std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std::string& cat_code,
-                                              const std::vector<std::string>& city_ids,
-                                              const std::atomic<bool>* stop) {
-  const std::set<std::string, std::less<>> wanted(city_ids.begin(), city_ids.end());
-  CountsByCity found;
-  ListingCountScan running;
-  for (const std::string_view line : lines) {
-    if (found.size() == wanted.size()) break;
-    const std::string trimmed = Trim(line);
-    const CountLineKind kind = ClassifyCountLine(line, trimmed);
-    if (kind == CountLineKind::End) break;
-    if (kind == CountLineKind::NumberedRow) ReadNumberedRow(trimmed, running);
-    if (kind == CountLineKind::Municipality) {
-      std::optional<std::optional<int>> brackets;  // read once, when a wanted marker is on the line
-      ForEachPairMarker(trimmed, cat_code, [&](std::string_view city) {
-        const auto it = wanted.find(city);
-        if (it == wanted.end() || found.count(city)) return;
-        if (!brackets) brackets = CountInBrackets(trimmed);
-        found[*it] = {brackets->value_or(running.count), running.approximate};
-      });
-    }
-    if (stop != nullptr && stop->load()) return std::nullopt;
-  }
-  // A municipality the page does not name gets what the scan ended with.
-  for (const std::string& city : wanted) found.try_emplace(city, running);
-  return found;
-}
-
-int WalkListingPage(const PageLines& lines, int listing_count,
-                    const std::function<bool(const std::string& link)>& on_entry,
-                    const std::function<bool()>& stop_requested) {
-  int done = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string trimmed = Trim(lines[i]);
-    if (IsNumberedRow(lines[i], trimmed)) {
-      if (i + kEntryLinkBelow < lines.size()) {
-        if (auto link = EntryLink(lines[i + kEntryLinkBelow])) {
-          if (on_entry(*link)) ++done;
-        }
-      }
-    } else if (IsTableEnd(trimmed)) {
-      break;
-    }
-    if (done >= listing_count) break;
-    if (stop_requested && stop_requested()) break;
-  }
-  return done;
-}
 
 namespace {
 
@@ -136,7 +21,7 @@ namespace {
 // nothing when the page failed or the run stopped.
 std::optional<ListingCountScan> ReadCategoryPage(RunContext& ctx, const std::string& prefecture,
                                                  const std::string& cat_code, const std::string& city_id) {
-  const std::string address = ctx.config.site_root + "phonebook/" + cat_code + "/" + prefecture + "/";
+  const std::string address = ctx.config.site_root + CategoryPagePath(cat_code, prefecture);
   // An error page or an empty answer holds no count: reusing it would read 0
   // for every municipality of the prefecture.
   const PageLines lines = FetchPage(ctx, address, PageKind::Category);
@@ -178,12 +63,22 @@ struct ListingWalk {
 enum class PageEnd { More, ListingEnd, Failed, Stopped };
 
 std::string ListingAddress(const RunContext& ctx, const std::string& city_id, const std::string& cat_code, int page) {
-  return ctx.config.site_root + "phonebook/" + cat_code + "/" + city_id + "/" + std::to_string(page) + ".html";
+  return ctx.config.site_root + ListingPagePath(cat_code, city_id, page);
 }
 
 // Whether the count names entries the pages read did not show. An approximate
 // count (the prefecture's) says nothing of the pair's listing.
 bool CountSaysMore(const ListingWalk& walk) { return !walk.approximate && walk.seen < walk.count; }
+
+// An entry whose link leads to another host is refused as a redirect there
+// would be: a failed detail page, never a request to that host.
+void RefuseLink(RunContext& ctx, const std::string& elsewhere) {
+  PageFailure failure;
+  failure.kind = PageFailureKind::RedirectedElsewhere;
+  failure.other_address = elsewhere;
+  RecordFailedPage(ctx, elsewhere, PageKind::Detail, failure);
+  ++ctx.pair.tally.failed;
+}
 
 // Hands each entry of a listing page to HarvestDetail; the entries the page
 // shows, repeated links included. *looped: a later page named nothing new.
@@ -193,12 +88,19 @@ int HandEntries(RunContext& ctx, const PageLines& lines, int page, bool* looped)
   const int handed = WalkListingPage(
       lines, std::numeric_limits<int>::max(),
       [&ctx, &repeated](const std::string& link) {
+        // A business is its page's path, in whichever spelling its link has.
+        const LinkedPage page = PageOfLink(ctx.config.site_root, link);
+        if (!page.path) {
+          RefuseLink(ctx, page.elsewhere);
+          ++ctx.pair.entries_done;
+          return true;
+        }
         // The same business named again in this pair is fetched once.
-        if (!ctx.pair.links.insert(link).second) {
+        if (!ctx.pair.links.insert(*page.path).second) {
           ++repeated;
           return false;
         }
-        HarvestDetail(ctx, link);
+        HarvestDetail(ctx, *page.path);
         ++ctx.pair.entries_done;
         ctx.ShowListingStatus();
         return true;
@@ -277,9 +179,9 @@ bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::stri
   walk.approximate = ctx.pair.count_is_approximate;
   const bool counted = ctx.counters.failed_downloads == failed_before && !ctx.StopRequested();
   if (walk.count == 0) ctx.ShowListingStatus();
-  // --all-pages follows the listing itself, so it checks a count of 0 against
-  // page 1; a run of first pages takes a count of 0 at its word.
-  if (counted && (walk.count > 0 || ctx.config.options.all_pages))
+  // A count comes only from a category page read whole, so a count of 0 is
+  // the site's word, with --all-pages too: page 1 of an empty listing is not asked.
+  if (counted && walk.count > 0)
     WalkListing(ctx, walk, city_id, cat_code);
   else
     walk.at_end = counted;

@@ -1,39 +1,14 @@
 // A pair's hit count from the prefecture's category page, and the walk over
-// the pair's first listing page.
+// the pair's listing pages.
 #pragma once
 
-#include <atomic>
-#include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "common/page_lines.h"
 #include "harvest/run_context.h"
+#include "site/category_page.h"
+#include "site/listing_page.h"
 
 namespace korvel {
-
-// Reads the count of one municipality and kind from the raw (UTF-8) lines of a
-// category page. stop, when set, ends the scan after the current line.
-ListingCountScan ScanListingCount(const PageLines& lines, const std::string& city_id, const std::string& cat_code,
-                                  const std::atomic<bool>* stop = nullptr);
-
-// The counts of every municipality of city_ids for one kind, read in one pass
-// over a category page: for each, what ScanListingCount gives with its pair
-// marker. Nothing when stop ended the pass early.
-std::optional<CountsByCity> ScanListingCounts(const PageLines& lines, const std::string& cat_code,
-                                              const std::vector<std::string>& city_ids,
-                                              const std::atomic<bool>* stop = nullptr);
-
-// Walks the raw lines of a listing page, calling on_entry with the link of each
-// entry (a site path without its leading "/"); on_entry says whether it took
-// the entry (false: named already). Ends at the table's end, once
-// listing_count entries were taken, or when stop_requested() holds after a
-// line. Returns the number of entries taken.
-int WalkListingPage(const PageLines& lines, int listing_count,
-                    const std::function<bool(const std::string& link)>& on_entry,
-                    const std::function<bool()>& stop_requested);
 
 // The pair's count from the prefecture's category page, downloaded once per
 // run and kind (read for ctx.config.run_city_ids and city_id); sets

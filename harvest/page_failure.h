@@ -4,18 +4,18 @@
 #include <string>
 
 #include "common/download.h"
-#include "harvest/page_check.h"
+#include "site/page_check.h"
+#include "site/page_contract.h"
+#include "site/page_kind.h"
 
 namespace korvel {
-
-// Which kind of page a run asks for.
-enum class PageKind { Category, Listing, Detail };
 
 enum class PageFailureKind {
   Download,             // no answer: the transfer failed (download says how)
   HttpStatus,           // an error status (http_status)
   NotAPage,             // the answer cannot be a page (problem: empty, no HTML frame, another encoding)
   NotOfKind,            // a page, but not of the kind asked for (expected): a notice, a wall, a changed layout
+  NotWhole,             // a page of its kind (expected) without a part a whole one holds (missing)
   RedirectedElsewhere,  // a detail page answered from another business's address (other_address)
   ListingCutShort,      // a listing page with fewer entries (entries_shown) than the count left due (entries_due)
   ListingLoopsBack,     // a listing page that leads back to a page already read
@@ -27,6 +27,7 @@ struct PageFailure {
   long http_status = 0;
   PageProblem problem = PageProblem::None;
   PageKind expected = PageKind::Detail;
+  PagePart missing = PagePart::Name;
   std::string other_address;
   int entries_shown = 0;
   int entries_due = 0;

@@ -6,8 +6,10 @@
 
 #include "common/page_lines.h"
 #include "common/pause.h"
-#include "harvest/page_check.h"
-#include "harvest/site_pages.h"
+#include "site/page_check.h"
+#include "site/page_contract.h"
+#include "site/site_links.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 
@@ -67,21 +69,6 @@ Try NotAPage(TryResult result, PageProblem problem) {
 
 bool Retried(TryResult result) { return result == TryResult::Transient || result == TryResult::Unrecognised; }
 
-// The path of an address without its scheme and host, and without a final "/".
-std::string_view PathOf(std::string_view address) {
-  const size_t scheme = address.find("://");
-  const size_t slash = address.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
-  std::string_view path = slash == std::string_view::npos ? std::string_view("/") : address.substr(slash);
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
-// A redirect that only adds or removes a final "/" leads to the same page; any
-// other lands on another business's page, or on no business at all.
-bool SamePage(const std::string& asked, const std::string& answered) {
-  return answered.empty() || PathOf(asked) == PathOf(answered);
-}
-
 // Judges a downloaded 2xx body: a page of the kind asked for, at the address asked for.
 Try JudgePage(const DownloadResult& result, const std::string& address, PageKind kind, std::string& body,
               PageLines& page) {
@@ -97,6 +84,14 @@ Try JudgePage(const DownloadResult& result, const std::string& address, PageKind
   if (!of_kind) {
     Try attempt = Failed(TryResult::Unrecognised, PageFailureKind::NotOfKind);
     attempt.failure.expected = kind;
+    return attempt;
+  }
+  // A page of its kind that the site cut short or whose markup moved a part
+  // the scans read: another try may give it whole.
+  if (const std::optional<PagePart> missing = MissingFromPage(page, kind)) {
+    Try attempt = Failed(TryResult::Unrecognised, PageFailureKind::NotWhole);
+    attempt.failure.expected = kind;
+    attempt.failure.missing = *missing;
     return attempt;
   }
   if (kind == PageKind::Detail && !SamePage(address, result.final_address)) {
@@ -187,7 +182,23 @@ bool SiteAway(RunContext& ctx, const std::string& address, const Try& attempt) {
   if (ctx.counters.site_answered) return !SiteAnswers(ctx, address);
   const bool unknown = attempt.result == TryResult::Unrecognised;
   ctx.counters.unreachable_reason = unknown ? UnreachableReason::PagesNotKnown : UnreachableReason::NoAnswer;
+  if (attempt.failure.kind == PageFailureKind::NotWhole) ctx.counters.unreachable_reason = UnreachableReason::LayoutChanged;
   return unknown || ctx.last_download.transport_failure();
+}
+
+bool FailsContract(const PageFailure& failure) {
+  return failure.kind == PageFailureKind::NotOfKind || failure.kind == PageFailureKind::NotWhole;
+}
+
+// A page that failed its contract while the site still answered whole: after
+// kLayoutChangedAfter of one kind in a row the site's layout changed, and the
+// run ends with its journal kept rather than failing every page after.
+void CountContractFailure(RunContext& ctx, PageKind kind, const PageFailure& failure) {
+  int& in_a_row = ctx.counters.not_whole_in_a_row[static_cast<size_t>(kind)];
+  if (!FailsContract(failure)) return;
+  if (++in_a_row < kLayoutChangedAfter) return;
+  ctx.counters.site_unreachable = true;
+  ctx.counters.unreachable_reason = UnreachableReason::LayoutChanged;
 }
 
 }  // namespace
@@ -247,7 +258,10 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
     if (attempt.result == TryResult::Stopped || ctx.StopRequested()) return {};
     if (attempt.result == TryResult::Page) {
       // An error page read at the caller's wish proves nothing about the site.
-      if (!IsErrorStatus(ctx.last_download)) RememberGoodPage(ctx, address, kind);
+      if (!IsErrorStatus(ctx.last_download)) {
+        RememberGoodPage(ctx, address, kind);
+        ctx.counters.not_whole_in_a_row[static_cast<size_t>(kind)] = 0;
+      }
       return page;
     }
     // A page that never came, or never as the page asked for: the page is
@@ -260,6 +274,8 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind, 
       return {};
     }
     RecordFailedPage(ctx, address, kind, attempt.failure);
+    CountContractFailure(ctx, kind, attempt.failure);
+    if (ctx.counters.site_unreachable) ctx.counters.unreachable_address = address;
     return {};
   }
 }

@@ -18,7 +18,7 @@ enum class ErrorStatus { ReadAsPage, Failed };
 // A try fails when the transport fails, the site answers 408, 429, 500, 502,
 // 503 or 504, the answer cannot be a page (CheckPage: empty, zero bytes, no
 // HTML frame), or a 2xx page is not a page of kind (site_pages.h: a notice, a
-// login or access-limit wall, a changed layout). Such a try is repeated, at
+// login or access-limit wall, a changed layout) or not whole (page_contract.h). Such a try is repeated, at
 // most kMaxTries in all, after the wait of RetryWaitMs, and no try starts once
 // kPageDeadlineS have passed since the first. A refused redirect, a page over
 // the size cap, an unusable address or a page in another encoding is not tried
@@ -45,6 +45,11 @@ PageLines FetchPage(RunContext& ctx, const std::string& address, PageKind kind,
 // Counts a page that failed for good and lists it once, with its kind, the
 // current pair and why.
 void RecordFailedPage(RunContext& ctx, const std::string& address, PageKind kind, const PageFailure& failure);
+
+// Pages of one kind that fail their contract (not of the kind, or not whole)
+// in a row, each while a page that answered before still came whole, before
+// the run ends as a changed layout.
+constexpr int kLayoutChangedAfter = 3;
 
 constexpr int kMaxTries = 3;
 constexpr long long kMaxRetryAfterS = 60;

@@ -9,11 +9,9 @@
 #include <string>
 
 #include "platform/append_file.h"
+#include "site/detail_row.h"
 
 namespace korvel {
-
-// Thirteen values in column order, UTF-8.
-using ResultRow = std::array<std::string, 13>;
 
 // Against formula injection: each value beginning with "=", "+", "-", "@",
 // a tab or a CR gets a leading "'", so a spreadsheet shows it as text.

@@ -2,6 +2,7 @@
 // The run owns it; a test or a command-line tool may fill one in by hand.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -88,6 +89,9 @@ struct RunCounters {
   bool site_answered = false;
   int seconds_waited_for_site = 0;
   bool site_unreachable = false;
+  // Pages of each kind (by PageKind) that failed their contract in a row while
+  // the site answered: a changed layout once it reaches kLayoutChangedAfter.
+  std::array<int, 3> not_whole_in_a_row{};
   std::string unreachable_address;  // the page that found it so
   UnreachableReason unreachable_reason = UnreachableReason::NoAnswer;
   // Set when a row could not be written; the run must end and say so.

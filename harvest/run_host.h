@@ -32,6 +32,7 @@ enum class RunOutcome {
 enum class UnreachableReason {
   NoAnswer,         // no answer, or only errors, from the site
   PagesNotKnown,    // it answered with pages that are none of its known kinds: maintenance, a block, a changed layout
+  LayoutChanged,    // pages of one kind kept failing their contract while the site answered whole (last_failure says which part)
   ProxyFailed,      // the proxy could not be reached or wanted credentials
 };
 

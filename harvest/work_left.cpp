@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "common/text.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 
@@ -100,7 +100,9 @@ void WorkLeft::PairEnds(int pair, long long listed, long long requests_so_far) {
 
 double WorkLeft::PlannedRequests(long long listed) const {
   const long long entries_per_page = kListingPageEntries;
-  if (!all_pages_) return listed > 0 ? 1.0 + static_cast<double>(std::min(listed, entries_per_page)) : 0.0;
+  // A count of 0 is the site's word: no listing page is asked for, with every page walked too.
+  if (listed <= 0) return 0.0;
+  if (!all_pages_) return 1.0 + static_cast<double>(std::min(listed, entries_per_page));
   // Every full page leads to the next; the last one read is not full (or is past the end).
   const long long pages = std::min<long long>(listed / entries_per_page + 1, page_cap_);
   return static_cast<double>(pages + std::min(listed, pages * entries_per_page));

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "common/text.h"
-#include "harvest/site_pages.h"
+#include "site/page_paths.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 

@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "harvest/site_pages.h"
+#include "site/page_paths.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 

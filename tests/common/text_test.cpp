@@ -32,22 +32,6 @@ TEST(TextTest, ContainsIsAPlainFindInUtf8) {
   for (const auto& c : cases) EXPECT_EQ(Contains(c.hay, c.needle), c.found) << c.needle << " in " << c.hay;
 }
 
-TEST(TextTest, ReplaceAllDoesNotRescanAndSaysWhenItIgnoresCase) {
-  struct Case { std::string s, from, to, exact, ignoring_case; };
-  const Case cases[] = {
-      {"a<BR>b<br>c<Br>", "<br>", " ", "a<BR>b c<Br>", "a b c "},
-      {"aaa", "a", "aa", "aaaaaa", "aaaaaa"},
-      {"abc", "", "x", "abc", "abc"},
-      {"x&nbsp;y&NBSP;", "&nbsp;", "", "xy&NBSP;", "xy"},
-      {"ポ|", "|", "-", "ポ-", "ポ-"},
-      {"Ａa", "a", "b", "Ａb", "Ａb"},  // full-width letters are not folded
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReplaceAll(c.s, c.from, c.to), c.exact) << c.s;
-    EXPECT_EQ(ReplaceAllIgnoringCase(c.s, c.from, c.to), c.ignoring_case) << c.s;
-  }
-}
-
 TEST(TextTest, StripTags) {
   struct Case { std::string in, out; };
   const Case cases[] = {
@@ -61,18 +45,6 @@ TEST(TextTest, StripTags) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(StripTags(c.in), c.out) << c.in;
-}
-
-TEST(TextTest, LinkAfterFirstSlash) {
-  struct Case { std::string line; std::optional<std::string> link; };
-  const Case cases[] = {
-      {"<a href=\"/spot/1/\">x</a>", "/spot/1/"},
-      {"<a href=\"/\">", "/"},
-      {"<h2>no link</h2>", std::nullopt},  // the first "/" has no quote after it
-      {"no slash \"at all\"", std::nullopt},
-      {"表/表\"", "/表"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LinkAfterFirstSlash(c.line), c.link) << c.line;
 }
 
 TEST(TextTest, CsvQuoting) {

@@ -1,5 +1,5 @@
 // Helpers for the demo site tests: the site itself (local_site.h), and the line
-// markers of the category and municipality refreshes (harvest/site_pages.h)
+// markers of the category and municipality refreshes (site/site_pages.h)
 // applied to its pages, with the refreshes' own link cutting (cp932 text, byte
 // positions).
 #pragma once
@@ -15,7 +15,7 @@
 #include "common/page_lines.h"
 #include "common/text.h"
 #include "local_site.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 namespace korvel::testing {
 

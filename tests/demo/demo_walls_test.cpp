@@ -6,8 +6,8 @@
 
 #include "demo_test_support.h"
 #include "harvest/listing_scan.h"
-#include "harvest/page_check.h"
-#include "harvest/site_pages.h"
+#include "site/page_check.h"
+#include "site/site_pages.h"
 
 namespace korvel::testing {
 namespace {

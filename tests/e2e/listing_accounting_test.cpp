@@ -109,9 +109,10 @@ TEST_F(ListingAccountingTest, ALyingOrBrokenListingLosesNoEntrySilently) {
   };
   const std::string all = std::to_string(pair_.count);
   const LieCase cases[] = {
-      // --all-pages follows the listing, not the count.
+      // --all-pages follows the listing, not the count, once the count is above 0.
       {"count 30 lower, every page", true, less(30), 0, "listed: " + all + " (rows " + all + ", failed 0"},
-      {"count 0, every page", true, less(1000), 0, "listed: " + all + " (rows " + all + ", failed 0"},
+      // A count of 0 from a category page read whole is the site's word, with --all-pages too.
+      {"count 0, every page", true, less(1000), 1, "listed: 0 (rows 0, failed 0"},
       // First pages only: page 1 is read whole whatever the count says.
       {"count 30 lower, first pages", false, less(30), 0, "listed: 20 (rows 20, failed 0"},
       // A count of 0 is taken at its word without --all-pages: nothing is fetched.

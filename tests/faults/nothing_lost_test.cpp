@@ -208,5 +208,24 @@ TEST_F(NothingLostTest, TheCommandLineNamesEveryMissingPage) {
       << lines[2];
 }
 
+// The command line's harvest waits for a site that stopped answering as its
+// settings say, as listing and counts do: the first check after 1 s, not the
+// 10 s a run without the setting waits.
+TEST_F(NothingLostTest, TheCommandLineWaitsForTheSiteAsItsSettingsSay) {
+  demo::ServerOptions options;
+  options.outage_after = 3;  // the first detail page
+  options.outage_ms = 300;
+  DemoSite site(options);
+  const std::filesystem::path errors = dir_.path() / "err.txt";
+  const testing::CommandResult r = testing::RunCommand(
+      "KORVEL_RETRY_BASE_MS=1 KORVEL_SITE_WAIT_MS=1000 '" + std::string(KORVEL_BIN_DIR) +
+      "/korvel-cli' harvest --pause 0 --site " + site.Root() + " --out '" + (dir_.path() / "cli.csv").string() +
+      "' --pref 13 --city 千代田区 --kind ramen 2>'" + errors.string() + "'");
+  EXPECT_EQ(r.exit_code, 0) << r.out << ReadBytes(errors);
+  EXPECT_NE(ReadBytes(errors).find("the site stopped answering; waiting for it (0s so far, next check in 1s)"),
+            std::string::npos)
+      << ReadBytes(errors);
+}
+
 }  // namespace
 }  // namespace korvel

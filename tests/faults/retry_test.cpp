@@ -17,6 +17,17 @@ using korvel::testing::LocalServer;
 using korvel::testing::ReadBytes;
 using korvel::testing::ScratchDir;
 
+// A whole detail page, line by line.
+const std::vector<std::string> kWholePage = {
+    "<html>",   "<h1>line one</h1>", "<p></p>",           "<div>", "<img src=\"/m/?marker=spot|139.7,35.6&amp;z=1\">",
+    "<th>住所</th>", "<td>町</td>",          "<th>マップコード</th>", "<td>1 234 567*89</td>", "</html>"};
+
+std::string WholePageText() {
+  std::string text;
+  for (const std::string& line : kWholePage) text += line + "\n";
+  return text;
+}
+
 // Answers /page with `status` for the first `failures` requests, then 200.
 class FlakySite {
  public:
@@ -28,7 +39,7 @@ class FlakySite {
         res.set_content("<h1>error</h1>\n", "text/html");
         return;
       }
-      res.set_content("<html>\n<h1>line one</h1>\n<th>住所</th>\n</html>\n", "text/html");
+      res.set_content(WholePageText(), "text/html");
     });
     server_.Start();
   }
@@ -82,7 +93,7 @@ TEST_P(RetryStatusTest, TriesAtMostThreeTimes) {
   EXPECT_EQ(retries, expected_retries);
   EXPECT_EQ(ctx_.counters.requests, c.expected_requests);
   if (c.page_read) {
-    EXPECT_EQ(lines, (std::vector<std::string>{"<html>", "<h1>line one</h1>", "<th>住所</th>", "</html>"}));
+    EXPECT_EQ(lines, kWholePage);
     EXPECT_EQ(ctx_.counters.failed_downloads, 0);
     EXPECT_TRUE(ctx_.counters.failed_pages.empty());
   } else {

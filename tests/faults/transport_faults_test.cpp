@@ -97,7 +97,10 @@ class FaultSite {
     });
     // One damaged byte and one zero byte, each in a value of its own.
     server_.routes().Get("/damaged-values", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string("<html>\n<h1>\xE5\x90\x8D\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n<th>住所</th>\n<td></td>\n</html>\n", 73),
+      // Whole otherwise: a position, an address and a map code.
+      res.set_content(std::string("<html>\n<h1>\xE5\x90\x8D\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B") + '\0' +
+                          "\xE3\x81\xAA</p>\n<div>\n<img src=\"/m/?marker=spot|139.7,35.6&amp;z=1\">\n" +
+                          "<th>住所</th>\n<td>町</td>\n<th>マップコード</th>\n<td>1 234 567*89</td>\n</html>\n",
                       "text/html");
     });
     server_.Start();
@@ -172,13 +175,13 @@ TEST_F(TransportFaultTest, APageCutShortEveryTimeFailsForGoodAndIsNotScanned) {
     Send(fd, kHalfAnswer);
   });
   // A page came before, and still comes when asked: the site is there, the page is bad.
-  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 6u);
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 10u);
   EXPECT_TRUE(FetchPage(ctx_, server.Address(), PageKind::Detail).empty());
   EXPECT_EQ(answers, 3);
   ASSERT_EQ(ctx_.counters.failed_pages.size(), 1u);
   EXPECT_EQ(ctx_.counters.failed_pages[0].address, server.Address());
   EXPECT_FALSE(ctx_.counters.site_unreachable);
-  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 6u);  // the next page is read
+  EXPECT_EQ(FetchPage(ctx_, site_.Root() + "damaged-values", PageKind::Detail).size(), 10u);  // the next page is read
 }
 
 // Answers that cannot be a page write no row and are named as failed pages:

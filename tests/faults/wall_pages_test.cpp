@@ -19,7 +19,7 @@
 #include "harvest/listing_scan.h"
 #include "harvest/page_fetch.h"
 #include "harvest/run_journal.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "common/page_lines.h"
-#include "harvest/detail_scan.h"
+#include "site/detail_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

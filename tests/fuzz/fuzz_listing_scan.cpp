@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "common/page_lines.h"
-#include "harvest/listing_scan.h"
+#include "site/category_page.h"
+#include "site/listing_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

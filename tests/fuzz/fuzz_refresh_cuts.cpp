@@ -7,7 +7,7 @@
 #include "common/encoding.h"
 #include "common/page_lines.h"
 #include "common/text.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

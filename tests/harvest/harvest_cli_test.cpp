@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/encoding.h"
 #include "harvest/result_file.h"
 #include "refdb/refdb.h"
 #include "refdb/statements.h"
@@ -43,13 +44,13 @@ class HarvestCliTest : public ::testing::Test {
   // 千代田区's ramen: a count of 2, a listing of two entries and their detail pages.
   void ServeTwoBusinesses() {
     site_.SetPage("/phonebook/ramen/13/",
-                  Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+                  Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n" + testing::kListEnd));
     site_.SetPage("/phonebook/ramen/13101/1.html",
                   Framed("<table>\n<tr>\n<td class=\"table-num-bg\">1</td>\n<td>\n<a href=\"/spot/1/\">one</a>\n</td>\n"
                          "</tr>\n<tr>\n<td class=\"table-num-bg\">2</td>\n<td>\n<a href=\"/spot/2/\">two</a>\n</td>\n"
                          "</tr>\n</table>\n<form>\n"));
-    site_.SetPage("/spot/1/", Framed("<h1>one</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
-    site_.SetPage("/spot/2/", Framed("<h1>two</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n"));
+    site_.SetPage("/spot/1/", testing::WholeDetailPage("one"));
+    site_.SetPage("/spot/2/", testing::WholeDetailPage("two"));
   }
   std::string Site() { return " --site " + site_.Root() + " --pause 0"; }
   std::string Out() { return " --out '" + (dir_ / "out.csv").string() + "'"; }
@@ -100,7 +101,7 @@ TEST_P(HarvestCliExitTest, ExitCodeAndOneLineReason) {
   site_.SetPage("/spot/empty/", "");
   // Sushi in Tokyo, but none in 13101.
   site_.SetPage("/phonebook/sushi/13/",
-                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/sushi/13102/\">中央区（3）</a></li>\n</ul>\n"));
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/sushi/13102/\">中央区（3）</a></li>\n</ul>\n" + testing::kListEnd));
   std::string args = GetParam().args;
   for (size_t p; (p = args.find("$SITE")) != std::string::npos;) args.replace(p, 5, Site());
   for (size_t p; (p = args.find("$OUT")) != std::string::npos;) args.replace(p, 4, Out());
@@ -185,7 +186,7 @@ TEST_F(HarvestCliTest, ALockedDatabaseIsSaidToBeLocked) {
 // nothing of it is left.
 TEST_F(HarvestCliTest, AFileThatCannotBeWrittenIsNamedWithTheReason) {
   site_.SetPage("/phonebook/ramen/13/",
-                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n" + testing::kListEnd));
   const auto csv = dir_ / "r.csv";
   {
     ResultFile file;
@@ -220,9 +221,11 @@ TEST_F(HarvestCliTest, ListingWalksAndWritesItsRows) {
 
   EXPECT_EQ(result.exit_code, 0) << Errors();
   EXPECT_EQ(result.out, "count: 2\napproximate: no\nentries reached: 2\nfailed downloads: 0\n");
-  const std::string empties = "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",";
-  EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + "\"one\"," + empties + "\"" +
-                                             site_.Root() + "spot/1/\",\r\n" + "\"two\"," + empties + "\"" +
+  // The sample pages' address, position and map code; the other values empty.
+  const std::string values = "\"\",\"\",\"\",\"" + Utf8ToCp932("町") +
+                             "\",\"\",\"\",\"\",\"\",\"35.6\",\"139.7\",\"1 234 567*89\",";
+  EXPECT_EQ(ReadBytes(dir_ / "out.csv"), ResultFile::HeaderLine() + "\r\n" + "\"one\"," + values + "\"" +
+                                             site_.Root() + "spot/1/\",\r\n" + "\"two\"," + values + "\"" +
                                              site_.Root() + "spot/2/\",\r\n");
   EXPECT_EQ(FileNames(dir_.path()), (std::vector<std::string>{"err.txt", "out.csv", "prog"}));
   EXPECT_EQ(FileNames(dir_ / "prog" / "db"), std::vector<std::string>{"krv_data.db"});
@@ -251,9 +254,9 @@ TEST_F(HarvestCliTest, AHarvestWhoseFileIsCutShortSaysThatItCannotGoOn) {
 // of the option, make one work list by prefecture then code.
 TEST_F(HarvestCliTest, CityCodesOfTwoPrefecturesMakeOneWorkList) {
   site_.SetPage("/phonebook/ramen/13/",
-                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n"));
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/13101/\">千代田区（2）</a></li>\n</ul>\n" + testing::kListEnd));
   site_.SetPage("/phonebook/ramen/14/",
-                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/14101/\">鶴見区（5）</a></li>\n</ul>\n"));
+                Framed("<ul>\n<li class=\"list-3\"><a href=\"/phonebook/ramen/14101/\">鶴見区（5）</a></li>\n</ul>\n" + testing::kListEnd));
 
   const auto result = Run("counts --city-code 14101,13102 --city-code 13101 --kind ramen" + Site());
 

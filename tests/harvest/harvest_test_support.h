@@ -62,6 +62,16 @@ class ScratchDir {
 // A page's lines inside the HTML frame that every page of the site has.
 inline std::string Framed(const std::string& lines) { return "<html>\n" + lines + "</html>\n"; }
 
+// The heading that ends a category page's municipality list.
+inline const std::string kListEnd = "<h2 class=\"x\">人気スポット</h2>\n";
+
+// A whole detail page's lines: its heading, the position on the third line
+// below it, an address and a map code.
+inline std::string WholeDetailPage(const std::string& name) {
+  return Framed("<h1>" + name + "</h1>\n<p></p>\n<div>\n<img src=\"/m/?marker=spot|139.7,35.6&amp;z=1\">\n" +
+                "<th>住所</th>\n<td>町</td>\n<th>マップコード</th>\n<td>1 234 567*89</td>\n");
+}
+
 // A directory site on 127.0.0.1: fixed pages by path, 404 with an empty body
 // for the rest, every request path recorded.
 class TestSite {

@@ -124,7 +124,7 @@ const WalkCase kWalkCases[] = {
      {"/spot/a1/", "/spot/a2/", "/spot/a3/"}},
     {"EntryRowAmongLastTwoLines",
      {CityLine("13101", "9")},
-     Concat({Entries(1), {"  <td class=\"table-num-bg\">a2</td>", "  <td class=\"spot\">"}}),
+     Concat({Entries(1), {"  <td class=\"table-num-bg\">a2</td>", "  <td class=\"spot\">"}, kTableEnd}),
      9,
      false,
      {1},
@@ -154,7 +154,7 @@ class HarvestListingFixture {
     ctx_.hooks.show_listing_status = [this] { status_entries_.push_back(ctx_.pair.entries_done); };
     for (int n = 1; n <= 4; ++n) {
       const std::string id = "a" + std::to_string(n);
-      site_.SetPage("/spot/" + id + "/", "<html>\n<h1>" + id + "</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n</html>\n");
+      site_.SetPage("/spot/" + id + "/", testing::WholeDetailPage(id));
     }
   }
   std::vector<std::string> RowsWritten() {
@@ -174,7 +174,7 @@ class HarvestListingTest : public HarvestListingFixture, public ::testing::TestW
 
 TEST_P(HarvestListingTest, WalksThePairAsFarAsTheCountAndTable) {
   const WalkCase& c = GetParam();
-  if (!c.category_page.empty()) site_.SetPage(kCountPage, Framed(Join(c.category_page)));
+  if (!c.category_page.empty()) site_.SetPage(kCountPage, Framed(Join(c.category_page) + testing::kListEnd));
   site_.SetPage(kListingPage, Framed(Join(c.listing_page)));
 
   HarvestListing(ctx_, "13101", "ramen");
@@ -198,7 +198,7 @@ class HarvestListingStopTest : public HarvestListingFixture, public ::testing::T
 
 // The entry being extracted is still counted and shown; then the walk ends.
 TEST_F(HarvestListingStopTest, StopDuringADetailEndsTheWalkAfterThatEntry) {
-  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n"));
+  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n" + testing::kListEnd));
   site_.SetPage(kListingPage, Framed(Join(Concat({Entries(4), kTableEnd}))));
   site_.OnRequest("/spot/a2/", [this] { stop_ = true; });
 
@@ -213,7 +213,7 @@ TEST_F(HarvestListingStopTest, StopDuringADetailEndsTheWalkAfterThatEntry) {
 }
 
 TEST_F(HarvestListingStopTest, StopBeforeTheWalkShowsOneStatusLine) {
-  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n"));
+  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n" + testing::kListEnd));
   site_.OnRequest(kCountPage, [this] { stop_ = true; });
 
   HarvestListing(ctx_, "13101", "ramen");
@@ -223,7 +223,7 @@ TEST_F(HarvestListingStopTest, StopBeforeTheWalkShowsOneStatusLine) {
 }
 
 TEST_F(HarvestListingStopTest, WriteFailureEndsTheWalk) {
-  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n"));
+  site_.SetPage(kCountPage, Framed(CityLine("13101", "4") + "\n" + testing::kListEnd));
   site_.SetPage(kListingPage, Framed(Join(Concat({Entries(4), kTableEnd}))));
   ASSERT_EQ(file_.Close(), std::nullopt);
 

@@ -3,7 +3,7 @@
 #include "maint_test_support.h"
 #include "refresh/area_refresh.h"
 #include "refresh/category_refresh.h"
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 namespace korvel::testing {
 namespace {

@@ -97,13 +97,14 @@ struct HostilePage {
 const HostilePage kHostilePages[] = {
     {"TwentyThousandGenreMarkers",
      {{"/spot/1/",
-       {{200, Framed("<h1>一</h1>\n" + Repeat("<dt>ジャンル</dt>\n", 20000) +
-                         "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>住所</th>\n<td></td>\n<th>電話番号</th>\n<td>03</td>\n")}}}},
-     CsvEncoding::Cp932, 2, 0, {"\"一\",\"ジャンル\",\"ラーメン\",\"\",\"\",\"03\""}, {}, false, {}},
-    {"NewlineFlood", {{"/spot/1/", {{200, Framed("<h1>一</h1>\n<p></p>\n<th>住所</th>\n<td></td>" + std::string(1 << 20, '\n'))}}}}, CsvEncoding::Cp932, 2, 0,
+       {{200, Framed("<h1>一</h1>\n<dt>ジャンル</dt>\n<dt>ジャンル</dt>\n" + kPositionLine + Repeat("<dt>ジャンル</dt>\n", 19998) +
+                         "<a href=\"/g/\">ラーメン</a>\n</dl>\n<th>住所</th>\n<td>町</td>\n<th>電話番号</th>\n<td>03</td>\n" +
+                         "<th>マップコード</th>\n<td>1 234 567*89</td>\n")}}}},
+     CsvEncoding::Cp932, 2, 0, {"\"一\",\"ジャンル\",\"ラーメン\",\"\",\"町\",\"03\""}, {}, false, {}},
+    {"NewlineFlood", {{"/spot/1/", {{200, Framed("<h1>一</h1>\n" + kBelowHeading + kAddressAndMapCode + std::string(1 << 20, '\n'))}}}}, CsvEncoding::Cp932, 2, 0,
      {"\"一\""}, {}, false, {}},
     {"PostalCodeWithKana",
-     {{"/spot/1/", {{200, Framed("<h1>一</h1>\n<th>住所</th>\n<td>〒1さくら町1-2</td>\n")}}}},
+     {{"/spot/1/", {{200, Framed("<h1>一</h1>\n" + kBelowHeading + "<th>住所</th>\n<td>〒1さくら町1-2</td>\n<th>マップコード</th>\n<td>1 234 567*89</td>\n")}}}},
      CsvEncoding::Cp932, 2, 0, {"\"〒1さくら\",\"町1-2\""},
      [](const std::string& bytes) {
        EXPECT_EQ(Cp932ToUtf8(bytes).find("\xEF\xBF\xBD"), std::string::npos) << "the file decodes as cp932";
@@ -144,7 +145,7 @@ const HostilePage kHostilePages[] = {
      }},
     // One invalid byte and one zero byte cost only themselves.
     {"DamagedBytesInValues",
-     {{"/spot/1/", {{200, std::string("<html>\n<h1>\xE4\xB8\x80\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B\x00\xE3\x81\xAA</p>\n<th>住所</th>\n<td></td>\n</html>\n", 73)}}}},
+     {{"/spot/1/", {{200, std::string("<html>\n<h1>\xE4\xB8\x80\xFF\xE5\xBA\x97</h1>\n<p>\xE3\x81\x8B") + '\0' + "\xE3\x81\xAA</p>\n<div>\n" + kPositionLine + kAddressAndMapCode + "</html>\n"}}}},
      CsvEncoding::Cp932, 2, 0, {"\"一店\",\"かな\""}, {}, false,
      [](const RunReport& r, int) {
        EXPECT_EQ(r.damaged_values, 2);

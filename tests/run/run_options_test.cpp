@@ -77,7 +77,8 @@ TEST_F(RunOptionsTest, EveryPageWalkFollowsTheListingToItsEndOrTheCap) {
   const Case cases[] = {
       {"ends on a page that is not full", 45, {20, 20, 5, 0}, 100, 45, 3, 0},
       {"a count lower than the listing caps nothing", 25, {20, 20, 5, 0}, 100, 45, 3, 0},
-      {"a count of 0 is looked behind", 0, {20, 20, 5, 0}, 100, 45, 3, 0},
+      // A category page read whole is believed: no listing page is asked for.
+      {"a count of 0 is believed", 0, {20, 20, 5, 0}, 100, 0, 0, 0},
       {"a full last page: the one past it answers 404", 80, {20, 20, 20, 20}, 100, 80, 5, 0},
       {"cap of 2 pages", 80, {20, 20, 20, 20}, 2, 40, 2, 0},
       {"an empty page before the count is reached fails", 60, {20, 20, 0, 0}, 100, 40, 3, 1},
@@ -134,7 +135,8 @@ TEST_F(RunOptionsTest, ABusinessListedUnderTwoKindsIsWrittenOnce) {
 TEST_F(RunOptionsTest, AUtf8FileKeepsWhatCp932CannotHold) {
   site_.SetPage("/phonebook/ramen/13/", CategoryPage("ramen", {{"13101", 1}}));
   site_.SetPage("/phonebook/ramen/13101/1.html", ListingPage(Links(1, 1)));
-  site_.SetPage("/spot/1/", "<html>\n<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n<th>住所</th>\n<td></td>\n</html>\n");
+  site_.SetPage("/spot/1/", "<html>\n<h1>Café \xf0\x9f\x8d\x9c 髙橋屋</h1>\n<p>x</p>\n<div>\n" + kPositionLine + kAddressAndMapCode +
+                                "</html>\n");
   RunOptions options;
   options.encoding = CsvEncoding::Utf8;
   Run(Inputs({1}, options));

@@ -11,15 +11,23 @@ namespace korvel {
 
 using testing::RecordingHost;
 
-// A detail page with only its name.
-// A detail page: its title heading and an empty address row, which a page
-// must have to count as a detail page.
+// A whole detail page with little more than its name: the title heading,
+// the position on the third line below it, an address and a map code.
+// The position line, read on the third line below the heading.
+inline const std::string kPositionLine = "<img src=\"/m/?marker=spot|139.7,35.6&amp;z=1\">\n";
+// The kana line and the line between it and the position.
+inline const std::string kBelowHeading = "<p></p>\n<div>\n" + kPositionLine;
+// An address row and a map-code row.
+inline const std::string kAddressAndMapCode = "<th>住所</th>\n<td>町</td>\n<th>マップコード</th>\n<td>1 234 567*89</td>\n";
+
 inline std::string DetailPage(const std::string& name) {
-  return "<html>\n<h1>" + name + "</h1>\n<p></p>\n<th>住所</th>\n<td></td>\n</html>\n";
+  return "<html>\n<h1>" + name + "</h1>\n" + kBelowHeading + kAddressAndMapCode + "</html>\n";
 }
 
 inline std::string CategoryPage(const std::string& cat, const std::vector<std::pair<std::string, int>>& counts) {
   std::string page = "<html>\n<body>\n<ul>\n";
+  // With no count the site shows its note that none is listed.
+  if (counts.empty()) page += "<p class=\"no-result\">該当するスポットは見つかりませんでした。</p>\n";
   for (const auto& [city, n] : counts)
     page += "<li class=\"list-3\"><a href=\"/phonebook/" + cat + "/" + city + "/\">町</a>（" + std::to_string(n) +
             "）</li>\n";

@@ -1,7 +1,10 @@
-#include "harvest/site_pages.h"
+#include "site/site_pages.h"
 
 #include "common/encoding.h"
 #include "common/text.h"
+#include "site/ascii_case.h"
+#include "site/page_paths.h"
+#include "site/site_links.h"
 
 namespace korvel {
 
@@ -9,8 +12,8 @@ namespace {
 
 constexpr std::string_view kNumberedRowClass = "table-num-bg\"";
 constexpr std::string_view kMunicipalityClass = "list-3\"";
+constexpr std::string_view kNoResultClass = "class=\"no-result\"";
 constexpr std::string_view kCityMarkerClass = "class=\"rb\"";
-constexpr std::string_view kCityLinkPath = "/address/";
 constexpr std::string_view kKindClass = "\"list-3\"";
 
 // Characters 2 to 4 of a trimmed line.
@@ -27,15 +30,6 @@ bool IsHeaderOf(std::string_view trimmed, std::string_view label) {
 // its own: these look at bytes, unlike the cp932 helpers of common/text.h.
 bool HasBytes(std::string_view line, std::string_view needle) { return line.find(needle) != std::string_view::npos; }
 
-unsigned char LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
-bool SameIgnoringCase(std::string_view text, size_t at, std::string_view word) {
-  for (size_t k = 0; k < word.size(); ++k)
-    if (LowerAscii(static_cast<unsigned char>(text[at + k])) != LowerAscii(static_cast<unsigned char>(word[k])))
-      return false;
-  return true;
-}
-
 // text without every occurrence of word, ASCII case ignored.
 std::string WithoutWord(std::string_view text, std::string_view word) {
   std::string out;
@@ -48,15 +42,6 @@ std::string WithoutWord(std::string_view text, std::string_view word) {
     }
   }
   return out;
-}
-
-// A link on a line: from its first "/" up to the next double quote.
-std::optional<std::string> LinkOnLine(std::string_view line) {
-  const size_t slash = line.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  const size_t quote = line.find('"', slash);
-  if (quote == std::string_view::npos) return std::nullopt;
-  return std::string(line.substr(slash, quote - slash));
 }
 
 // The code in a link: the link without its path word and its slashes.
@@ -75,6 +60,8 @@ CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed)
   return CountLineKind::Other;
 }
 
+bool IsNoResultNote(std::string_view trimmed) { return StartsWith(trimmed, "<p") && Contains(trimmed, kNoResultClass); }
+
 bool IsNumberedRow(std::string_view line, std::string_view trimmed) {
   return StartsWith(trimmed, "<td") && Contains(line, kNumberedRowClass);
 }
@@ -83,7 +70,7 @@ bool IsTableEnd(std::string_view trimmed) { return StartsWith(trimmed, "<for"); 
 
 std::optional<std::string> EntryLink(std::string_view raw_line) {
   // A damaged byte is marked and later removed, so the rest of the link stays.
-  std::optional<std::string> link = LinkAfterFirstSlash(MarkDamagedUtf8(TrimmedView(raw_line)));
+  std::optional<std::string> link = LinkOnLine(MarkDamagedUtf8(TrimmedView(raw_line)));
   if (link) link->erase(0, 1);  // the address is relative to the site's root
   return link;
 }
@@ -133,20 +120,11 @@ bool IsPageOfKind(const PageLines& lines, PageKind kind) {
   return false;
 }
 
-std::string AddressPagePath(int area_id) {
-  const std::string number = std::to_string(area_id);
-  return "address/" + std::string(number.size() < 2 ? "0" : "") + number + "/";
-}
-
-std::string GenrePagePath(std::string_view genre_code) {
-  return std::string(kCategoryIndexPath) + std::string(genre_code) + "/";
-}
-
 bool IsCityMarkerLine(std::string_view line) {
   return StartsWith(TrimmedView(line), "<sp") && HasBytes(line, kCityMarkerClass);
 }
 
-bool IsCityLinkLine(std::string_view line) { return HasBytes(line, kCityLinkPath); }
+bool IsCityLinkLine(std::string_view line) { return HasBytes(line, kAddressLinkPath); }
 
 bool IsGenreLine(std::string_view trimmed) { return StartsWith(trimmed, "<h2"); }
 
@@ -154,7 +132,7 @@ bool IsKindLine(std::string_view line, std::string_view trimmed) {
   return HasTag(trimmed, "li ") && HasBytes(line, kKindClass);
 }
 
-std::string CutCityCode(const std::string& trimmed) { return CodeOfLink(trimmed, kCityLinkPath); }
+std::string CutCityCode(const std::string& trimmed) { return CodeOfLink(trimmed, kAddressLinkPath); }
 
 std::string CutCityName(const std::string& trimmed) {
   std::string name = Trim(StripTags(trimmed));
@@ -163,7 +141,7 @@ std::string CutCityName(const std::string& trimmed) {
   return name;
 }
 
-std::string CutCategoryCode(const std::string& trimmed) { return CodeOfLink(trimmed, "phonebook"); }
+std::string CutCategoryCode(const std::string& trimmed) { return CodeOfLink(trimmed, kCategoryPathWord); }
 
 std::string CutCategoryName(const std::string& trimmed) { return Trim(StripTags(trimmed)); }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/page_lines.h"
-#include "harvest/run_host.h"
+#include "site/page_kind.h"
 
 namespace korvel {
 
@@ -41,6 +41,9 @@ enum class CountLineKind {
   Other,         // anything else: no scan acts on it
 };
 CountLineKind ClassifyCountLine(std::string_view line, std::string_view trimmed);
+// The note a category page shows in place of its list when the prefecture has
+// no business of the kind.
+bool IsNoResultNote(std::string_view trimmed);
 
 // Listing page: an entry row (its link two lines below it) and the form line
 // that ends the entry table. A category page's numbered rows look the same.
@@ -70,12 +73,6 @@ bool IsCategoryPage(const PageLines& lines);
 bool IsListingPage(const PageLines& lines);
 bool IsDetailPage(const PageLines& lines);
 bool IsPageOfKind(const PageLines& lines, PageKind kind);
-
-// The pages the maintenance refresh reads, relative to the site's root: a
-// prefecture's address page, the category index and a genre's page.
-std::string AddressPagePath(int area_id);  // "address/NN/"
-inline constexpr std::string_view kCategoryIndexPath = "phonebook/";
-std::string GenrePagePath(std::string_view genre_code);  // "phonebook/CODE/"
 
 // Address page: a marker line ("<sp" with class="rb") and, on the next line,
 // the link naming one municipality. Lines as read (UTF-8).

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "harvest/page_check.h"
-#include "harvest/site_pages.h"
+#include "site/page_check.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 namespace {

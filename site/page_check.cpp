@@ -1,4 +1,4 @@
-#include "harvest/page_check.h"
+#include "site/page_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/encoding.h"
+#include "site/ascii_case.h"
 
 namespace korvel {
 
@@ -14,8 +15,6 @@ namespace {
 // How far from the page's first and last bytes its frame's tags may stand:
 // past a doctype and comments at the top, past trailing scripts at the end.
 constexpr size_t kFrameWindow = 8 * 1024;
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsBlank(char c) { return c == '\0' || c == ' ' || (c >= '\t' && c <= '\r'); }
 
