@@ -159,16 +159,17 @@ PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& a
   // The count says more than a page that is not full: the next page tells
   // whether the listing ended (the count is the site's stale one), is paged by
   // fewer entries, or this page was cut short.
-  const NextPage next = looped ? NextPage::Unknown : ReadNextPage(ctx, walk, next_address, shown);
+  // A page with no entry at all is no listing's last page of a counted pair.
+  const bool judge_by_next = !looped && shown > 0;
+  const NextPage next = judge_by_next ? ReadNextPage(ctx, walk, next_address, shown) : NextPage::Unknown;
   if (ctx.StopRequested()) return PageEnd::Stopped;
   // A next page that failed is the failed page; what follows it is unread.
-  if (next == NextPage::Unknown && !looped) return PageEnd::Failed;
-  // A page with no entry at all is no listing's last page of a counted pair.
-  if (next == NextPage::Absent && shown > 0) {
+  if (next == NextPage::Unknown && judge_by_next) return PageEnd::Failed;
+  if (next == NextPage::Absent) {
     walk.stale = walk.count - walk.seen;
     return PageEnd::ListingEnd;
   }
-  if (next == NextPage::Continues && page == 1 && shown > 0) {
+  if (next == NextPage::Continues && page == 1) {
     walk.page_size = shown;
     return PageEnd::More;
   }
