@@ -41,6 +41,9 @@ QString RowsLine(const korvel::RunReport& report) {
   // Listed, then gone from the site before its page was read.
   if (!report.removed_page_list.empty())
     line += QStringLiteral("\n一覧に載っていたが削除されていた施設：%1件").arg(static_cast<int>(report.removed_page_list.size()));
+  // The site's count ran ahead of a listing read to its end.
+  if (report.entries.stale > 0)
+    line += QStringLiteral("\n件数表示が一覧より多かった分（一覧は最後まで取得済み）：%1件").arg(report.entries.stale);
   return line;
 }
 

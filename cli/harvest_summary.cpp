@@ -216,6 +216,8 @@ void PrintSummary(const RunReport& r, const HarvestEnd& end) {
   if (r.repeated_links_skipped > 0) std::cout << "\nrepeated links not fetched again: " << r.repeated_links_skipped;
   if (r.listing_loops_stopped > 0) std::cout << "\nlisting walks stopped at a page read before: " << r.listing_loops_stopped;
   if (!r.removed_page_list.empty()) std::cout << "\nremoved since listed: " << r.removed_page_list.size();
+  if (r.entries.stale > 0)
+    std::cout << "\nstale counts: " << r.entries.stale << " (entries counted past the end of listings read whole)";
   if (r.damaged_values > 0) std::cout << "\ndamaged values: " << r.damaged_values;
   std::cout << "\nrequests: " << r.requests << "\nfailed pages: " << FailedPagesByKind(r);
   if (r.seconds_waited_for_site > 0) std::cout << "\nwaited for the site: " << r.seconds_waited_for_site << " s";

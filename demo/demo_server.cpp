@@ -32,7 +32,7 @@ long long MicrosSince(Clock::time_point start) {
 DemoServer::DemoServer(SiteData data, ServerOptions options)
     : data_(std::move(data)),
       options_(std::move(options)),
-      model_(data_, options_.seed, options_.edition),
+      model_(data_, options_.seed, options_.edition, options_.entries_per_page),
       routes_(model_),
       faults_(options_.seed, options_.fail_rate, options_.fail_kind),
       http_(std::make_unique<httplib::Server>()) {
@@ -154,10 +154,16 @@ void DemoServer::ApplyListingFaults(const std::string& path, Answer& answer) con
   if (const auto cut = faults.cut_pages.find(path); cut != faults.cut_pages.end()) {
     t_fault = "cut";
     answer.body = CutListing(std::move(answer.body), cut->second);
-  } else if (!faults.count_less.empty() && path.compare(0, 11, "/phonebook/") == 0 && path.back() == '/') {
+  } else if (path.compare(0, 11, "/phonebook/") == 0 && path.back() == '/') {
     // Only a category page links to a listing's first page beside a count.
-    answer.body = LowerCounts(std::move(answer.body), faults.count_less);
+    answer.body = RaiseCounts(LowerCounts(std::move(answer.body), faults.count_less), faults.count_more);
   }
+}
+
+bool DemoServer::InNotFoundBurst(const std::string& path) {
+  if (options_.not_found_after <= 0 || path.compare(0, 6, "/spot/") != 0) return false;
+  const long long number = ++detail_requests_;
+  return number >= options_.not_found_after && number < options_.not_found_after + options_.not_found_requests;
 }
 
 bool DemoServer::AnswerWall(const httplib::Request& req, httplib::Response& res) {
@@ -185,6 +191,11 @@ bool DemoServer::RedirectElsewhere(const httplib::Request& req, httplib::Respons
   if (detail && spelling.redirect_index) {
     t_fault = "redirect";
     res.set_redirect(req.path + "index.html", 302);
+    return true;
+  }
+  if (const auto listing = options_.redirected_listings.find(req.path); listing != options_.redirected_listings.end()) {
+    t_fault = "redirect";
+    res.set_redirect(listing->second, 302);
     return true;
   }
   if (!options_.redirected_paths.count(req.path)) return false;
@@ -244,6 +255,11 @@ void DemoServer::Handle(const httplib::Request& req, httplib::Response& res) {
   if (answer.status == 200) {
     answer.body = Drifted(std::move(answer.body), options_.drifts);
     answer.body = Respelled(std::move(answer.body), options_.link_spelling, req.get_header_value("Host"));
+  }
+  if (InNotFoundBurst(req.path)) {
+    t_fault = "burst";
+    answer.status = 404;
+    answer.body = routes_.pages().NotFound();
   }
   res.status = answer.status;
   if (!fault) {

@@ -64,6 +64,13 @@ struct ServerOptions {
   // Markup changes of detail and category pages (demo/drift.h).
   std::set<Drift> drifts;
   LinkSpelling link_spelling;
+  // Listing pages redirected (302) to another listing page: path -> target.
+  std::map<std::string, std::string> redirected_listings;
+  int entries_per_page = 20;  // what a full listing page shows
+  // A burst of 404s: detail requests number not_found_after (from 1; 0: none)
+  // to not_found_after + not_found_requests - 1 answer 404, whatever they ask.
+  int not_found_after = 0;
+  int not_found_requests = 0;
 };
 
 class DemoServer {
@@ -96,6 +103,8 @@ class DemoServer {
   void CloseUnanswered(const httplib::Request& req, httplib::Response& res);
   // The answer as a lying or broken listing makes it (options_.listing_faults).
   void ApplyListingFaults(const std::string& path, Answer& answer) const;
+  // Whether this detail request falls in the burst of 404s (counts it).
+  bool InNotFoundBurst(const std::string& path);
   bool ResetConnection(const httplib::Request& req);
   // Answers with a wall page or a redirect elsewhere when one is due; false otherwise.
   bool AnswerWall(const httplib::Request& req, httplib::Response& res);
@@ -111,6 +120,7 @@ class DemoServer {
   std::set<std::string> damaged_paths_served_;
   std::atomic<long long> requests_{0};
   std::atomic<long long> compressed_answers_{0};
+  std::atomic<long long> detail_requests_{0};
   std::mutex outage_mutex_;
   std::optional<std::chrono::steady_clock::time_point> outage_start_;
   std::optional<std::chrono::steady_clock::time_point> notice_start_;  // under outage_mutex_

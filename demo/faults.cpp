@@ -87,6 +87,11 @@ std::string LowerCounts(std::string page, const std::map<std::string, int>& coun
   return page;
 }
 
+std::string RaiseCounts(std::string page, const std::map<std::string, int>& count_more) {
+  for (const auto& [pair, more] : count_more) LowerCount(page, pair, -more);
+  return page;
+}
+
 std::string CutListing(std::string page, int keep) {
   const std::string row = "<tr class=\"spot-row\">";
   size_t at = page.find(row);

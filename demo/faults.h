@@ -48,13 +48,18 @@ struct ListingFaults {
   // "KIND/CITYID" -> how many fewer entries the category page says the pair
   // has than its listing holds (down to 0, when the pair's line goes).
   std::map<std::string, int> count_less;
+  // "KIND/CITYID" -> how many more entries the category page says the pair
+  // has than its listing holds: the site's count lagging behind its listing.
+  std::map<std::string, int> count_more;
   // Listing page path ("/phonebook/KIND/CITYID/N.html") -> the entries it shows
   // of those it should.
   std::map<std::string, int> cut_pages;
   // Path -> the error status (403, 404, 410...) it answers with, every time.
   std::map<std::string, int> status_paths;
 
-  bool empty() const { return count_less.empty() && cut_pages.empty() && status_paths.empty(); }
+  bool empty() const {
+    return count_less.empty() && count_more.empty() && cut_pages.empty() && status_paths.empty();
+  }
 };
 
 // "TEXT=N" with N a whole number from 0; nothing otherwise.
@@ -62,6 +67,8 @@ std::optional<std::pair<std::string, int>> ParseTextNumber(std::string_view text
 
 // A category page with the counts of count_less's pairs lowered.
 std::string LowerCounts(std::string page, const std::map<std::string, int>& count_less);
+// A category page with the counts of count_more's pairs raised.
+std::string RaiseCounts(std::string page, const std::map<std::string, int>& count_more);
 
 // A listing page showing only its first `keep` entries.
 std::string CutListing(std::string page, int keep);

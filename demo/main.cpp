@@ -22,7 +22,7 @@ struct DemoArgs {
   korvel::demo::ServerOptions options;
   std::string fail_kind = "500";
   std::string log_file;
-  std::vector<std::string> count_less, cut_listing, answer_status;
+  std::vector<std::string> count_less, count_more, cut_listing, answer_status, redirect_listing;
   std::vector<std::string> walls;
   std::string notice_kind = "notice";
 };
@@ -96,6 +96,18 @@ void AddPageOptions(CLI::App& app, DemoArgs& a) {
   korvel::demo::ServerOptions& options = a.options;
   app.add_option("--count-less", a.count_less,
                  "KIND/CITYID=N: the category page says the pair has N fewer entries than its listing (0 at least)");
+  app.add_option("--count-more", a.count_more,
+                 "KIND/CITYID=N: the category page says the pair has N more entries than its listing (a stale count)");
+  app.add_option("--page-size", options.entries_per_page, "Entries a full listing page shows")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
+  app.add_option("--redirect-listing", a.redirect_listing,
+                 "PATH=TARGET: the listing page at PATH is redirected (302) to another listing page");
+  app.add_option("--not-found-after", options.not_found_after,
+                 "A burst of 404s begins at this detail request (from 1): detail pages answer 404")
+      ->check(CLI::Range(0, 1 << 30));
+  app.add_option("--not-found-requests", options.not_found_requests, "How many detail requests the burst of 404s lasts")
+      ->check(CLI::Range(0, 1 << 30));
   app.add_option("--cut-listing", a.cut_listing,
                  "PATH=N: the listing page at PATH (/phonebook/KIND/CITYID/P.html) shows only its first N entries");
   app.add_option("--answer-status", a.answer_status, "PATH=STATUS: the page at PATH answers with that error status");
@@ -134,7 +146,16 @@ bool ParseTextNumbers(const std::vector<std::string>& values, std::map<std::stri
 bool ParseTextOptions(DemoArgs& a) {
   korvel::demo::ServerOptions& options = a.options;
   korvel::demo::ListingFaults& lies = options.listing_faults;
-  if (!ParseTextNumbers(a.count_less, lies.count_less) || !ParseTextNumbers(a.cut_listing, lies.cut_pages) ||
+  for (const std::string& value : a.redirect_listing) {
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || value[0] != '/' || equals + 1 >= value.size() || value[equals + 1] != '/') {
+      std::cerr << "korvel-demo-site: --redirect-listing " << value << ": expected PATH=TARGET, both beginning with /\n";
+      return false;
+    }
+    options.redirected_listings[value.substr(0, equals)] = value.substr(equals + 1);
+  }
+  if (!ParseTextNumbers(a.count_less, lies.count_less) || !ParseTextNumbers(a.count_more, lies.count_more) ||
+      !ParseTextNumbers(a.cut_listing, lies.cut_pages) ||
       !ParseTextNumbers(a.answer_status, lies.status_paths))
     return false;
   options.fail_kind = *korvel::demo::ParseFailKind(a.fail_kind);

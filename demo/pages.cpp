@@ -411,8 +411,8 @@ std::string Pages::ListingPage(int city, int kind, int page) const {
   const std::string pref = area >= 0 ? data_.areas[area].name : std::string();
   const std::vector<int> listing = model_.Listing(city, kind);
   const int count = static_cast<int>(listing.size()), pages = model_.ListingPages(city, kind);
-  const int first = (page - 1) * SiteModel::kEntriesPerPage + 1;
-  const int last = std::min(count, page * SiteModel::kEntriesPerPage);
+  const int first = (page - 1) * model_.EntriesPerPage() + 1;
+  const int last = std::min(count, page * model_.EntriesPerPage());
   const std::string base = "phonebook/" + k.code + "/" + c.code + "/";
 
   Html h = Begin(c.name + "の" + k.name + "（" + N(page) + "ページ目）", "page-listing");

@@ -109,8 +109,9 @@ Hash SpotHash(uint64_t seed, const City& c, const Kind& k, int number, std::stri
 
 }  // namespace
 
-SiteModel::SiteModel(const SiteData& data, uint64_t seed, int edition)
-    : data_(data), seed_(seed), edition_(edition < 1 ? 1 : edition) {
+SiteModel::SiteModel(const SiteData& data, uint64_t seed, int edition, int entries_per_page)
+    : data_(data), seed_(seed), entries_per_page_(entries_per_page < 1 ? kEntriesPerPage : entries_per_page),
+      edition_(edition < 1 ? 1 : edition) {
   for (const City& c : data_.cities) {
     double size = Hash(seed_).Add("city-size").Add(c.code).Unit();
     if (EndsWith(c.name, "村"))
@@ -188,7 +189,7 @@ bool SiteModel::ListsSpotsDirectly(int area, int kind) const {
 
 int SiteModel::ListingPages(int city, int kind) const {
   const int count = Count(city, kind);
-  return count == 0 ? 1 : (count + kEntriesPerPage - 1) / kEntriesPerPage;
+  return count == 0 ? 1 : (count + entries_per_page_ - 1) / entries_per_page_;
 }
 
 // A four-round Feistel permutation of 48 bits, so detail ids look opaque but

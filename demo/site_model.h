@@ -50,10 +50,13 @@ class SiteModel {
   // Names that begin with "@" or "+", for the guard against formula injection.
   static constexpr double kSignedNameShare = 0.02;
 
-  SiteModel(const SiteData& data, uint64_t seed, int edition = 1);
+  // entries_per_page: what a full listing page shows (kEntriesPerPage unless
+  // the site is told to page otherwise).
+  SiteModel(const SiteData& data, uint64_t seed, int edition = 1, int entries_per_page = kEntriesPerPage);
 
   const SiteData& data() const { return data_; }
   int edition() const { return edition_; }
+  int EntriesPerPage() const { return entries_per_page_; }
 
   // The numbers of a pair's open businesses in listing order: the newest
   // edition's first, then the older ones, each in number order.
@@ -86,6 +89,7 @@ class SiteModel {
 
   const SiteData& data_;
   uint64_t seed_;
+  int entries_per_page_ = kEntriesPerPage;
   int edition_;
   std::vector<double> city_size_;   // 0..1, small for towns and villages
   std::vector<double> kind_pop_;    // 0..1, how common a kind of business is

@@ -12,19 +12,51 @@ namespace {
 
 bool IsRemovedStatus(int status) { return status == 404 || status == 410; }
 
-// A detail page that answered with an error status: a business removed since
-// it was listed (404, 410), else a failed page.
-void JudgeErrorPage(RunContext& ctx, const std::string& address) {
-  const PageFailure failure = PageFailure::Of(ctx.last_download);
-  if (!IsRemovedStatus(ctx.last_download.http_status)) {
-    RecordFailedPage(ctx, address, PageKind::Detail, failure);
-    ++ctx.pair.tally.failed;
-    return;
-  }
+void RecordRemoved(RunContext& ctx, const std::string& address, const PageFailure& failure) {
   ++ctx.pair.tally.removed;
   const auto same = [&address](const FailedPage& page) { return page.address == address; };
   if (std::none_of(ctx.counters.removed_pages.begin(), ctx.counters.removed_pages.end(), same))
     ctx.counters.removed_pages.push_back({address, PageKind::Detail, ctx.pair.pair_label, failure});
+}
+
+void RecordFailed(RunContext& ctx, const std::string& address, const PageFailure& failure) {
+  RecordFailedPage(ctx, address, PageKind::Detail, failure);
+  ++ctx.pair.tally.failed;
+}
+
+// Judges a detail page that answered 404 or 410: removed when the site's known
+// detail page answers whole and the page, asked again after it, still answers
+// 404 or 410; else a failed page, which a resume fetches (a burst of 404s is
+// the site failing, not businesses closing).
+void JudgeNotFound(RunContext& ctx, const std::string& address, const PageFailure& failure) {
+  if (!DetailPagesAnswer(ctx, address) || ctx.StopRequested()) {
+    if (!ctx.StopRequested()) RecordFailed(ctx, address, failure);
+    return;
+  }
+  const int failed_before = ctx.counters.failed_downloads;
+  FetchPage(ctx, address, PageKind::Detail, ErrorStatus::ReadAsPage);
+  if (ctx.StopRequested()) return;
+  if (ctx.counters.failed_downloads != failed_before) {
+    ++ctx.pair.tally.failed;
+  } else if (IsRemovedStatus(ctx.last_download.http_status)) {
+    RecordRemoved(ctx, address, PageFailure::Of(ctx.last_download));
+  } else {
+    // It answers now: fetched in its place by a resume.
+    RecordFailed(ctx, address, failure);
+  }
+}
+
+// A detail page that answered with an error status: 404 and 410 are judged
+// (JudgeNotFound), at the pair's end when no detail page answered whole yet;
+// any other status is a failed page.
+void JudgeErrorPage(RunContext& ctx, const std::string& address) {
+  const PageFailure failure = PageFailure::Of(ctx.last_download);
+  if (!IsRemovedStatus(ctx.last_download.http_status))
+    RecordFailed(ctx, address, failure);
+  else if (ctx.good_detail_address.empty())
+    ctx.pair.not_found_unjudged.emplace_back(address, ctx.last_download.http_status);
+  else
+    JudgeNotFound(ctx, address, failure);
 }
 
 // Whether the entry is passed over before its page is fetched: a row of this
@@ -48,6 +80,18 @@ bool PassedOver(RunContext& ctx, const std::string& address) {
 }
 
 }  // namespace
+
+void JudgeUnjudgedNotFound(RunContext& ctx) {
+  const std::vector<std::pair<std::string, long>> pages = std::move(ctx.pair.not_found_unjudged);
+  ctx.pair.not_found_unjudged.clear();
+  for (const auto& [address, status] : pages) {
+    if (ctx.StopRequested()) return;
+    PageFailure failure;
+    failure.kind = PageFailureKind::HttpStatus;
+    failure.http_status = status;
+    JudgeNotFound(ctx, address, failure);
+  }
+}
 
 void HarvestDetail(RunContext& ctx, const std::string& link) {
   // The address as column 13 and the journal hold it: without control characters.

@@ -18,4 +18,9 @@ namespace korvel {
 // on is counted in ctx.pair.tally by what became of it.
 void HarvestDetail(RunContext& ctx, const std::string& link);
 
+// Judges the pair's detail pages that answered 404 or 410 before any detail
+// page of the run answered whole: removed when the known detail page answers
+// whole now and they still answer 404 or 410; failed pages otherwise.
+void JudgeUnjudgedNotFound(RunContext& ctx);
+
 }  // namespace korvel

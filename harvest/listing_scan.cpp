@@ -57,6 +57,10 @@ struct ListingWalk {
   int seen = 0;              // entries the pages read showed, repeated links included
   bool at_end = false;       // every entry the listing names was seen
   int unread = 0;            // entries the count names on listing pages not read
+  int stale = 0;             // entries a count names past a listing that ended
+  int page_size = kListingPageEntries;  // entries a full page shows, learned from page 1
+  PageLines next_lines;      // the next page, when read already to judge this one
+  bool next_read = false;
 };
 
 // What one listing page made of the walk.
@@ -122,22 +126,72 @@ PageEnd JudgeErrorPage(RunContext& ctx, const ListingWalk& walk, const std::stri
   return PageEnd::Failed;
 }
 
-PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& address, int page) {
+// What the page after one that is not full says of it.
+enum class NextPage { Absent, Continues, HoldsMore, Unknown };
+
+// Reads the page after a page of `shown` entries that is not full while the
+// count says more, without handing its entries: none (an error status past the
+// last page, or no entry) ends the listing; no more entries than `shown` on
+// page 2 means pages of `shown` entries; more means the page was cut short.
+// The page read is kept for the walk, which needs no second request for it.
+NextPage ReadNextPage(RunContext& ctx, ListingWalk& walk, const std::string& address, int shown) {
   const int failed_before = ctx.counters.failed_downloads;
-  const PageLines lines =
-      FetchPage(ctx, address, PageKind::Listing, page == 1 ? ErrorStatus::Failed : ErrorStatus::ReadAsPage);
-  if (ctx.StopRequested()) return PageEnd::Stopped;
-  if (ctx.counters.failed_downloads != failed_before) return PageEnd::Failed;
-  if (ctx.last_download.http_status >= 400) return JudgeErrorPage(ctx, walk, address);
-  const int due = std::min(kListingPageEntries, walk.count - walk.seen);
+  PageLines lines = FetchPage(ctx, address, PageKind::Listing, ErrorStatus::ReadAsPage);
+  if (ctx.StopRequested() || ctx.counters.failed_downloads != failed_before) return NextPage::Unknown;
+  const int status = ctx.last_download.http_status;
+  if (status == 404 || status == 410) return NextPage::Absent;
+  if (status >= 400) {
+    RecordFailedPage(ctx, address, PageKind::Listing, PageFailure::Of(ctx.last_download));
+    return NextPage::Unknown;
+  }
+  const int entries = WalkListingPage(
+      lines, std::numeric_limits<int>::max(), [](const std::string&) { return true; }, nullptr);
+  if (entries == 0) return NextPage::Absent;
+  walk.next_lines = std::move(lines);
+  walk.next_read = true;
+  return entries <= shown ? NextPage::Continues : NextPage::HoldsMore;
+}
+
+PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& address, int page,
+                        const std::string& next_address) {
+  const int failed_before = ctx.counters.failed_downloads;
+  PageLines lines;
+  if (walk.next_read) {
+    lines = std::move(walk.next_lines);
+    walk.next_read = false;
+  } else {
+    lines = FetchPage(ctx, address, PageKind::Listing, page == 1 ? ErrorStatus::Failed : ErrorStatus::ReadAsPage);
+    if (ctx.StopRequested()) return PageEnd::Stopped;
+    if (ctx.counters.failed_downloads != failed_before) return PageEnd::Failed;
+    if (ctx.last_download.http_status >= 400) return JudgeErrorPage(ctx, walk, address);
+  }
+  const int due = std::min(walk.page_size, walk.count - walk.seen);
   bool looped = false;
   const int shown = HandEntries(ctx, lines, page, &looped);
   walk.seen += shown;
   if (ctx.StopRequested()) return PageEnd::Stopped;
-  if (shown >= kListingPageEntries && !looped) return PageEnd::More;
+  if (shown >= walk.page_size && !looped) return PageEnd::More;
   // A page that is not full, or one leading back, is the listing's last,
   // unless the count says more.
   if (!CountSaysMore(walk)) return PageEnd::ListingEnd;
+  // The count says more than a page that is not full: the next page tells
+  // whether the listing ended (the count is the site's stale one), is paged by
+  // fewer entries, or this page was cut short.
+  // A page with no entry at all is no listing's last page of a counted pair.
+  const bool judge_by_next = !looped && shown > 0;
+  const NextPage next = judge_by_next ? ReadNextPage(ctx, walk, next_address, shown) : NextPage::Unknown;
+  if (ctx.StopRequested()) return PageEnd::Stopped;
+  // A next page that failed is the failed page; what follows it is unread.
+  if (next == NextPage::Unknown && judge_by_next) return PageEnd::Failed;
+  if (next == NextPage::Absent) {
+    walk.stale = walk.count - walk.seen;
+    return PageEnd::ListingEnd;
+  }
+  if (next == NextPage::Continues && page == 1) {
+    walk.page_size = shown;
+    return PageEnd::More;
+  }
+  walk.next_read = false;
   PageFailure failure;
   failure.kind = looped ? PageFailureKind::ListingLoopsBack : PageFailureKind::ListingCutShort;
   failure.entries_shown = shown;
@@ -152,12 +206,13 @@ PageEnd ReadListingPage(RunContext& ctx, ListingWalk& walk, const std::string& a
 void WalkListing(RunContext& ctx, ListingWalk& walk, const std::string& city_id, const std::string& cat_code) {
   const int last_page = ctx.config.options.all_pages ? std::max(1, ctx.config.options.page_cap) : 1;
   for (int page = 1; page <= last_page; ++page) {
-    const PageEnd end = ReadListingPage(ctx, walk, ListingAddress(ctx, city_id, cat_code, page), page);
+    const PageEnd end = ReadListingPage(ctx, walk, ListingAddress(ctx, city_id, cat_code, page), page,
+                                        ListingAddress(ctx, city_id, cat_code, page + 1));
     if (end == PageEnd::ListingEnd) walk.at_end = true;
     // What the count names past the pages the walk may read is unread even
     // when a page before them failed.
     if (end == PageEnd::Failed && !walk.approximate)
-      walk.unread = std::max(walk.count - std::max(walk.seen, last_page * kListingPageEntries), 0);
+      walk.unread = std::max(walk.count - std::max(walk.seen, last_page * walk.page_size), 0);
     if (end != PageEnd::More) return;
   }
   // The last page read was full: the count tells what follows, when it is the pair's.
@@ -171,6 +226,7 @@ void WalkListing(RunContext& ctx, ListingWalk& walk, const std::string& city_id,
 bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::string& cat_code) {
   const int failed_before = ctx.counters.failed_downloads;
   ctx.pair.links.clear();
+  ctx.pair.not_found_unjudged.clear();
   ctx.pair.tally = EntryTally{};
   ctx.pair.entries_done = 0;
   ctx.pair.listing_count = GetListingCount(ctx, city_id, cat_code);
@@ -185,8 +241,10 @@ bool HarvestListing(RunContext& ctx, const std::string& city_id, const std::stri
     WalkListing(ctx, walk, city_id, cat_code);
   else
     walk.at_end = counted;
+  JudgeUnjudgedNotFound(ctx);
   ctx.pair.tally.listed = walk.approximate ? walk.seen : std::max(walk.count, walk.seen);
   ctx.pair.tally.unread = walk.unread;
+  ctx.pair.tally.stale = walk.stale;
   ctx.pair.listing_read_to_end = walk.at_end;
   return ctx.counters.failed_downloads == failed_before && !ctx.StopRequested();
 }

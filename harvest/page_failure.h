@@ -16,7 +16,7 @@ enum class PageFailureKind {
   NotAPage,             // the answer cannot be a page (problem: empty, no HTML frame, another encoding)
   NotOfKind,            // a page, but not of the kind asked for (expected): a notice, a wall, a changed layout
   NotWhole,             // a page of its kind (expected) without a part a whole one holds (missing)
-  RedirectedElsewhere,  // a detail page answered from another business's address (other_address)
+  RedirectedElsewhere,  // a detail or listing page answered from another address (other_address)
   ListingCutShort,      // a listing page with fewer entries (entries_shown) than the count left due (entries_due)
   ListingLoopsBack,     // a listing page that leads back to a page already read
 };

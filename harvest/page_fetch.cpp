@@ -94,7 +94,8 @@ Try JudgePage(const DownloadResult& result, const std::string& address, PageKind
     attempt.failure.missing = *missing;
     return attempt;
   }
-  if (kind == PageKind::Detail && !SamePage(address, result.final_address)) {
+  // A detail or listing page answered from another address is another business's, pair's or page's.
+  if (kind != PageKind::Category && !SamePage(address, result.final_address)) {
     Try attempt = Failed(TryResult::Final, PageFailureKind::RedirectedElsewhere);
     attempt.failure.other_address = result.final_address;
     return attempt;
@@ -127,6 +128,7 @@ void RememberGoodPage(RunContext& ctx, const std::string& address, PageKind kind
   good.erase(std::remove_if(good.begin(), good.end(), [&](const auto& page) { return page.address == address; }),
              good.end());
   good.insert(good.begin(), {address, kind});
+  if (kind == PageKind::Detail) ctx.good_detail_address = address;
   if (good.size() > 2) good.pop_back();
 }
 
@@ -223,6 +225,15 @@ int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int p
   long long wait = static_cast<long long>(backoff * (0.75 + 0.5 * jitter));
   if (result.retry_after_s > 0) wait = std::max(wait, std::min(result.retry_after_s, kMaxRetryAfterS) * 1000);
   return static_cast<int>(std::clamp<long long>(wait, pause_ms, kMaxRetryAfterS * 1000 * 2));
+}
+
+bool DetailPagesAnswer(RunContext& ctx, const std::string& failing_address) {
+  const std::string good = ctx.good_detail_address;
+  if (good.empty() || good == failing_address) return false;
+  PageLines page;
+  const Try probe = DownloadOnce(ctx, good, PageKind::Detail, ErrorStatus::Failed, page);
+  PauseFor(ctx.config.options.pace == Pace::FromStart ? 0 : ctx.config.pause_ms, ctx.config.stop);
+  return probe.result == TryResult::Page;
 }
 
 bool WaitForSite(RunContext& ctx, const std::string& failing_address) {

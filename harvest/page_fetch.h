@@ -22,8 +22,8 @@ enum class ErrorStatus { ReadAsPage, Failed };
 // most kMaxTries in all, after the wait of RetryWaitMs, and no try starts once
 // kPageDeadlineS have passed since the first. A refused redirect, a page over
 // the size cap, an unusable address or a page in another encoding is not tried
-// again, nor is a detail page answered from another address than asked (a
-// redirect elsewhere than the same path with or without its final "/").
+// again, nor is a detail or listing page answered from another address than
+// asked (a redirect elsewhere than the same path with or without its final "/").
 // An error status read as a page (ErrorStatus::ReadAsPage) is not judged.
 //
 // When every try failed and the site gave a page earlier in this run, the run
@@ -66,6 +66,12 @@ bool IsTransient(const DownloadResult& result);
 // Retry-After (capped at 60 s) and base_ms doubled per earlier retry with
 // +-25 % jitter, and never less than pause_ms. jitter is in [0, 1).
 int RetryWaitMs(const DownloadResult& result, int try_number, int base_ms, int pause_ms, double jitter);
+
+// Whether the run's last detail page that answered whole (not failing_address)
+// answers whole again now, asked once: only then is a detail page's 404 or
+// 410 the site's word that the business was removed. False when no detail
+// page answered yet.
+bool DetailPagesAnswer(RunContext& ctx, const std::string& failing_address);
 
 // Waits for a site that stopped answering: probes a page that answered before
 // (back only when it comes as a page of its kind) after waits that double

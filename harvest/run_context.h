@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/build_settings.h"
@@ -59,6 +60,9 @@ struct PairState {
   // The known businesses the pair's listing named (their addresses), for
   // telling which earlier businesses are gone; the run empties it per pair.
   std::vector<std::string> known_listed;
+  // Detail pages of the pair that answered 404 or 410 before any detail page
+  // of the run answered whole: judged once the pair's walk is over.
+  std::vector<std::pair<std::string, long>> not_found_unjudged;  // address, status
   // An entry to pass over (written before an interruption); may be empty.
   std::function<bool(const std::string& address)> skip_entry;
 };
@@ -132,6 +136,9 @@ struct RunContext {
   std::unique_ptr<Downloader> downloader;
   DownloadResult last_download;
   std::vector<GoodPage> good_addresses;
+  // The last detail page that answered whole: asked whether a 404 or 410 is
+  // the site's word on one business or the site failing.
+  std::string good_detail_address;
   std::unordered_set<std::string> written_addresses;
   CountPageCache count_pages;
 

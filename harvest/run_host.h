@@ -57,8 +57,11 @@ struct EntryTally {
   long long left_out = 0;  // left out by an option
   long long unread = 0;    // on listing pages not read
   long long removed = 0;   // detail pages answering 404 or 410
+  // Named by a count higher than a listing read whole to its end holds: the
+  // site's count lags behind its listing.
+  long long stale = 0;
 
-  long long Accounted() const { return rows + failed + left_out + unread + removed; }
+  long long Accounted() const { return rows + failed + left_out + unread + removed + stale; }
   long long NotReached() const { return listed > Accounted() ? listed - Accounted() : 0; }
   EntryTally& operator+=(const EntryTally& other) {
     listed += other.listed;
@@ -67,6 +70,7 @@ struct EntryTally {
     left_out += other.left_out;
     unread += other.unread;
     removed += other.removed;
+    stale += other.stale;
     return *this;
   }
 };

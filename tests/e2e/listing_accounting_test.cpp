@@ -1,6 +1,7 @@
 // Listings that lie or break off: every entry a listing names ends as a row, a
 // failed page, left out, unread or removed, and a run that lost one says so
 // and keeps its journal for a resume that completes the file.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,10 +64,13 @@ class ListingAccountingTest : public ::testing::Test {
 
   // The site at the same address, healthy or with listing faults.
   void Serve(const demo::ListingFaults& faults) {
-    const int port = site_->port();
-    site_.reset();
     demo::ServerOptions options;
     options.listing_faults = faults;
+    Serve(options);
+  }
+  void Serve(const demo::ServerOptions& options) {
+    const int port = site_->port();
+    site_.reset();
     site_.emplace(options, testing::ShippedDb(), port);
   }
 
@@ -89,23 +93,49 @@ class ListingAccountingTest : public ::testing::Test {
   std::string healthy_[2];
 };
 
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 struct LieCase {
   const char* name;
   bool all_pages;
-  std::function<void(const Pair&, demo::ListingFaults&)> fault;
-  int exit_code;      // 0: nothing lost; 6: a listing page failed, the journal kept
+  std::function<void(const Pair&, demo::ServerOptions&)> fault;
+  int exit_code;      // 0: nothing lost; 5, 6: a page failed (5: before any row), the journal kept
   std::string names;  // what standard error (exit 6) or the summary (exit 0) says
+  bool healthy_rows = true;  // exit 0: the rows of a healthy run, byte for byte
+  std::string failed = "failed pages: 1 (listing 1)";  // exit 6: the summary's failed pages
 };
 
 TEST_F(ListingAccountingTest, ALyingOrBrokenListingLosesNoEntrySilently) {
   const auto less = [](int by) {
-    return [by](const Pair& p, demo::ListingFaults& f) { f.count_less[p.kind + "/" + p.city_code] = by; };
+    return [by](const Pair& p, demo::ServerOptions& o) { o.listing_faults.count_less[p.kind + "/" + p.city_code] = by; };
+  };
+  const auto more = [](int by) {
+    return [by](const Pair& p, demo::ServerOptions& o) { o.listing_faults.count_more[p.kind + "/" + p.city_code] = by; };
   };
   const auto cut = [](int page) {
-    return [page](const Pair& p, demo::ListingFaults& f) { f.cut_pages[p.Listing(page)] = 5; };
+    return [page](const Pair& p, demo::ServerOptions& o) { o.listing_faults.cut_pages[p.Listing(page)] = 5; };
   };
   const auto status = [](int code) {
-    return [code](const Pair& p, demo::ListingFaults& f) { f.status_paths[p.Listing(2)] = code; };
+    return [code](const Pair& p, demo::ServerOptions& o) { o.listing_faults.status_paths[p.Listing(2)] = code; };
+  };
+  const auto page_size = [](int entries) {
+    return [entries](const Pair&, demo::ServerOptions& o) { o.entries_per_page = entries; };
+  };
+  // Page 1 answered from another kind's listing, a later page from the page after it.
+  const auto to_other_kind = [](const Pair& p, demo::ServerOptions& o) {
+    Pair other = p;
+    other.kind = p.kind == "cafe" ? "ramen" : "cafe";
+    o.redirected_listings[p.Listing(1)] = other.Listing(1);
+  };
+  const auto to_next_page = [](const Pair& p, demo::ServerOptions& o) { o.redirected_listings[p.Listing(2)] = p.Listing(3); };
+  // Detail requests 3 to 6 answer 404: the known detail page asked after each
+  // answers 404 too, so the site is failing, not two businesses closing.
+  const auto burst = [](const Pair&, demo::ServerOptions& o) {
+    o.not_found_after = 3;
+    o.not_found_requests = 4;
   };
   const std::string all = std::to_string(pair_.count);
   const LieCase cases[] = {
@@ -123,17 +153,27 @@ TEST_F(ListingAccountingTest, ALyingOrBrokenListingLosesNoEntrySilently) {
       {"page 2 cut short, first pages", false, cut(2), 0, "listed: " + all + " (rows 20, failed 0"},
       {"page 2 forbidden, every page", true, status(403), 6, "(HTTP 403)"},
       {"page 2 not found, every page", true, status(404), 6, "(HTTP 404)"},
+      // A count higher than a listing read to its end is the site's stale count.
+      {"count 2 higher, every page", true, more(2), 0, "stale counts: 2 (entries"},
+      {"count 2 higher, first pages", false, more(2), 0, "listed: " + std::to_string(pair_.count + 2) + " (rows 20"},
+      // Pages of 10 entries are followed as the site pages them.
+      {"pages of 10, every page", true, page_size(10), 0, "listed: " + all + " (rows " + all + ", failed 0"},
+      {"pages of 10, first pages", false, page_size(10), 0, "listed: " + all + " (rows 10, failed 0", false},
+      // A listing answered from another address is a failed listing page.
+      {"page 1 from another kind, first pages", false, to_other_kind, 5, "redirected to another page"},
+      {"page 2 from page 3, every page", true, to_next_page, 6, "redirected to another page"},
+      {"a burst of 404 on detail pages, every page", true, burst, 6, "(HTTP 404)", true, "failed pages: 2 (detail 2)"},
   };
   for (const LieCase& c : cases) {
-    demo::ListingFaults faults;
-    c.fault(pair_, faults);
-    Serve(faults);
+    demo::ServerOptions options;
+    c.fault(pair_, options);
+    Serve(options);
     std::filesystem::remove(dir_ / "part.csv.krvjob");
     const auto r = Harvest(c.all_pages, "part.csv");
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.out << Errors();
     const bool journal_kept = std::filesystem::exists(dir_ / "part.csv.krvjob");
-    if (c.exit_code != 6) {
-      if (c.exit_code == 0) {
+    if (c.exit_code != 5 && c.exit_code != 6) {
+      if (c.exit_code == 0 && c.healthy_rows) {
         EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
       }
       EXPECT_NE(r.out.find(c.names), std::string::npos) << c.name << "\n" << r.out;
@@ -142,12 +182,49 @@ TEST_F(ListingAccountingTest, ALyingOrBrokenListingLosesNoEntrySilently) {
     }
     // Named on standard error and left open in the summary, then completed.
     EXPECT_NE(Errors().find(c.names), std::string::npos) << c.name << "\n" << Errors();
-    EXPECT_NE(r.out.find("failed pages: 1 (listing 1)"), std::string::npos) << c.name << "\n" << r.out;
-    EXPECT_NE(r.out.find("not reached"), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.failed), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.find("removed since listed"), std::string::npos) << c.name << "\n" << r.out;
+    // What a failed listing page hid is named as not reached.
+    if (c.failed.find("listing") != std::string::npos) {
+      EXPECT_NE(r.out.find("not reached"), std::string::npos) << c.name << "\n" << r.out;
+    }
     ASSERT_TRUE(journal_kept) << c.name;
-    Serve({});
+    Serve(demo::ListingFaults{});
     EXPECT_EQ(Resume("part.csv").exit_code, 0) << c.name << "\n" << Errors();
-    EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
+    // A resume writes a failed detail page's row after the pair's rows written before.
+    if (c.failed.find("detail") == std::string::npos) {
+      EXPECT_EQ(ReadBytes(dir_ / "part.csv"), healthy_[c.all_pages]) << c.name;
+    } else {
+      EXPECT_EQ(Sorted(Lines(ReadBytes(dir_ / "part.csv"))), Sorted(Lines(healthy_[c.all_pages]))) << c.name;
+    }
+  }
+}
+
+// A pair whose listing takes one page that is not full, with a count one
+// higher: page 1 and the absent page 2 end the listing, with or without
+// --all-pages; the count is noted as stale and the run is complete.
+TEST_F(ListingAccountingTest, AStaleCountOnAOnePageListingEndsComplete) {
+  const demo::SiteData& data = site_->data();
+  const int area = data.FindArea(13), kind = data.FindKind(pair_.kind);
+  Pair small;
+  for (int city : data.areas[area].cities) {
+    const int count = site_->model().Count(city, kind);
+    if (count > 1 && count < 20) small = {pair_.kind, data.cities[city].code, data.cities[city].name, count};
+  }
+  ASSERT_GT(small.count, 0) << "no pair of one listing page in the demo site";
+  pair_ = small;
+  for (const bool all_pages : {false, true}) {
+    Serve(demo::ListingFaults{});
+    ASSERT_EQ(Harvest(all_pages, "healthy.csv").exit_code, 0) << Errors();
+    demo::ListingFaults faults;
+    faults.count_more[small.kind + "/" + small.city_code] = 1;
+    Serve(faults);
+    const auto r = Harvest(all_pages, "part.csv");
+    EXPECT_EQ(r.exit_code, 0) << all_pages << "\n" << r.out << Errors();
+    EXPECT_EQ(ReadBytes(dir_ / "part.csv"), ReadBytes(dir_ / "healthy.csv")) << all_pages;
+    EXPECT_NE(r.out.find("stale counts: 1 (entries"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("outcome: completed"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "part.csv.krvjob"));
   }
 }
 
