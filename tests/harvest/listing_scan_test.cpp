@@ -95,6 +95,7 @@ const std::vector<std::string> kTableEnd = {"</table>", "<form action=\"/search\
 
 const std::string kCountPage = "/phonebook/ramen/13/";
 const std::string kListingPage = "/phonebook/ramen/13101/1.html";
+const std::string kListingPage2 = "/phonebook/ramen/13101/2.html";
 
 struct WalkCase {
   const char* name;
@@ -104,6 +105,9 @@ struct WalkCase {
   bool approximate;
   std::vector<int> status_entries;  // EntriesDone at each status-line request
   std::vector<std::string> details;  // detail pages requested, in order
+  // A page short of full while the count names more: page 2 is asked once, and
+  // its absence ends the listing (the count was the site's stale one).
+  bool asks_next_page = false;
   friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -119,7 +123,8 @@ const WalkCase kWalkCases[] = {
      9,
      false,
      {1, 2},
-     {"/spot/a1/", "/spot/a2/"}},
+     {"/spot/a1/", "/spot/a2/"},
+     true},
     {"ApproximateCountFromRows", Rows(1, 3), Concat({Entries(3), kTableEnd}), 3, true, {1, 2, 3},
      {"/spot/a1/", "/spot/a2/", "/spot/a3/"}},
     {"EntryRowAmongLastTwoLines",
@@ -128,7 +133,8 @@ const WalkCase kWalkCases[] = {
      9,
      false,
      {1},
-     {"/spot/a1/"}},
+     {"/spot/a1/"},
+     true},
     {"LinkLineWithoutSlashOrQuote",
      {CityLine("13101", "9")},
      Concat({{"<td class=\"table-num-bg\">x</td>", "<td>", "no link here"},
@@ -138,7 +144,8 @@ const WalkCase kWalkCases[] = {
      9,
      false,
      {1},
-     {"/spot/a1/"}},
+     {"/spot/a1/"},
+     true},
 };
 
 class HarvestListingFixture {
@@ -186,6 +193,7 @@ TEST_P(HarvestListingTest, WalksThePairAsFarAsTheCountAndTable) {
   std::vector<std::string> requests = {kCountPage};
   if (c.count > 0) requests.push_back(kListingPage);
   requests.insert(requests.end(), c.details.begin(), c.details.end());
+  if (c.asks_next_page) requests.push_back(kListingPage2);
   EXPECT_EQ(site_.Requests(), requests);
   EXPECT_EQ(RowsWritten().size(), 1 + c.details.size());
   EXPECT_EQ(ctx_.counters.rows_written > 0, !c.details.empty());

@@ -8,8 +8,8 @@
 #include <random>
 #include <set>
 
-#include "harvest/site_pages.h"
 #include "harvest/work_left.h"
+#include "site/site_pages.h"
 
 namespace korvel {
 namespace {
