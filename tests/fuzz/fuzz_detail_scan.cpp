@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/page_lines.h"
+#include "harvest/result_file.h"
 #include "site/detail_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 // Pages that travel compressed are read as the same pages: a run against the
 // demo site answering gzip writes the same bytes as one against it answering
 // plain, and its pages did travel compressed.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "common/encoding.h"
@@ -43,7 +44,9 @@ TEST(CompressedRunTest, AGzipAnsweringSiteGivesTheSameBytes) {
   ASSERT_EQ(gzip_run.outcome, RunOutcome::Completed);
   EXPECT_GT(gzip_run.rows_written, 10);
   EXPECT_EQ(gzip_run.requests, plain_run.requests);
-  EXPECT_EQ(gzip.compressed_answers(), gzip_run.requests);
+  // A libcurl without zlib (the Windows build's) never asks for compressed pages.
+  const bool asks_compressed = (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_LIBZ) != 0;
+  EXPECT_EQ(gzip.compressed_answers(), asks_compressed ? gzip_run.requests : 0);
   EXPECT_EQ(plain.compressed_answers(), 0);
   // The rows name their pages by the site's address, which differs in its port only.
   std::string gzip_bytes = ReadBytes(scratch / "gzip.csv");
