@@ -231,9 +231,8 @@ bool DetailPagesAnswer(RunContext& ctx, const std::string& failing_address) {
   const std::string good = ctx.good_detail_address;
   if (good.empty() || good == failing_address) return false;
   PageLines page;
-  const Try probe = DownloadOnce(ctx, good, PageKind::Detail, ErrorStatus::Failed, page);
-  PauseFor(ctx.config.options.pace == Pace::FromStart ? 0 : ctx.config.pause_ms, ctx.config.stop);
-  return probe.result == TryResult::Page;
+  // The downloader's gap before each request is the pause: none is waited after the probe.
+  return DownloadOnce(ctx, good, PageKind::Detail, ErrorStatus::Failed, page).result == TryResult::Page;
 }
 
 bool WaitForSite(RunContext& ctx, const std::string& failing_address) {

@@ -24,6 +24,26 @@ std::string Part(CURLU* url, CURLUPart part, unsigned int flags = 0) {
   return out;
 }
 
+// A parsed address, or none when curl cannot read it.
+Url Parsed(std::string_view address) {
+  Url url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(address).c_str(), 0) != CURLUE_OK) return nullptr;
+  return url;
+}
+
+PageAddress AddressOf(CURLU* url) {
+  PageAddress page;
+  page.host = Part(url, CURLUPART_HOST);
+  for (char& c : page.host) c = FoldAscii(c);
+  // The scheme's own port when none is written: "h" and "h:80" are one host.
+  if (const std::string port = Part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT); !port.empty()) page.host += ":" + port;
+  std::string path = Part(url, CURLUPART_PATH);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  page.path = path.empty() ? std::string(1, '/') : std::move(path);
+  page.query = Part(url, CURLUPART_QUERY);
+  return page;
+}
+
 // A path without its query and fragment.
 std::string WithoutQuery(std::string_view path) { return std::string(path.substr(0, path.find_first_of("?#"))); }
 
@@ -47,20 +67,9 @@ std::optional<std::string> LinkOnLine(std::string_view line) {
 }
 
 std::optional<PageAddress> ReadAddress(std::string_view address) {
-  const Url url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(address).c_str(), 0) != CURLUE_OK)
-    return std::nullopt;
-  PageAddress page;
-  page.host = Part(url.get(), CURLUPART_HOST);
-  for (char& c : page.host) c = FoldAscii(c);
-  // The scheme's own port when none is written: "h" and "h:80" are one host.
-  if (const std::string port = Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT); !port.empty())
-    page.host += ":" + port;
-  std::string path = Part(url.get(), CURLUPART_PATH);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  page.path = path.empty() ? std::string(1, '/') : std::move(path);
-  page.query = Part(url.get(), CURLUPART_QUERY);
-  return page;
+  const Url url = Parsed(address);
+  if (!url) return std::nullopt;
+  return AddressOf(url.get());
 }
 
 bool SamePage(const std::string& asked, const std::string& answered) {
@@ -74,18 +83,13 @@ LinkedPage PageOfLink(std::string_view site_root, std::string_view link) {
   if (!link.starts_with('/')) return {WithoutQuery(link), {}};
   // Written with its host: read as "//host/..." under the root's scheme.
   const std::string written = "/" + std::string(link);
-  const Url url(curl_url());
-  const std::string root(site_root);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, root.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_URL, written.c_str(), 0) != CURLUE_OK)
+  const Url home = Parsed(site_root);
+  const Url url = Parsed(site_root);
+  if (!home || !url || curl_url_set(url.get(), CURLUPART_URL, written.c_str(), 0) != CURLUE_OK)
     return {std::nullopt, written};
-  const std::string full = Part(url.get(), CURLUPART_URL);
-  const std::optional<PageAddress> page = ReadAddress(full), home = ReadAddress(root);
-  if (!page || !home || page->host != home->host) return {std::nullopt, full};
+  if (AddressOf(url.get()).host != AddressOf(home.get()).host) return {std::nullopt, Part(url.get(), CURLUPART_URL)};
   // The path under the root's own path ("/" or "/dir/").
-  const Url home_url(curl_url());
-  if (!home_url || curl_url_set(home_url.get(), CURLUPART_URL, root.c_str(), 0) != CURLUE_OK) return {std::nullopt, full};
-  const std::string root_dir = Part(home_url.get(), CURLUPART_PATH);
+  const std::string root_dir = Part(home.get(), CURLUPART_PATH);
   const std::string path = Part(url.get(), CURLUPART_PATH);
   const std::string under_root = path.starts_with(root_dir) ? path.substr(root_dir.size()) : path.substr(1);
   return {under_root, {}};

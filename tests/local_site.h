@@ -18,6 +18,7 @@
 #include "common/page_lines.h"
 #include "demo/demo_server.h"
 #include "local_server.h"
+#include "site/listing_page.h"
 
 namespace korvel::testing {
 
@@ -109,5 +110,15 @@ class DemoSite {
   std::unique_ptr<demo::DemoServer> server_;
   int port_ = -1;
 };
+
+// The first detail link of a listing page of the site, without its leading "/".
+inline std::string FirstDetailLink(const DemoSite& site, const std::string& listing) {
+  std::string first;
+  WalkListingPage(PageLines(site.Get(listing).body), 1, [&first](const std::string& link) {
+    first = link;
+    return true;
+  }, nullptr);
+  return first;
+}
 
 }  // namespace korvel::testing

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "demo_test_support.h"
-#include "harvest/listing_scan.h"
 #include "site/page_check.h"
 #include "site/site_pages.h"
 
@@ -13,16 +12,6 @@ namespace korvel::testing {
 namespace {
 
 using demo::WallKind;
-
-// The first detail link of a listing page of the site, without its leading "/".
-std::string FirstDetailLink(const DemoSite& site, const std::string& listing) {
-  std::string first;
-  WalkListingPage(PageLines(site.Get(listing).body), 1, [&first](const std::string& link) {
-    first = link;
-    return true;
-  }, nullptr);
-  return first;
-}
 
 TEST(DemoWallsTest, WallPagesAreWholePagesOfNoKind) {
   demo::ServerOptions options;

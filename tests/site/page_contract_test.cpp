@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "local_site.h"
-#include "site/listing_page.h"
 #include "site/page_contract.h"
 #include "site/page_paths.h"
 #include "site/site_pages.h"
@@ -43,12 +42,7 @@ std::string PathOf(const DemoSite& site, PageKind kind) {
       break;
     }
   if (kind == PageKind::Listing) return listing;
-  std::string first;
-  WalkListingPage(PageLines(site.Get(listing).body), 1, [&first](const std::string& link) {
-    first = link;
-    return true;
-  }, nullptr);
-  return first;
+  return FirstDetailLink(site, listing);
 }
 
 TEST(PageContractTest, TheSitesOwnPagesAreWholeAndEveryChangedFormNamesItsPart) {
